@@ -1,0 +1,82 @@
+#pragma once
+
+// The File Saving dialog: a worker repairs the chosen source files again in save mode, straight
+// into the destination folder, while the dialog shows the file, where it goes, the current file's
+// progress and the overall progress, with Pause and Stop. One object, g_dlgFileSaving, is run
+// modally by each save command.
+//
+// Files: CFileSave.cpp (dialog, commands, end of the run), CFileSaveWorker.cpp (SaveThreadProc).
+
+#include "dialogs/LazyDialog.h"
+#include "engine/ProgressTarget.h"
+#include "skin/CSkinnedDialog.h"
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class BitmapButton;
+class CTransparentStatic2;
+class QLabel;
+class QProgressBar;
+
+class CFileSave : public CSkinnedDialog, public ProgressTarget {
+    Q_OBJECT
+public:
+    explicit CFileSave(QWidget* parent = nullptr);
+    ~CFileSave() override;
+
+    // ProgressTarget, called by the engine on the worker thread.
+    void BeginStep(const std::string& label) override;
+    void SetPercent(int n) override;
+
+public slots:
+    void OnStop();
+    void OnPauseResume();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend int SaveThreadProc(CFileSave* dialog);
+
+    void CreateControls();
+    void OnInitDialog();
+    void SetPauseLook(bool paused);
+    bool AskWhileHeld(const QString& question);
+    void WriteAbortedLog();
+    void EndOfRun();
+    void JoinWorker();
+
+    // Worker-side helpers: each crosses to the user-interface thread and waits there.
+    void ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count);
+    void SetOverall(int n);
+    void RunOnUiThread(const std::function<void()>& action);
+
+    BitmapButton* m_btnStop = nullptr;
+    BitmapButton* m_btnPause = nullptr;
+    CTransparentStatic2* m_lblFileName = nullptr;
+    CTransparentStatic2* m_lblFileNumber = nullptr;
+    CTransparentStatic2* m_lblFilePath = nullptr;
+    CTransparentStatic2* m_lblFileCount = nullptr;
+    QLabel* m_lblStep = nullptr;
+    QProgressBar* m_barCurrent = nullptr;
+    QProgressBar* m_barOverall = nullptr;
+
+    std::atomic<int> m_bFinished{0};
+    std::thread m_worker;
+    QStringList m_notSaved;  // files of a Save All not written for another reason than a declined overwrite
+};
+
+// The worker of a save run; returns 1.
+int SaveThreadProc(CFileSave* dialog);
+
+inline LazyDialog<CFileSave> g_dlgFileSaving;
+inline int g_bSavePaused = 0;          // Pause holds the job
+inline std::atomic<int> g_bSaveFailed{0};  // the last file of a Save All was not written
+inline std::atomic<int> g_nSaveNumber{0};  // 1-based number of the file being saved

@@ -1,0 +1,97 @@
+#pragma once
+
+// The Preview window: shows each repaired copy of the chosen files in one of two embedded viewers,
+// steps through the file list (each step repairs the new current file through the Analysis
+// dialog) and offers the two save commands. The main window constructs it and runs it with exec();
+// it returns only through Back (Cancel result) or the standard dialog endings, every other way out
+// ends the program.
+//
+// Files: CPreview.cpp (set-up and commands), CPreviewViewers.cpp (the two viewers and the switch
+// between documents), CPreviewInput.cpp (the keyboard and mouse filter).
+
+#include "skin/CSkinnedDialog.h"
+
+#include <QRect>
+#include <QString>
+
+class BitmapButton;
+class CExplorer1;
+class CTransparentStatic;
+class QLabel;
+class QMenuBar;
+
+class CPreview : public CSkinnedDialog {
+    Q_OBJECT
+public:
+    explicit CPreview(QWidget* parent = nullptr);
+    ~CPreview() override;
+
+    // The viewer operations; public so the tests can drive a switch step by step.
+    void PlaceViewers();
+    void ShowFirstDocument();
+    void RequestSwitch(const QString& newFile);
+    void CompleteSwitch();
+    void OnNavigateComplete();
+    void BlankViewers();
+
+    CExplorer1* ViewerA() const { return m_viewerA; }
+    CExplorer1* ViewerB() const { return m_viewerB; }
+
+public slots:
+    void OnNextFile();
+    void OnBackFile();
+    void OnGoToPreviousStep();
+    void PreviewExit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void SetUpButtons();
+    void OnInitDialog();
+    void ShowCurrentFileLabels();
+    void UpdateStepButtons();
+    void SetNextFileLook();
+    void SetBackFileLook();
+    void RunAnalysisStep();
+    void PlaceViewer(CExplorer1* viewer, bool shown);
+    bool FilterInput(QObject* target, QEvent* event);
+    bool OnEscapeKey();
+
+    BitmapButton* m_btnOpen = nullptr;
+    BitmapButton* m_btnToolSaveCurrent = nullptr;
+    BitmapButton* m_btnToolSaveAll = nullptr;
+    BitmapButton* m_btnHelp = nullptr;
+    BitmapButton* m_btnAboutUs = nullptr;
+    BitmapButton* m_btnExit = nullptr;
+    BitmapButton* m_btnBackFile = nullptr;
+    BitmapButton* m_btnNextFile = nullptr;
+    BitmapButton* m_btnBack = nullptr;
+    BitmapButton* m_btnSaveCurrent = nullptr;
+    BitmapButton* m_btnSaveAll = nullptr;
+    CTransparentStatic* m_lblSourceFile = nullptr;
+    CTransparentStatic* m_lblFileNumber = nullptr;
+    QLabel* m_lblFileCount = nullptr;
+    QMenuBar* m_menu = nullptr;
+    CExplorer1* m_viewerA = nullptr;
+    CExplorer1* m_viewerB = nullptr;
+
+    bool m_bInitialised = false;
+    int m_bSwitchPending = 0;
+    QString m_strPendingFile;
+    bool m_bKeyAHeld = false;
+    bool m_bKeyCHeld = false;
+};
+
+// Process-wide state of the Preview and its viewers.
+inline int g_nFileNumber = 1;         // 1-based position of the current file; label 1012
+inline int g_bNextFileActive = 0;     // Next File acts (and shows its active look)
+inline int g_bBackFileActive = 0;     // Back File acts (and shows its active look)
+inline CPreview* g_pPreviewDlg = nullptr;
+inline QString g_strPreviewFile;      // workspace file shown (or shown last)
+inline int g_bViewerA = 0;            // 1: viewer A shows the document, 0: viewer B
+inline QRect g_rcPreview;             // the Preview's outer rectangle in its client coordinates
