@@ -1,0 +1,26 @@
+#pragma once
+
+// The About box and the help: the two services both main windows offer.
+
+#include "skin/CSkinnedDialog.h"
+
+class CURLLinkButton;
+
+class CAboutDlg : public CSkinnedDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+
+private:
+    void CreateControls();
+    void OnInitDialog();
+    void OpenLink(CURLLinkButton* link, const QString& target);
+};
+
+// Builds the About box owned by owner, runs it modally and destroys it.
+void ShowAboutBox(QWidget* owner);
+
+// Opens the help unless its window ("Help - Dovrel for Adobe PDF") is already open. Failures are
+// silent.
+void ShowHelpFile();

@@ -1,0 +1,79 @@
+#pragma once
+
+// The Analysis dialog: runs one repair job on the current file of the file list on a worker
+// thread, shows the job's step and progress, and offers Pause/Resume, Stop and Exit. It closes
+// itself when the job returns: exec() gives QDialog::Accepted when the job returned 1 or the
+// user stopped it, QDialog::Rejected when the job returned 0. One object, g_dlgAnalysis, is run
+// again for every file.
+
+#include "dialogs/LazyDialog.h"
+#include "engine/ProgressTarget.h"
+#include "skin/CSkinnedDialog.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class BitmapButton;
+class QLabel;
+class QProgressBar;
+
+class CProgressBar : public CSkinnedDialog, public ProgressTarget {
+    Q_OBJECT
+
+public:
+    explicit CProgressBar(QWidget* parent = nullptr);
+    ~CProgressBar() override;
+
+    // Sets the showing up afresh, starts the worker and runs the dialog modally.
+    int exec() override;
+
+    // ProgressTarget: called by the job on the worker thread; each call is handled on the
+    // user-interface thread while the worker waits.
+    void BeginStep(const std::string& label) override;
+    void SetPercent(int n) override;
+
+public slots:
+    void OnStop();
+    void OnPauseResume();
+    // The dialog's Cancel command (close box, Alt+F4): the same question as Stop.
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend int AnalysisThreadProc(CProgressBar* dialog);
+
+    void CreateControls();
+    void OnInitDialog();
+    void SetPauseLook(bool paused);
+    bool AskWhileHeld(const QString& question);
+    void LiftHoldUnlessPaused();
+    void WaitForWorker();
+    void RunOnUiThread(const std::function<void()>& action);
+
+    BitmapButton* m_btnPause = nullptr;
+    BitmapButton* m_btnStop = nullptr;
+    QLabel* m_lblStep = nullptr;
+    QProgressBar* m_progress = nullptr;
+
+    std::atomic<int> m_bResult{0};
+    std::atomic<int> m_bFinished{0};
+    bool m_bQuestionUp = false;
+    bool m_bStopping = false;
+    std::thread m_worker;
+};
+
+// The worker of one showing: runs the current file, then tells the dialog it has finished.
+int AnalysisThreadProc(CProgressBar* dialog);
+
+// Runs the engine on the file of the node marked current; 1 when it wrote its output, else 0.
+// With no node marked current, 0.
+int RunCurrentFile();
+
+inline LazyDialog<CProgressBar> g_dlgAnalysis;
+inline int g_bAnalysisPaused = 0;  // Pause holds the job; user-interface thread only

@@ -1,0 +1,60 @@
+#pragma once
+
+// The main window: collects the damaged PDF files in a numbered list and starts a repair, which
+// runs the Analysis dialog on the first file and then hands over to the Preview.
+
+#include "skin/CSkinnedDialog.h"
+
+#include <QIcon>
+#include <QStringList>
+
+class BitmapButton;
+class QMenuBar;
+class QTableWidget;
+
+class CTarnwickDlg : public CSkinnedDialog {
+    Q_OBJECT
+
+public:
+    // Builds the window, loads its skin and shows the start-up splash (Flash.bmp) for its time.
+    explicit CTarnwickDlg(QWidget* parent = nullptr);
+
+    // The paths of the rows, in row order.
+    QStringList ListedFiles() const;
+
+public slots:
+    void OnBrowse();
+    void OnClearSelected();
+    void OnClearAll();
+    void OnRepair();
+    void OnExit();
+    void OnHelp();
+    void OnAbout();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void SetUpButtons();
+    void OnInitDialog();
+    void ShowClearButtonsState();
+    void AppendRow(const QString& path);
+    bool IsListed(const QString& path) const;
+    void Renumber();
+    void BuildFileList();
+    void RunPreview();
+    void ExitProcedure();
+    bool Ask(const QString& question, QWidget* owner);
+
+    QTableWidget* m_list = nullptr;
+    BitmapButton* m_btnBrowse = nullptr;
+    BitmapButton* m_btnClearSelected = nullptr;
+    BitmapButton* m_btnClearAll = nullptr;
+    BitmapButton* m_btnRepair = nullptr;
+    QMenuBar* m_menu = nullptr;
+    QIcon m_hIcon;
+    int m_nSelectionMark = -1;  // the row last selected; -1: none
+};
