@@ -1,0 +1,3 @@
+#include "skin/CTransparentStatic.h"
+
+CTransparentStatic::CTransparentStatic(QWidget* parent) : QLabel(parent) {}
