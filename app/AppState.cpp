@@ -1,0 +1,24 @@
+#include "app/AppState.h"
+
+const QString g_szAppTitle = QStringLiteral(" Dovrel for Adobe PDF");
+const QString g_strMsgCaption = QStringLiteral("Dovrel for Adobe PDF");
+const QString g_szRegKey = QStringLiteral("DovrelPDF");
+
+QString g_strAppFolder;
+FileNode* g_pFileList = nullptr;
+int g_nFileCount = 0;
+FileNode* g_pFileCursor = nullptr;
+FileNode* g_pNewFileNode = nullptr;
+QStringList g_arrWorkFiles;
+QString g_strWorkFile;
+QString g_strWorkFolder;
+int g_nLastDeleteResult = 0;
+QString g_strLastPicked;
+int g_bClearSelActive = 0;
+int g_bClearAllActive = 0;
+QWidget* g_pMainDlg = nullptr;
+
+QString BmpPath(const QString& name)
+{
+    return g_strAppFolder + "/Bmp/" + name;
+}

@@ -1,0 +1,16 @@
+#include "cleanup/CSweepelApp.h"
+#include "platform/WindowLookup.h"
+
+#include <QStringList>
+
+// Windowless: no application object, no event loop. Sweepel works on its raw command line, which
+// this platform hands over as separate arguments; joining them with single spaces gives it back.
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CSweepelApp theApp([] { return TopLevelWindowExists(kRepairToolTitle); });
+    theApp.InitInstance(arguments.join(' '));
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <ctime>
+
+// This platform has no short names: the path comes back unchanged.
+QString ShortPath(const QString& path);
+
+// The user's temporary folder (honours TMPDIR), always ending with "/".
+QString TempFolder();
+
+// The current local time, broken down.
+std::tm LocalTimeNow();

@@ -1,0 +1,112 @@
+#include "platform/WindowLookup.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+template <typename T>
+using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+XcbReply<T> Owned(T* reply)
+{
+    return XcbReply<T>(reply, &std::free);
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name);
+    const auto reply = Owned(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The children of all the given windows, asked for in one batch.
+std::vector<xcb_window_t> ChildrenOf(xcb_connection_t* connection, const std::vector<xcb_window_t>& parents)
+{
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (xcb_window_t parent : parents)
+        cookies.push_back(xcb_query_tree(connection, parent));
+    std::vector<xcb_window_t> children;
+    for (const xcb_query_tree_cookie_t& cookie : cookies) {
+        const auto reply = Owned(xcb_query_tree_reply(connection, cookie, nullptr));
+        if (!reply)
+            continue;
+        const xcb_window_t* first = xcb_query_tree_children(reply.get());
+        children.insert(children.end(), first, first + xcb_query_tree_children_length(reply.get()));
+    }
+    return children;
+}
+
+class CaptionMatcher {
+public:
+    CaptionMatcher(xcb_connection_t* connection, const QString& caption)
+        : m_connection(connection)
+        , m_netWmName(InternAtom(connection, "_NET_WM_NAME"))
+        , m_utf8String(InternAtom(connection, "UTF8_STRING"))
+        , m_caption(caption)
+    {
+    }
+
+    // Asks for both names of every window at once, then reads the answers.
+    bool AnyMatches(const std::vector<xcb_window_t>& windows) const
+    {
+        std::vector<xcb_get_property_cookie_t> cookies;
+        for (xcb_window_t window : windows) {
+            cookies.push_back(NameRequest(window, m_netWmName));
+            cookies.push_back(NameRequest(window, XCB_ATOM_WM_NAME));
+        }
+        bool found = false;
+        for (const xcb_get_property_cookie_t& cookie : cookies) {
+            const auto reply = Owned(xcb_get_property_reply(m_connection, cookie, nullptr));
+            found = found || (reply && Decode(reply.get()) == m_caption);
+        }
+        return found;
+    }
+
+private:
+    xcb_get_property_cookie_t NameRequest(xcb_window_t window, xcb_atom_t property) const
+    {
+        // 1024 32-bit units cover any caption a window title can show.
+        return xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    }
+
+    QString Decode(xcb_get_property_reply_t* reply) const
+    {
+        if (reply->type == XCB_ATOM_NONE || reply->format != 8)
+            return {};
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply));
+        const int length = xcb_get_property_value_length(reply);
+        return reply->type == m_utf8String ? QString::fromUtf8(bytes, length)
+                                           : QString::fromLatin1(bytes, length);
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_netWmName;
+    xcb_atom_t m_utf8String;
+    QString m_caption;
+};
+
+} // namespace
+
+bool TopLevelWindowExists(const QString& caption)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const CaptionMatcher matcher(connection, caption);
+    std::vector<xcb_window_t> roots;
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
+        roots.push_back(screens.data->root);
+    // Reparenting window managers put each client window inside a frame of their own.
+    const std::vector<xcb_window_t> topLevel = ChildrenOf(connection, roots);
+    const bool found = matcher.AnyMatches(topLevel) || matcher.AnyMatches(ChildrenOf(connection, topLevel));
+    xcb_disconnect(connection);
+    return found;
+}
