@@ -27,6 +27,9 @@ public:
     explicit CFileSave(QWidget* parent = nullptr);
     ~CFileSave() override;
 
+    // Sets the run up afresh, starts its worker and runs the dialog modally.
+    int exec() override;
+
     // ProgressTarget, called by the engine on the worker thread.
     void BeginStep(const std::string& label) override;
     void SetPercent(int n) override;
@@ -36,8 +39,6 @@ public slots:
     void OnPauseResume();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -16,6 +16,7 @@
 
 class BitmapButton;
 class CExplorer1;
+class PreviewInputFilter;
 class CTransparentStatic;
 class QLabel;
 class QMenuBar;
@@ -47,9 +48,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class PreviewInputFilter;
+
     void CreateControls();
     void SetUpButtons();
     void OnInitDialog();
@@ -59,8 +61,7 @@ private:
     void SetBackFileLook();
     void RunAnalysisStep();
     void PlaceViewer(CExplorer1* viewer, bool shown);
-    bool FilterInput(QObject* target, QEvent* event);
-    bool OnEscapeKey();
+    void InstallInputFilter();
 
     BitmapButton* m_btnOpen = nullptr;
     BitmapButton* m_btnToolSaveCurrent = nullptr;
@@ -83,8 +84,7 @@ private:
     bool m_bInitialised = false;
     int m_bSwitchPending = 0;
     QString m_strPendingFile;
-    bool m_bKeyAHeld = false;
-    bool m_bKeyCHeld = false;
+    PreviewInputFilter* m_inputFilter = nullptr;
 };
 
 // Process-wide state of the Preview and its viewers.

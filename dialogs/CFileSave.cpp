@@ -1,0 +1,289 @@
+#include "dialogs/CFileSave.h"
+
+#include "app/ActivityLog.h"
+#include "app/AppState.h"
+#include "dialogs/CPreview.h"
+#include "dialogs/CViewLog.h"
+#include "dialogs/SaveWorkflow.h"
+#include "dialogs/SystemMenu.h"
+#include "engine/EngineGlobals.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Process.h"
+#include "skin/BitmapButton.h"
+#include "skin/CTransparentStatic2.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+
+#include <system_error>
+
+namespace {
+
+// Template 132, in dialog units.
+constexpr int kTemplateWidth = 348;
+constexpr int kTemplateHeight = 193;
+
+enum ControlId : int {
+    IDC_STATIC_FILENAME = 1018,
+    IDC_STATIC_FILENUMBER = 1019,
+    IDC_STATIC_FILECOUNT = 1012,
+    IDC_STATIC_FILEPATH = 1020,
+    IDC_STATIC_STEP = 1051,
+    IDC_PROGRESS_CURRENT = 1021,
+    IDC_PROGRESS_OVERALL = 1032,
+    IDC_BUTTON_STOP = 1022,
+    IDC_BUTTON_PAUSE = 1023,
+};
+
+}  // namespace
+
+CFileSave::CFileSave(QWidget* parent)
+    : CSkinnedDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    CreateControls();
+    AppendAboutToSystemMenu(this);  // nothing to do here when chosen
+    g_pSaveDlg = this;
+}
+
+CFileSave::~CFileSave()
+{
+    JoinWorker();
+    if (g_pSaveDlg == this)
+        g_pSaveDlg = nullptr;
+}
+
+void CFileSave::CreateControls()
+{
+    SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
+
+    auto group = [this](int x, int y, int w, int h) { PlaceDlu(new QGroupBox(this), x, y, w, h); };
+    auto label = [this](const QString& text, int x, int y, int w, int h) {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        PlaceDlu(l, x, y, w, h);
+        return l;
+    };
+    auto value = [this](int id, int x, int y, int w, int h) {
+        auto* l = new CTransparentStatic2(this);
+        SetControlId(l, id);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        PlaceDlu(l, x, y, w, h);
+        return l;
+    };
+    auto bar = [this](int id, int x, int y, int w, int h) {
+        auto* b = new QProgressBar(this);
+        SetControlId(b, id);
+        b->setRange(0, 100);
+        b->setValue(0);
+        b->setTextVisible(false);
+        PlaceDlu(b, x, y, w, h);
+        return b;
+    };
+    auto button = [this](int id, const QString& caption, int x, int y, int w, int h) {
+        auto* b = new BitmapButton(caption, this);
+        SetControlId(b, id);
+        b->setAutoDefault(false);
+        PlaceDlu(b, x, y, w, h);
+        return b;
+    };
+
+    group(3, 0, 342, 157);
+    label(QStringLiteral("File Name  :"), 25, 13, 38, 9);
+    m_lblFileName = value(IDC_STATIC_FILENAME, 66, 14, 268, 16);
+    label(QStringLiteral("File Count :"), 25, 35, 38, 9);
+    m_lblFileNumber = value(IDC_STATIC_FILENUMBER, 66, 35, 8, 8);
+    label(QStringLiteral("/"), 76, 35, 8, 8);
+    m_lblFileCount = value(IDC_STATIC_FILECOUNT, 85, 35, 8, 8);
+    label(QStringLiteral("File Path   :"), 25, 53, 38, 9);
+    m_lblFilePath = value(IDC_STATIC_FILEPATH, 66, 53, 256, 18);
+    group(25, 77, 280, 31);
+    label(QStringLiteral("Current Progress"), 28, 82, 70, 10);
+    m_lblStep = label({}, 89, 83, 60, 8);
+    SetControlId(m_lblStep, IDC_STATIC_STEP);
+    m_barCurrent = bar(IDC_PROGRESS_CURRENT, 64, 95, 221, 10);
+    group(24, 113, 281, 31);
+    label(QStringLiteral("Overall Progress"), 28, 118, 76, 9);
+    m_barOverall = bar(IDC_PROGRESS_OVERALL, 64, 131, 221, 10);
+    m_btnStop = button(IDC_BUTTON_STOP, QStringLiteral("Stop"), 119, 165, 50, 14);
+    m_btnPause = button(IDC_BUTTON_PAUSE, QStringLiteral("Pause"), 189, 165, 50, 14);
+
+    connect(m_btnStop, &QPushButton::clicked, this, &CFileSave::OnStop);
+    connect(m_btnPause, &QPushButton::clicked, this, &CFileSave::OnPauseResume);
+}
+
+// The initialisation of every showing: each run starts afresh with its own worker.
+void CFileSave::OnInitDialog()
+{
+    LoadSkin(BmpPath("SaveFile.bmp"));
+    SetUpButton(m_btnStop, {}, BmpPath("stop.bmp"), QStringLiteral("Stop"));
+    SetPauseLook(false);
+    setWindowTitle(g_szAppTitle);
+    g_bSavePaused = 0;
+    m_barCurrent->setValue(0);
+    m_barOverall->setValue(0);
+    m_lblStep->clear();
+    m_notSaved.clear();
+
+    JoinWorker();
+    g_jobControl.Reset();
+    m_bFinished = 0;
+    try {
+        m_worker = std::thread(SaveThreadProc, this);
+    } catch (const std::system_error&) {
+        // No worker: the run ends at once as a failed one.
+        if (g_bSaveAll)
+            g_bSaveFailed = 1;
+        m_bFinished = 1;
+        update();
+    }
+}
+
+int CFileSave::exec()
+{
+    OnInitDialog();
+    return CSkinnedDialog::exec();
+}
+
+void CFileSave::JoinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CFileSave::SetPauseLook(bool paused)
+{
+    const QString text = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    m_btnPause->setText(text);
+    SetUpButton(m_btnPause, {}, BmpPath(paused ? "resume.bmp" : "pause.bmp"), text);
+}
+
+void CFileSave::OnPauseResume()
+{
+    if (!g_bSavePaused) {
+        g_jobControl.RequestHold();
+        SetPauseLook(true);
+        g_bSavePaused = 1;
+    } else {
+        g_jobControl.LiftHold();
+        SetPauseLook(false);
+        g_bSavePaused = 0;
+    }
+}
+
+// Holds the job while the question is up; a No lets it go on again unless Pause holds it.
+bool CFileSave::AskWhileHeld(const QString& question)
+{
+    g_jobControl.RequestHold();
+    const bool yes = MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
+        == MsgResult::Yes;
+    if (!yes && !g_bSavePaused)
+        g_jobControl.LiftHold();
+    return yes;
+}
+
+void CFileSave::WriteAbortedLog()
+{
+    WriteActivityLog(QStringLiteral("\r\n"));
+    WriteActivityLog(QStringLiteral("\r\n"));
+    WriteActivityLog(QStringLiteral("******************* Repairing aborted***********************************"));
+}
+
+void CFileSave::OnStop()
+{
+    if (AskWhileHeld(QStringLiteral("Saving is in Progress. Do you want to abort?")))
+        KillOwnProcess();
+}
+
+void CFileSave::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (AskWhileHeld(QStringLiteral("Saving is in Process,Do you want to exit?"))) {
+        WriteAbortedLog();
+        KillOwnProcess();
+    }
+}
+
+void CFileSave::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        CSkinnedDialog::keyPressEvent(event);
+        return;
+    }
+    if (AskWhileHeld(QStringLiteral("Saving is in process, Do you want to exit ? "))) {
+        WriteAbortedLog();
+        KillOwnProcess();
+    }
+}
+
+void CFileSave::paintEvent(QPaintEvent* event)
+{
+    CSkinnedDialog::paintEvent(event);
+    // The end of the run opens boxes and dialogs, which must not start inside a paint: it runs
+    // right after this one.
+    if (m_bFinished.exchange(0))
+        QMetaObject::invokeMethod(this, &CFileSave::EndOfRun, Qt::QueuedConnection);
+}
+
+void CFileSave::EndOfRun()
+{
+    JoinWorker();
+    if (g_bReturnToPreview) {
+        g_bReturnToPreview = 0;
+        reject();
+        return;
+    }
+    hide();
+    if (g_pPreviewDlg)
+        g_pPreviewDlg->hide();
+    if (g_bSaveFailed) {
+        MessageBoxes().Show(nullptr, QStringLiteral("Process is aborted by user."), g_strMsgCaption,
+                            MsgIcon::Information, MsgButtons::Ok);
+        KillOwnProcess();
+        return;
+    }
+    CViewLog completion(m_notSaved);
+    completion.exec();
+}
+
+void CFileSave::RunOnUiThread(const std::function<void()>& action)
+{
+    if (QThread::currentThread() == thread())
+        action();
+    else
+        QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
+}
+
+void CFileSave::BeginStep(const std::string& label)
+{
+    const QString text = QString::fromStdString(label);
+    RunOnUiThread([this, text] {
+        m_barCurrent->setValue(0);
+        update();
+        m_lblStep->setText(text);
+    });
+}
+
+void CFileSave::SetPercent(int n)
+{
+    RunOnUiThread([this, n] { m_barCurrent->setValue(n); });
+}
+
+void CFileSave::ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count)
+{
+    RunOnUiThread([=, this] {
+        m_lblFileName->setText(path);
+        m_lblFilePath->setText(folder);
+        m_lblFileNumber->setText(number);
+        m_lblFileCount->setText(count);
+    });
+}
+
+void CFileSave::SetOverall(int n)
+{
+    RunOnUiThread([this, n] { m_barOverall->setValue(n); });
+}

@@ -1,0 +1,319 @@
+#include "dialogs/CPreview.h"
+
+#include "app/AppState.h"
+#include "app/WorkspaceCleanup.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CExplorer1.h"
+#include "dialogs/CProgressBar.h"
+#include "dialogs/MainMenu.h"
+#include "dialogs/SaveWorkflow.h"
+#include "dialogs/SystemMenu.h"
+#include "engine/EngineGlobals.h"
+#include "platform/FileOps.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Process.h"
+#include "platform/Sleep.h"
+#include "skin/BitmapButton.h"
+#include "skin/CTransparentStatic.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+
+namespace {
+
+// Template 130, in dialog units.
+constexpr int kTemplateWidth = 484;
+constexpr int kTemplateHeight = 290;
+constexpr int kStepWaitMs = 500;
+
+enum ControlId : int {
+    IDC_BUTTON_OPEN = 1040,
+    IDC_BUTTON_SAVECURRENT_TOOL = 1047,
+    IDC_BUTTON_SAVEALL_TOOL = 1042,
+    IDC_BUTTON_HELP = 1043,
+    IDC_BUTTON_ABOUTUS = 1044,
+    IDC_BUTTON_EXIT = 1045,
+    IDC_STATIC_SOURCEFILE = 1037,
+    IDC_VIEWER_A = 1006,
+    IDC_VIEWER_B = 1052,
+    IDC_STATIC_FILENUMBER = 1012,
+    IDC_STATIC_SLASH = 1036,
+    IDC_STATIC_FILECOUNT = 1033,
+    IDC_BUTTON_BACKFILE = 1013,
+    IDC_BUTTON_NEXTFILE = 1014,
+    IDC_BUTTON_BACK = 1015,
+    IDC_BUTTON_SAVECURRENT = 1017,
+    IDC_BUTTON_SAVEALL = 1016,
+};
+
+bool AskYesNo(QWidget* owner, const QString& question)
+{
+    return MessageBoxes().Show(owner, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
+        == MsgResult::Yes;
+}
+
+FileNode* CurrentNode()
+{
+    FileNode* node = g_pFileList;
+    while (node && !node->bCurrent)
+        node = node->pNext;
+    return node;
+}
+
+}  // namespace
+
+CPreview::CPreview(QWidget* parent)
+    : CSkinnedDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    LoadSkin(BmpPath("Preview.bmp"));
+    CreateControls();
+    InstallInputFilter();
+}
+
+CPreview::~CPreview()
+{
+    if (g_pPreviewDlg == this)
+        g_pPreviewDlg = nullptr;
+}
+
+void CPreview::CreateControls()
+{
+    SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
+    m_menu = CreateMenu135(this);
+
+    auto button = [this](int id, const QString& caption, int x, int y, int w, int h) {
+        auto* b = new BitmapButton(caption, this);
+        SetControlId(b, id);
+        PlaceDlu(b, x, y, w, h);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_btnOpen = button(IDC_BUTTON_OPEN, {}, 1, 3, 34, 28);
+    m_btnToolSaveCurrent = button(IDC_BUTTON_SAVECURRENT_TOOL, {}, 31, 3, 34, 28);
+    m_btnToolSaveAll = button(IDC_BUTTON_SAVEALL_TOOL, {}, 62, 3, 34, 28);
+    m_btnHelp = button(IDC_BUTTON_HELP, {}, 93, 3, 34, 28);
+    m_btnAboutUs = button(IDC_BUTTON_ABOUTUS, {}, 124, 3, 34, 28);
+    m_btnExit = button(IDC_BUTTON_EXIT, {}, 155, 3, 34, 28);
+
+    auto* sourceCaption = new QLabel(QStringLiteral("Source File  :"), this);
+    PlaceDlu(sourceCaption, 145, 48, 45, 9);
+    m_lblSourceFile = new CTransparentStatic(this);
+    SetControlId(m_lblSourceFile, IDC_STATIC_SOURCEFILE);
+    PlaceDlu(m_lblSourceFile, 192, 48, 279, 18);
+    m_lblSourceFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_viewerA = new CExplorer1(this);
+    SetControlId(m_viewerA, IDC_VIEWER_A);
+    PlaceDlu(m_viewerA, 0, 63, 278, 174);
+    m_viewerB = new CExplorer1(this);
+    SetControlId(m_viewerB, IDC_VIEWER_B);
+    PlaceDlu(m_viewerB, 144, 67, 337, 174);
+
+    auto* numberCaption = new QLabel(QStringLiteral(" File Number :"), this);
+    PlaceDlu(numberCaption, 144, 247, 44, 8);
+    m_lblFileNumber = new CTransparentStatic(this);
+    SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
+    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
+    auto* slash = new QLabel(QStringLiteral("/"), this);
+    SetControlId(slash, IDC_STATIC_SLASH);
+    PlaceDlu(slash, 197, 247, 8, 8);
+    m_lblFileCount = new QLabel(this);
+    SetControlId(m_lblFileCount, IDC_STATIC_FILECOUNT);
+    PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
+    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), slash, m_lblFileCount})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14);
+    m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("Next File"), 314, 247, 61, 14);
+    m_btnBack = button(IDC_BUTTON_BACK, QStringLiteral("Back"), 144, 268, 57, 14);
+    m_btnSaveCurrent = button(IDC_BUTTON_SAVECURRENT, QStringLiteral("Save Current File"), 335, 268, 73, 14);
+    m_btnSaveAll = button(IDC_BUTTON_SAVEALL, QStringLiteral("Save All"), 409, 268, 73, 14);
+
+    connect(m_btnNextFile, &QPushButton::clicked, this, &CPreview::OnNextFile);
+    connect(m_btnBackFile, &QPushButton::clicked, this, &CPreview::OnBackFile);
+    connect(m_btnBack, &QPushButton::clicked, this, &CPreview::OnGoToPreviousStep);
+    for (BitmapButton* b : {m_btnSaveCurrent, m_btnToolSaveCurrent})
+        connect(b, &QPushButton::clicked, this, [] { SaveCurrentFile(); });
+    for (BitmapButton* b : {m_btnSaveAll, m_btnToolSaveAll})
+        connect(b, &QPushButton::clicked, this, [] { SaveAllFiles(); });
+    connect(m_btnExit, &QPushButton::clicked, this, &CPreview::PreviewExit);
+    connect(m_btnHelp, &QPushButton::clicked, this, [] { ShowHelpFile(); });
+    connect(m_btnAboutUs, &QPushButton::clicked, this, [this] { ShowAboutBox(this); });
+
+    connect(MenuItem(m_menu, ID_FILE_SAVECURRENTFILE), &QAction::triggered, this, [] { SaveCurrentFile(); });
+    connect(MenuItem(m_menu, ID_FILE_SAVEALLFILE), &QAction::triggered, this, [] { SaveAllFiles(); });
+    connect(MenuItem(m_menu, ID_FILE_EXIT), &QAction::triggered, this, &CPreview::PreviewExit);
+    connect(MenuItem(m_menu, ID_HELP_CONTENTS), &QAction::triggered, this, [] { ShowHelpFile(); });
+
+    for (CExplorer1* viewer : {m_viewerA, m_viewerB})
+        connect(viewer, &CExplorer1::NavigateComplete2, this, &CPreview::OnNavigateComplete);
+}
+
+void CPreview::SetUpButtons()
+{
+    SetUpButton(m_btnOpen, {}, BmpPath("OpenD.bmp"), QStringLiteral("Open"));
+    SetUpButton(m_btnToolSaveCurrent, BmpPath("SaveCurrent.bmp"), BmpPath("SaveCurrentA.bmp"), QStringLiteral("Save Current"));
+    SetUpButton(m_btnToolSaveAll, BmpPath("SaveAll.bmp"), BmpPath("SaveAllA.bmp"), QStringLiteral("Save All"));
+    SetUpButton(m_btnHelp, BmpPath("Help.bmp"), BmpPath("HelpA.bmp"), QStringLiteral("Help"));
+    SetUpButton(m_btnAboutUs, BmpPath("AboutUsBT.bmp"), BmpPath("AboutUsBTA.bmp"), QStringLiteral("About Us"));
+    SetUpButton(m_btnExit, BmpPath("ExitBT.bmp"), BmpPath("ExitBTA.bmp"), QStringLiteral("Exit"));
+    SetUpButton(m_btnBack, BmpPath("back.bmp"), BmpPath("back.bmp"), QStringLiteral("Back"));
+    SetUpButton(m_btnSaveCurrent, {}, BmpPath("SaveC-a.bmp"), QStringLiteral("Save Current"));
+    SetUpButton(m_btnSaveAll, {}, BmpPath("SaveAll-a.bmp"), QStringLiteral("Save All"));
+}
+
+// The dialog's initialisation, run once when its window first shows.
+void CPreview::OnInitDialog()
+{
+    QAction* about = AppendAboutToSystemMenu(this);
+    // The Preview's About item shows the box through the main window.
+    connect(about, &QAction::triggered, this, [] { ShowAboutBox(g_pMainDlg); });
+    SetUpButtons();
+    setWindowTitle(g_szAppTitle);
+    MenuItem(m_menu, ID_FILE_SELECTSOURCEFILE)->setEnabled(false);
+    g_pPreviewDlg = this;
+    m_btnSaveCurrent->setEnabled(false);
+    m_btnSaveAll->setEnabled(false);
+    PlaceViewers();
+
+    for (FileNode* node = g_pFileList; node && !node->bCurrent; node = node->pNext)
+        ++g_nFileNumber;
+    if (FileNode* current = CurrentNode())
+        m_lblSourceFile->setText(current->strPath);
+    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    m_lblFileCount->setText(QString::number(g_nFileCount));
+
+    ShowFirstDocument();
+    UpdateStepButtons();
+}
+
+void CPreview::showEvent(QShowEvent* event)
+{
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+    CSkinnedDialog::showEvent(event);
+}
+
+void CPreview::UpdateStepButtons()
+{
+    int count = 0;
+    int position = 0;
+    for (FileNode* node = g_pFileList; node; node = node->pNext) {
+        ++count;
+        if (node->bCurrent)
+            position = count;
+    }
+    g_bNextFileActive = (count > 1 && position != count) ? 1 : 0;
+    SetNextFileLook();
+    g_bBackFileActive = position > 1 ? 1 : 0;
+    SetBackFileLook();
+    m_btnSaveCurrent->setEnabled(true);
+    m_btnSaveAll->setEnabled(true);
+    m_btnBack->setEnabled(true);
+}
+
+void CPreview::SetNextFileLook()
+{
+    SetUpButton(m_btnNextFile, {}, BmpPath(g_bNextFileActive ? "nextfile-a.bmp" : "nextfile-d.bmp"),
+                QStringLiteral("Next File"));
+}
+
+void CPreview::SetBackFileLook()
+{
+    SetUpButton(m_btnBackFile, {}, BmpPath(g_bBackFileActive ? "backfile-a.bmp" : "backfile-d.bmp"),
+                QStringLiteral("Back File"));
+}
+
+void CPreview::OnNextFile()
+{
+    SleepMs(kStepWaitMs);
+    FileNode* current = CurrentNode();
+    if (!g_bNextFileActive || !current || !current->pNext)
+        return;
+    ++g_nFileNumber;
+    g_bBackFileActive = 1;
+    SetBackFileLook();
+
+    FileNode* next = current->pNext;
+    current->bCurrent = 0;
+    next->bCurrent = 1;
+    if (!next->pNext) {
+        g_bNextFileActive = 0;
+        SetNextFileLook();
+    }
+    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    m_lblSourceFile->setText(next->strPath);
+    RunAnalysisStep();
+}
+
+void CPreview::OnBackFile()
+{
+    SleepMs(kStepWaitMs);
+    FileNode* previous = nullptr;
+    FileNode* current = g_pFileList;
+    while (current && !current->bCurrent) {
+        previous = current;
+        current = current->pNext;
+    }
+    if (!g_bBackFileActive || !current || !previous)
+        return;
+    --g_nFileNumber;
+    g_bNextFileActive = 1;
+    SetNextFileLook();
+
+    current->bCurrent = 0;
+    previous->bCurrent = 1;
+    // Compared by path, not by node: a list that holds the head's path again further on turns
+    // Back File inactive there too.
+    if (previous->strPath == g_pFileList->strPath) {
+        g_bBackFileActive = 0;
+        SetBackFileLook();
+    }
+    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    m_lblSourceFile->setText(previous->strPath);
+    RunAnalysisStep();
+}
+
+// Repairs the new current file into a workspace folder and, when that gave a file, shows it.
+void CPreview::RunAnalysisStep()
+{
+    const int result = g_dlgAnalysis->exec();
+    const QString output = QString::fromStdString(g_strOutputPath);
+    if (result == QDialog::Accepted && PathExists(output))
+        RequestSwitch(output);
+}
+
+void CPreview::OnGoToPreviousStep()
+{
+    if (!AskYesNo(this, QStringLiteral("Do you want to go to previous step ?")))
+        return;
+    g_nFileNumber = 1;
+    reject();
+}
+
+void CPreview::PreviewExit()
+{
+    if (!AskYesNo(this, QStringLiteral("Do you want to exit?")))
+        return;
+    CleanupWorkspace(CleanupForm::Exit, [this] { BlankViewers(); });
+    KillOwnProcess();
+}
+
+void CPreview::paintEvent(QPaintEvent* event)
+{
+    CompleteSwitch();
+    CSkinnedDialog::paintEvent(event);
+}
+
+void CPreview::closeEvent(QCloseEvent* event)
+{
+    // The system Close command asks first; the window never closes by it, the program ends.
+    event->ignore();
+    PreviewExit();
+}

@@ -1,0 +1,103 @@
+// The Preview's two viewers. A viewer keeps the file it shows open, so the Preview alternates
+// between them: the viewer showing the current document is sent to a blank page (which lets the
+// file go), then, at the next paint, the old workspace file and its folder are deleted and the
+// new document is shown in the other viewer.
+
+#include "dialogs/CPreview.h"
+
+#include "app/AppState.h"
+#include "dialogs/CExplorer1.h"
+#include "engine/EngineGlobals.h"
+#include "platform/FileOps.h"
+
+namespace {
+
+const QString kBlankAddress = QStringLiteral("about:blank");
+const QString kHideToolbar = QStringLiteral("#toolbar=0");
+
+constexpr int kViewerLeft = 215;
+constexpr int kViewerTop = 120;
+constexpr int kViewerWidth = 500;
+constexpr int kViewerBottomGap = 200;
+
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+}  // namespace
+
+void CPreview::PlaceViewer(CExplorer1* viewer, bool shown)
+{
+    // The rectangle's bottom edge as the platform counts it: one past its last row.
+    const int bottom = g_rcPreview.y() + g_rcPreview.height();
+    if (shown)
+        viewer->setGeometry(kViewerLeft, kViewerTop, kViewerWidth, bottom - kViewerBottomGap);
+    else
+        viewer->setGeometry(kViewerLeft, kViewerTop, 0, 0);
+}
+
+void CPreview::PlaceViewers()
+{
+    // The outer rectangle, frame included, in client coordinates.
+    const QRect outer = frameGeometry();
+    g_rcPreview = QRect(outer.topLeft() - geometry().topLeft(), outer.size());
+    PlaceViewer(m_viewerB, false);
+    PlaceViewer(m_viewerA, true);
+}
+
+void CPreview::ShowFirstDocument()
+{
+    const QString output = QString::fromStdString(g_strOutputPath);
+    if (!PathExists(output))
+        return;
+    g_bViewerA = 1;
+    g_strPreviewFile = output;
+    m_viewerA->Navigate(output + kHideToolbar);
+}
+
+void CPreview::RequestSwitch(const QString& newFile)
+{
+    CExplorer1* showing = g_bViewerA ? m_viewerA : m_viewerB;
+    showing->Navigate(kBlankAddress);
+    m_bSwitchPending = 1;
+    m_strPendingFile = newFile;
+    g_bViewerA = g_bViewerA ? 0 : 1;
+}
+
+void CPreview::CompleteSwitch()
+{
+    if (!m_bSwitchPending)
+        return;
+    m_bSwitchPending = 0;
+    if (!PathExists(m_strPendingFile))
+        return;
+
+    // The old copy may still be held by the viewer just blanked: then it stays, and the exit
+    // cleanup removes it later from its own entry in g_arrWorkFiles.
+    MakeWritable(g_strPreviewFile);
+    DeleteFileAt(g_strPreviewFile);
+    RemoveEmptyFolder(FolderOf(g_strPreviewFile));
+
+    g_strPreviewFile = m_strPendingFile;
+    CExplorer1* shown = g_bViewerA ? m_viewerA : m_viewerB;
+    CExplorer1* hidden = g_bViewerA ? m_viewerB : m_viewerA;
+    PlaceViewer(hidden, false);
+    PlaceViewer(shown, true);
+    shown->Navigate(m_strPendingFile + kHideToolbar);
+}
+
+void CPreview::OnNavigateComplete()
+{
+    g_arrWorkFiles.append(g_strPreviewFile);
+    update();
+}
+
+void CPreview::BlankViewers()
+{
+    for (CExplorer1* viewer : {m_viewerA, m_viewerB}) {
+        viewer->Navigate(kBlankAddress);
+        viewer->Refresh();
+    }
+}

@@ -1,0 +1,55 @@
+#include "dialogs/SaveWorkflow.h"
+
+#include "app/AppState.h"
+#include "dialogs/CFileSave.h"
+#include "dialogs/CPreview.h"
+#include "engine/EngineGlobals.h"
+#include "platform/FileOps.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Pickers.h"
+
+namespace {
+
+// Runs one save command in the given mode; the save mode is on only while the command runs, so
+// a later step of the Preview repairs into a workspace folder again.
+void RunSaveCommand(bool current)
+{
+    g_bSaveMode = 1;
+    g_bSaveCurrent = current ? 1 : 0;
+    g_bSaveAll = current ? 0 : 1;
+    const QString folder = ChooseDestination();
+    if (!folder.isEmpty()) {
+        g_strDestFolder = folder.toStdString();
+        if (current)
+            g_bReturnToPreview = 1;
+        g_dlgFileSaving->exec();
+    }
+    g_bSaveMode = 0;
+}
+
+}  // namespace
+
+QString ChooseDestination()
+{
+    QString folder = Pickers().PickFolder(g_pPreviewDlg, QStringLiteral("Select the Destination Path"));
+    if (folder.isEmpty())
+        return {};
+    if (!PathExists(folder)) {
+        MessageBoxes().Show(g_pPreviewDlg, QStringLiteral("Saving path doesn't exist, select another path for saving "),
+                            g_strMsgCaption, MsgIcon::Information, MsgButtons::Ok);
+        return {};
+    }
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void SaveCurrentFile()
+{
+    RunSaveCommand(true);
+}
+
+void SaveAllFiles()
+{
+    RunSaveCommand(false);
+}
