@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "engine/EngineHost.h"
+#include "engine/JobControl.h"
+#include "engine/PDF_Repair.h"
+#include "engine/ProgressTarget.h"
+
+// Values shared between the repair job and the dialogs that run it. The UI thread writes them
+// only while no job runs.
+
+// 1: save into g_strDestFolder, progress to g_pSaveDlg; 0: analysis into a workspace folder,
+// progress to g_pAnalysisDlg.
+extern int g_bSaveMode;
+// Destination folder of save mode; always ends with "/".
+extern std::string g_strDestFolder;
+// Full path of the output the last job wrote or was about to write.
+extern std::string g_strOutputPath;
+// 0 when a job starts, 1 once it has written and closed its output.
+extern int g_bRepairDone;
+// The two possible progress targets; a null target is skipped.
+extern ProgressTarget* g_pAnalysisDlg;
+extern ProgressTarget* g_pSaveDlg;
+// Messages, the overwrite question, the temporary folder and the local time.
+extern EngineHost* g_pEngineHost;
+// Hold and end requests for the running job.
+extern JobControl g_jobControl;
+// The one engine object the workers use.
+extern PDF_Repair g_repair;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// What a repair job needs from its surroundings. The GUI, the command line and the tests each
+// provide one; the job reaches it through g_pEngineHost.
+struct EngineHost {
+    virtual ~EngineHost() = default;
+    // A plain notice with an OK button and the exclamation icon; returns once it is dismissed.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The system-modal overwrite question; true when the answer is Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // The user's temporary folder, ending with "/"; "" when it cannot be found.
+    virtual std::string TempFolder() = 0;
+    // The current local time.
+    virtual std::tm LocalTime() = 0;
+};

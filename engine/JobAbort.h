@@ -1,0 +1,8 @@
+#pragma once
+
+// Thrown inside a repair job to end it early; RepairFile catches it, closes both files and
+// returns 0. It never leaves the engine.
+struct JobAbort {
+    enum Reason { EndRequested, SourceNotRead, DestinationNotWritten };
+    Reason reason;
+};

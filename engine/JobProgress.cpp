@@ -1,0 +1,39 @@
+#include "engine/EngineGlobals.h"
+#include "engine/JobAbort.h"
+#include "engine/PDF_Repair.h"
+
+ProgressTarget* PDF_Repair::Target() const
+{
+    return g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg;
+}
+
+void PDF_Repair::BeginStep(int step)
+{
+    static const char* const kAnalysisLabels[] = {" Step 1 / 2 ", " Step 2 / 2 "};
+    static const char* const kSaveLabels[] = {"( Step 1 / 2 )", "( Step 2 / 2 )"};
+    // The target shows 0 after BeginStep.
+    m_nLastPercent = 0;
+    if (ProgressTarget* target = Target())
+        target->BeginStep(g_bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
+}
+
+void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
+{
+    uint64_t percent = m_nSourceLength ? done * 100 / m_nSourceLength : 100;
+    if (percent < 1)
+        percent = 1;
+    if (percent > ceiling)
+        percent = 100;
+    // Each report is a blocking call into the UI thread: an unchanged value is not sent again.
+    if (static_cast<int>(percent) == m_nLastPercent)
+        return;
+    m_nLastPercent = static_cast<int>(percent);
+    if (ProgressTarget* target = Target())
+        target->SetPercent(m_nLastPercent);
+}
+
+void PDF_Repair::CheckPoint()
+{
+    if (g_jobControl.CheckPoint())
+        throw JobAbort{JobAbort::EndRequested};
+}

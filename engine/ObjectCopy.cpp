@@ -1,0 +1,90 @@
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "engine/PDF_Repair.h"
+
+namespace {
+
+// The /Parent rewrite works on chunks of this size, as the copy always has: a /Parent cut by
+// a chunk boundary stays as it is.
+constexpr size_t kChunk = 512;
+// The rewrite looks up to six bytes past a chunk's last byte; they read as zeros.
+constexpr size_t kChunkSlack = 16;
+constexpr size_t kCopyBuffer = size_t{1} << 20;
+
+} // namespace
+
+void PDF_Repair::CopyObjects()
+{
+    m_xref.clear();
+    BeginStep(2);
+    const int64_t treeRoot = m_nTreeRootObject;
+    const int64_t catalog = TrailerInEffect().nRoot;
+    std::unordered_set<int64_t> pageNumbers;
+    for (const PageRecord& page : m_pages)
+        pageNumbers.insert(page.nNumber);
+    std::vector<uint8_t> buffer(kCopyBuffer);
+
+    for (const ObjectRecord& record : m_objects) {
+        // The source's page-tree root and catalog are replaced by new ones.
+        if (record.nNumber == treeRoot || record.nNumber == catalog)
+            continue;
+        m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
+        CopyRange(record, pageNumbers.count(record.nNumber) != 0, buffer);
+        m_fileDest.Write("endobj\n");
+        ++m_nXrefCount;
+        ReportPercent(m_fileDest.Position(), 90);
+        CheckPoint();
+    }
+    WritePagesObject();
+    m_nXrefCount += 2;
+}
+
+void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer)
+{
+    uint64_t off = record.nStart;
+    if (record.nEnd <= off)
+        return;
+    if (!bPage) {
+        while (off < record.nEnd) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), record.nEnd - off));
+            m_source.ReadDirect(off, buffer.data(), n);
+            m_fileDest.Write(buffer.data(), n);
+            off += n;
+        }
+        return;
+    }
+    uint8_t chunk[kChunk + kChunkSlack];
+    for (;;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, record.nEnd - off));
+        m_source.Read(off, chunk, n);
+        std::memset(chunk + n, 0, sizeof chunk - n);
+        WriteWithParentRewrite(chunk, n);
+        off += n;
+        if (n < kChunk)
+            break;
+    }
+}
+
+// Copies one chunk of a page object, pointing its first whole /Parent reference at the new
+// page-tree root: "/Parent 5 0 R" becomes "/Parent <root> 0 R". Everything after that
+// reference in the chunk is copied unchanged.
+void PDF_Repair::WriteWithParentRewrite(const uint8_t* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (std::memcmp(b + i, "/Parent", 7) != 0)
+            continue;
+        m_fileDest.Write(b, i + 7);
+        m_fileDest.Write(" ");
+        size_t j = i + 8;
+        while (j < n && b[j] != ' ')
+            ++j;
+        m_fileDest.Write(FormatDecimal(m_nPagesObject));
+        m_fileDest.Write(" 0 R");
+        if (j + 4 < n)
+            m_fileDest.Write(b + j + 4, n - (j + 4));
+        return;
+    }
+    m_fileDest.Write(b, n);
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/BackwardSearch.h"
+#include "engine/OutputFile.h"
+#include "engine/SourceFile.h"
+#include "engine/SourceReader.h"
+
+struct ProgressTarget;
+
+// One object found by the scan: its number and its bytes, from the first byte of its header
+// line up to (not including) the e of the endobj that closes it.
+struct ObjectRecord {
+    int64_t nNumber;
+    uint64_t nStart;
+    uint64_t nEnd;
+};
+
+// The object number of a page dictionary.
+struct PageRecord {
+    int64_t nNumber;
+};
+
+// One object number read from a /Kids array.
+struct KidRecord {
+    int64_t nNumber;
+};
+
+// The values of one source trailer, or of the trailer the writers make up.
+struct TrailerRecord {
+    int32_t nSize;
+    int32_t nRoot;
+    int32_t nEncrypt;
+};
+
+// Where one copied object starts in the output. nNumber is the object's number, which the
+// numbered cross-reference table needs.
+struct XrefEntry {
+    uint64_t nOffset;
+    char chType;
+    int64_t nNumber;
+};
+
+// The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
+// cross-reference table. One call of RepairFile is one job; the stages live in one file each:
+//   RepairFile.cpp     the job: open, output path, overwrite question, closing
+//   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
+//   XrefWriter.cpp     the cross-reference section
+//   SourceScan.cpp     Step 1, the keyword scan
+//   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
+//   TrailerParser.cpp  source trailers and their /ID
+//   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
+//   PageTree.cpp       the new page-tree root and its admission test
+//   JobProgress.cpp    steps, percent and check points
+class PDF_Repair {
+public:
+    PDF_Repair();
+
+    // Repairs the file at sourcePath (UTF-8) into g_strDestFolder (save mode) or a fresh
+    // workspace folder (analysis mode), reporting to the progress target of the mode.
+    // Returns 1 when the output was written and closed. Returns 0 when the source cannot be
+    // opened, the overwrite question is answered No, the output cannot be created or would be
+    // the source itself, a read or write fails, or an end was requested; a message tells the
+    // user why, except after No and an end request. A partial output stays on disk.
+    int RepairFile(const std::string& sourcePath);
+
+    // Writes the cross-reference section as entry k = k-th copied object, with the count of
+    // copied objects plus 2 and the source's /Size, instead of a table indexed by object
+    // number. Off by default.
+    void SetClassicXref(bool bClassic) { m_bClassicXref = bClassic; }
+
+    // The decimal digits of value: no sign, no leading zeros, "0" for zero.
+    static std::string FormatDecimal(uint64_t value);
+    // Reads n bytes like a base-10 string-to-long conversion: leading white space, one
+    // optional sign, digits up to the first other byte; no digit gives 0, out of range clamps.
+    static int32_t ParseDecimal(const uint8_t* bytes, size_t n);
+    // One 20-byte cross-reference line: the offset in ten digits and the type. An offset of
+    // ten billion or more cannot be written in ten digits; it gives a free entry instead, so
+    // the table stays well formed and readers find that object by rebuilding the table.
+    static std::string XrefLine(uint64_t offset, char chType);
+
+private:
+    // RepairFile.cpp
+    void ClearJobState();
+    bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
+    bool PrepareOutput(const std::string& outputPath);
+    int CloseJob(int result);
+
+    // OutputWriter.cpp
+    void WriteHeader();
+    void FinishOutput();
+    void MakeTrailer();
+    void WriteCatalog();
+    void WriteTrailer();
+    void WriteTail();
+    void WriteNumber(int64_t number);
+    TrailerRecord& TrailerInEffect() { return m_trailers.front(); }
+
+    // XrefWriter.cpp
+    void WriteXref();
+    void WriteNumberedXref();
+
+    // SourceScan.cpp
+    void ScanSource();
+    bool RunFirstPositionTests(uint64_t& pos);
+    bool RunKeywordTests(uint64_t pos, const uint8_t* b, unsigned tests);
+    void TypeLookBack(uint64_t q);
+    void ObjectKeyword(uint64_t r);
+    void ReadDecodeParmsBytes();
+
+    // RecordParsers.cpp
+    void RecordPage(uint64_t from);
+    void RecordCatalog(uint64_t at);
+    bool ParseKids(uint64_t at);
+    uint64_t LineStartBefore(uint64_t h);
+    int32_t HeaderNumberBefore(uint64_t h);
+    int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
+    uint64_t FindObjHeaderNear(uint64_t q);
+
+    // TrailerParser.cpp
+    void ParseTrailer(uint64_t at);
+    uint64_t CountUntilBlankOrCr(uint64_t p, uint64_t limit);
+    uint64_t ReadIdArray(uint64_t p);
+
+    // ObjectCopy.cpp
+    void CopyObjects();
+    void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
+    void WriteWithParentRewrite(const uint8_t* b, size_t n);
+
+    // PageTree.cpp
+    void WritePagesObject();
+    int ContentsPresent(uint64_t start, uint64_t end);
+    void IndexObjects();
+    bool AdmitRecord(size_t index);
+
+    // JobProgress.cpp
+    ProgressTarget* Target() const;
+    void BeginStep(int step);
+    void ReportPercent(uint64_t done, uint64_t ceiling);
+    void CheckPoint();
+
+    // The files of the job.
+    SourceFile m_fileSource;
+    OutputFile m_fileDest;
+    SourceReader m_source{m_fileSource};
+    uint64_t m_nSourceLength = 0;
+
+    // What the scan recorded.
+    std::deque<ObjectRecord> m_objects;   // newest first
+    std::vector<PageRecord> m_pages;      // in the order found
+    std::deque<KidRecord> m_kids;         // newest first
+    std::deque<TrailerRecord> m_trailers; // newest first; the head is in effect
+    std::vector<XrefEntry> m_xref;        // in write order
+
+    uint64_t m_nPagesObject = 0;
+    uint64_t m_nXrefCount = 0;
+    uint64_t m_nStartXref = 0;
+    int32_t m_nTreeRootObject = 0;
+    int32_t m_nCatalogObject = 0;
+    int32_t m_nEncryptObject = 0;
+    int m_bEncrypt = 0;
+    int m_bId = 0;
+    int m_bDecodeParms = 0;
+    int m_bTrailerIncomplete = 0;
+    std::array<uint8_t, 1024> m_idText{};
+    size_t m_nIdLength = 0;
+    std::array<uint8_t, 15> m_bytesAt166{};
+    std::array<uint8_t, 73> m_bytesAt200{};
+
+    // The scan's object state, kept across the whole step.
+    int m_bInObject = 0;
+    int64_t m_nCurrentNumber = 0;
+    uint64_t m_nCurrentStart = 0;
+
+    // Where the writers put the page-tree root and the catalog, for the numbered table.
+    uint64_t m_nPagesOffset = 0;
+    uint64_t m_nCatalogOffset = 0;
+    // Entries of the numbered table, which is also the trailer's /Size.
+    uint64_t m_nTableSize = 0;
+
+    // Nothing sets it; kept so an unsupported version can be turned away before Step 1.
+    int m_bUnsupportedVersion = 0;
+    bool m_bClassicXref = false;
+    int m_nLastPercent = -1;
+
+    // Look-back answers reused while the scan moves forward.
+    BackwardSearch m_lineBreaks;
+    BackwardSearch m_dictStarts;
+    BackwardSearch m_kidsHolders;
+    BackwardSearch m_kidsDelimiters;
+
+    // Step 2's lookups by object number, and the admission test's answers per record.
+    std::unordered_map<int64_t, std::vector<size_t>> m_objectIndex;
+    std::vector<int8_t> m_admitted;
+};

@@ -1,0 +1,193 @@
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/EngineGlobals.h"
+#include "engine/JobAbort.h"
+#include "engine/PDF_Repair.h"
+
+namespace {
+
+// The job's boxes go through the host; without one they are skipped and every question is
+// answered No.
+void ShowMessage(const std::string& text)
+{
+    if (g_pEngineHost)
+        g_pEngineHost->ShowMessage(text);
+}
+
+bool AskYesNo(const std::string& text)
+{
+    return g_pEngineHost && g_pEngineHost->AskYesNo(text);
+}
+
+// Characters of a UTF-8 text: the temporary folder must fit a 260-character buffer.
+size_t CountCharacters(const std::string& text)
+{
+    size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+std::string WorkspaceFolderName(const std::tm& t)
+{
+    char name[80];
+    std::snprintf(name, sizeof name, "%d-%d-%d-%d-%d-%d", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mday,
+                  t.tm_mon + 1, t.tm_year + 1900);
+    return name;
+}
+
+// The workspace folder lies in a folder other users can write to: only a real folder of our
+// own may receive the output, never one (or a link) someone else put there first.
+bool MakeOwnFolder(const std::string& folder)
+{
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+PDF_Repair::PDF_Repair() = default;
+
+int PDF_Repair::RepairFile(const std::string& sourcePath)
+{
+    g_bRepairDone = 0;
+    ClearJobState();
+
+    if (!m_fileSource.Open(sourcePath)) {
+        ShowMessage(" Source file is not opened !! ");
+        return 0;
+    }
+    size_t slash = sourcePath.rfind('/');
+    std::string fileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+
+    std::string outputPath;
+    if (!ChooseOutputPath(fileName, outputPath))
+        return CloseJob(0);
+    g_strOutputPath = outputPath;
+    if (!PrepareOutput(outputPath))
+        return CloseJob(0);
+
+    try {
+        m_source.Begin(m_fileSource.Length());
+        m_bUnsupportedVersion = 0;
+        WriteHeader();
+        if (m_bUnsupportedVersion)
+            ShowMessage("Not Supported Version");
+        else
+            ScanSource();
+        FinishOutput();
+    } catch (const JobAbort& abort) {
+        CloseJob(0);
+        if (abort.reason == JobAbort::SourceNotRead)
+            ShowMessage(" Source file is not read !! ");
+        else if (abort.reason == JobAbort::DestinationNotWritten)
+            ShowMessage(" Destination file is not written !! ");
+        return 0;
+    }
+    return CloseJob(1);
+}
+
+int PDF_Repair::CloseJob(int result)
+{
+    m_source.Finish();
+    m_fileSource.Close();
+    if (!m_fileDest.IsOpen())
+        return result;
+    bool written = m_fileDest.Close();
+    if (result == 1 && !written) {
+        ShowMessage(" Destination file is not written !! ");
+        return 0;
+    }
+    if (result == 1)
+        g_bRepairDone = 1;
+    return result;
+}
+
+void PDF_Repair::ClearJobState()
+{
+    m_source.Finish();
+    m_fileSource.Close();
+    m_fileDest.Close();
+    m_nSourceLength = 0;
+    m_objects.clear();
+    m_pages.clear();
+    m_kids.clear();
+    m_trailers.clear();
+    m_xref.clear();
+    m_nPagesObject = 0;
+    m_nXrefCount = 0;
+    m_nStartXref = 0;
+    m_nTreeRootObject = 0;
+    m_nCatalogObject = 0;
+    m_nEncryptObject = 0;
+    m_bEncrypt = 0;
+    m_bId = 0;
+    m_bDecodeParms = 0;
+    m_bTrailerIncomplete = 0;
+    m_idText.fill(0);
+    m_nIdLength = 0;
+    m_bytesAt166.fill(0);
+    m_bytesAt200.fill(0);
+    m_bInObject = 0;
+    m_nCurrentNumber = 0;
+    m_nCurrentStart = 0;
+    m_nPagesOffset = 0;
+    m_nCatalogOffset = 0;
+    m_nTableSize = 0;
+    m_bUnsupportedVersion = 0;
+    m_nLastPercent = -1;
+    m_lineBreaks.Forget();
+    m_dictStarts.Forget();
+    m_kidsHolders.Forget();
+    m_kidsDelimiters.Forget();
+    m_objectIndex.clear();
+    m_admitted.clear();
+}
+
+bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)
+{
+    if (g_bSaveMode) {
+        outputPath = g_strDestFolder + fileName;
+        return true;
+    }
+    std::string temp = g_pEngineHost ? g_pEngineHost->TempFolder() : std::string();
+    if (temp.empty() || CountCharacters(temp) > 259) {
+        ShowMessage("Operation failed");
+        return false;
+    }
+    std::string folder = temp.substr(0, temp.rfind('/')) + "/" + WorkspaceFolderName(g_pEngineHost->LocalTime());
+    if (!MakeOwnFolder(folder)) {
+        ShowMessage("Operation failed");
+        return false;
+    }
+    outputPath = folder + "/" + fileName;
+    return true;
+}
+
+bool PDF_Repair::PrepareOutput(const std::string& outputPath)
+{
+    FileIdentity source = m_fileSource.Identity();
+    struct stat st {};
+    if (::lstat(outputPath.c_str(), &st) == 0) {
+        // On this platform an open file can be deleted: answering Yes would destroy the
+        // source, so an output that is the source itself is refused before any question.
+        if (IdentityOfPath(outputPath) == source) {
+            ShowMessage(" Destination file is not opened !! ");
+            return false;
+        }
+        if (!AskYesNo("File already exist. Do you want to overwrite?"))
+            return false;
+        // Failures here are not examined: creating the output then tells.
+        if (S_ISREG(st.st_mode))
+            ::chmod(outputPath.c_str(), (st.st_mode & 07777) | S_IWUSR);
+        ::unlink(outputPath.c_str());
+    }
+    if (!m_fileDest.Create(outputPath, source)) {
+        ShowMessage(" Destination file is not opened !! ");
+        return false;
+    }
+    return true;
+}

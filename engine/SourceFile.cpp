@@ -1,0 +1,73 @@
+#include "engine/SourceFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+SourceFile::~SourceFile()
+{
+    Close();
+}
+
+bool SourceFile::Open(const std::string& path)
+{
+    Close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    // A folder opens read-only on this platform but is no file to repair.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void SourceFile::Close()
+{
+    if (m_fd >= 0) {
+        // Closing releases the lock; a failed close of a read-only file loses nothing.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+uint64_t SourceFile::Length() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+FileIdentity SourceFile::Identity() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return {};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+int64_t SourceFile::ReadAt(uint64_t offset, uint8_t* out, size_t n) const
+{
+    // Offsets pread cannot take lie past any real end of file.
+    if (offset > static_cast<uint64_t>(INT64_MAX))
+        return 0;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(m_fd, out + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<int64_t>(done);
+}

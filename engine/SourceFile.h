@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/FileIdentity.h"
+
+// The source of a repair job: opened read-only and locked exclusively, so that no other
+// program that honours the lock can use it during the job.
+class SourceFile {
+public:
+    SourceFile() = default;
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    ~SourceFile();
+
+    // False when the file cannot be opened or another process holds its lock.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // The length the file has now.
+    uint64_t Length() const;
+    FileIdentity Identity() const;
+    // Reads up to n bytes at offset; returns the bytes read (fewer at the end of the file,
+    // none at or past it), or -1 when the read itself fails.
+    int64_t ReadAt(uint64_t offset, uint8_t* out, size_t n) const;
+
+private:
+    int m_fd = -1;
+};

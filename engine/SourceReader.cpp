@@ -1,0 +1,80 @@
+#include "engine/SourceReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/JobAbort.h"
+
+void SourceReader::Begin(uint64_t length)
+{
+    m_nLength = length;
+    if (!m_data)
+        m_data = std::make_unique<uint8_t[]>(kSlots * kBlockSize);
+    m_tags.fill(UINT64_MAX);
+}
+
+void SourceReader::Finish()
+{
+    m_data.reset();
+    m_nLength = 0;
+}
+
+const uint8_t* SourceReader::Block(uint64_t blockIndex)
+{
+    size_t slot = static_cast<size_t>(blockIndex % kSlots);
+    uint8_t* data = m_data.get() + slot * kBlockSize;
+    if (m_tags[slot] != blockIndex) {
+        ReadDirect(blockIndex << kBlockBits, data, kBlockSize);
+        m_tags[slot] = blockIndex;
+    }
+    return data;
+}
+
+uint8_t SourceReader::At(uint64_t offset)
+{
+    if (offset >= m_nLength)
+        return 0;
+    return Block(offset >> kBlockBits)[offset & (kBlockSize - 1)];
+}
+
+void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
+{
+    while (n > 0) {
+        if (offset >= m_nLength) {
+            std::memset(out, 0, n);
+            return;
+        }
+        uint64_t within = offset & (kBlockSize - 1);
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(n, kBlockSize - within));
+        std::memcpy(out, Block(offset >> kBlockBits) + within, piece);
+        out += piece;
+        offset += piece;
+        n -= piece;
+    }
+}
+
+bool SourceReader::Matches(uint64_t offset, std::string_view text)
+{
+    // The texts looked for hold no zero byte, so none can match past the end.
+    if (offset >= m_nLength || m_nLength - offset < text.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (At(offset + i) != static_cast<uint8_t>(text[i]))
+            return false;
+    }
+    return true;
+}
+
+void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
+{
+    size_t got = 0;
+    if (offset < m_nLength) {
+        size_t wanted = static_cast<size_t>(std::min<uint64_t>(n, m_nLength - offset));
+        int64_t read = m_file.ReadAt(offset, out, wanted);
+        if (read < 0)
+            throw JobAbort{JobAbort::SourceNotRead};
+        got = static_cast<size_t>(read);
+    }
+    // A source that shrank during the job reads as zeros, like the bytes past its end.
+    std::memset(out + got, 0, n - got);
+}

@@ -1,0 +1,198 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "engine/PDF_Repair.h"
+#include "engine/ScanWindow.h"
+
+namespace {
+
+// The scan starts past the first 8 bytes, the header of the source.
+constexpr uint64_t kScanStart = 8;
+// Progress and check points come at least this often.
+constexpr uint64_t kProgressStride = 512;
+
+// Which keyword tests run at a position.
+enum : unsigned {
+    kPageTest = 1,    // T2 "/Page"
+    kCatalogTest = 2, // T4 "Catalog"
+    kObjTest = 4,     // T6 "obj"
+    kOtherTests = 8,  // T7 "<</DecodeParms", T8 "trailer", T9 "Kids"
+    kAllTests = 15,
+};
+
+// The first bytes of the keywords: every other position can be passed over at once.
+constexpr std::array<bool, 256> MakeKeywordStarts()
+{
+    std::array<bool, 256> starts{};
+    for (unsigned char c : {'/', 'C', 'o', '<', 't', 'K'})
+        starts[c] = true;
+    return starts;
+}
+constexpr std::array<bool, 256> kKeywordStarts = MakeKeywordStarts();
+
+bool Holds(const uint8_t* b, const char* text)
+{
+    return std::memcmp(b, text, std::strlen(text)) == 0;
+}
+
+} // namespace
+
+// Step 1. The source is tested as one window from offset 8 to its end: keywords that lie
+// across any read boundary are still seen. The window's boundary tests can then fire only on
+// its first bytes.
+void PDF_Repair::ScanSource()
+{
+    m_objects.clear();
+    m_pages.clear();
+    m_kids.clear();
+    m_trailers.clear();
+    m_xref.clear();
+    m_nSourceLength = m_source.Length();
+    BeginStep(1);
+    if (m_nSourceLength <= kScanStart)
+        return;
+
+    const uint64_t last = m_nSourceLength - kScanStart; // the final position, at the end
+    ScanWindow window(m_source);
+    uint64_t pos = 0;
+    if (!RunFirstPositionTests(pos))
+        return;
+    ++pos;
+    uint64_t nextReport = kProgressStride;
+    while (pos <= last) {
+        while (nextReport < last && pos >= nextReport) {
+            ReportPercent(kScanStart + nextReport, 96);
+            CheckPoint();
+            nextReport += kProgressStride;
+        }
+        uint64_t covered = 0;
+        const uint8_t* b = window.Bytes(kScanStart + pos, covered);
+        uint64_t runEnd = std::min(last + 1, covered - kScanStart);
+        if (nextReport < last)
+            runEnd = std::min(runEnd, nextReport);
+        for (; pos < runEnd; ++pos, ++b) {
+            if (kKeywordStarts[*b] && !RunKeywordTests(pos, b, kAllTests))
+                return;
+        }
+    }
+    ReportPercent(m_nSourceLength, 96);
+    CheckPoint();
+}
+
+// The first position runs the three boundary tests between the keyword tests. They look at
+// the window's opening bytes only, so they are decided here and never fire later.
+bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
+{
+    const uint64_t W = kScanStart;
+    auto b = [this, W](uint64_t i) { return m_source.At(W + i); };
+    uint8_t bytes[ScanWindow::kLookahead];
+    auto bytesAt = [&](uint64_t i) {
+        m_source.Read(W + i, bytes, sizeof bytes);
+        return bytes;
+    };
+
+    // T1: a "/Page" whose e opens the window.
+    if (b(0) == 'e' || b(1) == 'e' || b(2) == 'e' || b(3) == 'e') {
+        uint64_t p = 0;
+        for (uint64_t k = 0; k < 4; ++k) {
+            if (b(k) == 'e') {
+                p = W + k;
+                pos += k;
+            }
+        }
+        if (m_source.At(p + 1) != 's' && m_source.Matches(p - 4, "/Page"))
+            TypeLookBack(p - 4);
+    }
+    RunKeywordTests(pos, bytesAt(pos), kPageTest);
+
+    // T3: a "Catalog" whose g opens the window.
+    if (b(0) == 'g' || b(1) == 'g' || b(2) == 'g' || b(3) == 'g' || b(4) == 'g' || b(5) == 'g') {
+        uint64_t first = (b(0) == 'g' || b(1) == 'g' || b(2) == 'g') ? 0 : 3;
+        for (uint64_t k = first; k < first + 3; ++k) {
+            if (b(pos + k) == 'g') {
+                uint64_t p = W + k;
+                pos += k;
+                if (m_source.Matches(p - 6, "Catalog"))
+                    RecordCatalog(p - 6);
+                break;
+            }
+        }
+    }
+    RunKeywordTests(pos, bytesAt(pos), kCatalogTest);
+
+    // T5: an "obj" whose j opens the window.
+    if (b(0) == 'j' || b(1) == 'j' || b(2) == 'j') {
+        for (uint64_t k = 0; k < 3; ++k) {
+            if (b(pos + k) == 'j') {
+                uint64_t p = W + k;
+                pos += k;
+                if (m_source.Matches(p - 2, "ob"))
+                    ObjectKeyword(p - 5);
+                break;
+            }
+        }
+    }
+    return RunKeywordTests(pos, bytesAt(pos), kObjTest | kOtherTests);
+}
+
+// T2, T4, T6 to T9 at one position; b holds the bytes from there on. False when the /Kids
+// look-back reached the start of the file, which ends the scan.
+bool PDF_Repair::RunKeywordTests(uint64_t pos, const uint8_t* b, unsigned tests)
+{
+    const uint64_t at = kScanStart + pos;
+    if ((tests & kPageTest) && Holds(b, "/Page") && b[5] != 's')
+        TypeLookBack(at);
+    if ((tests & kCatalogTest) && Holds(b, "Catalog"))
+        RecordCatalog(at);
+    if ((tests & kObjTest) && Holds(b, "obj"))
+        ObjectKeyword(at - 3);
+    if (tests & kOtherTests) {
+        if (Holds(b, "<</DecodeParms"))
+            ReadDecodeParmsBytes();
+        if (Holds(b, "trailer"))
+            ParseTrailer(at);
+        if (Holds(b, "Kids") && ParseKids(at))
+            return false;
+    }
+    return true;
+}
+
+// TL: q is the "/" of a "/Page". Accepts /Type/Page and /Type with up to four blanks before
+// /Page, also when the type name is not /Page itself (/PageMode, /PageLayout, ...).
+void PDF_Repair::TypeLookBack(uint64_t q)
+{
+    uint64_t r = q - 7;
+    for (uint64_t back : {4, 5, 6}) {
+        if (m_source.Matches(q - back, "Type")) {
+            r = q - back;
+            break;
+        }
+    }
+    if (m_source.At(r - 2) == '/' || m_source.At(r - 1) == '/')
+        RecordPage(r);
+}
+
+// OBJ: r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
+// closes the open one.
+void PDF_Repair::ObjectKeyword(uint64_t r)
+{
+    uint8_t w[3];
+    m_source.Read(r, w, sizeof w);
+    if (std::memcmp(w, " 0 ", 3) == 0) {
+        m_bInObject = 1;
+        m_nCurrentStart = LineStartBefore(r);
+        m_nCurrentNumber = HeaderNumberBefore(r);
+    } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {
+        m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
+        m_bInObject = 0;
+    }
+}
+
+// T7: the bytes at the fixed offsets 166 and 200 are taken, wherever the keyword lies.
+void PDF_Repair::ReadDecodeParmsBytes()
+{
+    m_bDecodeParms = 1;
+    m_source.Read(166, m_bytesAt166.data(), m_bytesAt166.size());
+    m_source.Read(200, m_bytesAt200.data(), m_bytesAt200.size());
+}

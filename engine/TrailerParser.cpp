@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <cstring>
+
+#include "engine/PDF_Repair.h"
+
+namespace {
+
+constexpr uint64_t kNone = BackwardSearch::kNone;
+// The digits of /Size and the /ID text are read at most this long.
+constexpr uint64_t kMaxValueText = 1024;
+
+bool Begins(const uint8_t* w, const char* word)
+{
+    return std::memcmp(w, word, std::strlen(word)) == 0;
+}
+
+} // namespace
+
+// at is the t of a "trailer". The dictionary is walked one byte at a time up to the first ">"
+// (which, with an /ID of hexadecimal strings, is the end of its first string, unless the /ID
+// array has been read whole). The handlers of /Size, /Root and /Encrypt read their value text
+// over the start of w, so the tests after them in the same pass see that text.
+void PDF_Repair::ParseTrailer(uint64_t at)
+{
+    int32_t size = 0;
+    int32_t root = 0;
+    TrailerRecord record{0, 0, m_nEncryptObject};
+    uint64_t p = at;
+    uint8_t w[5];
+    m_source.Read(p, w, sizeof w);
+    auto readValueOverWord = [&](uint64_t n) {
+        m_source.Read(p, w, std::min<uint64_t>(n, sizeof w));
+    };
+
+    while (w[0] != '>' && w[1] != '>' && p < m_nSourceLength) {
+        if (Begins(w, "Size")) {
+            p += 5;
+            uint64_t n = 0;
+            while (n < kMaxValueText && p + n < m_nSourceLength && m_source.At(p + n) >= '0' && m_source.At(p + n) <= '9')
+                ++n;
+            size = ParseDecimalAt(p, n);
+            readValueOverWord(n);
+        }
+        if (Begins(w, "Root")) {
+            p += 5;
+            uint64_t n = CountUntilBlankOrCr(p, UINT64_MAX);
+            root = ParseDecimalAt(p, n);
+            readValueOverWord(n);
+        }
+        if (Begins(w, "Encry")) {
+            m_bEncrypt = 1;
+            p += 8;
+            uint64_t n = CountUntilBlankOrCr(p, UINT64_MAX);
+            m_nEncryptObject = ParseDecimalAt(p, n);
+            readValueOverWord(n);
+        }
+        if (Begins(w, "ID")) {
+            p += w[2] == ' ' ? 3 : 2;
+            // Only a whole array is written: its strings may hold spaces, and what follows
+            // it (an /Encrypt, say) must still be read.
+            uint64_t close = m_source.At(p) == '[' ? ReadIdArray(p) : kNone;
+            if (close != kNone) {
+                m_bId = 1;
+                m_nIdLength = static_cast<size_t>(close + 1 - p);
+                m_source.Read(p, m_idText.data(), m_nIdLength);
+                p = close;
+            } else {
+                m_bId = 0;
+                m_nIdLength = 0;
+            }
+        }
+        ++p;
+        m_source.Read(p, w, sizeof w);
+        record = TrailerRecord{size, root, m_nEncryptObject};
+    }
+    m_trailers.push_front(record);
+    m_bTrailerIncomplete = record.nSize == 0 || record.nRoot == 0;
+}
+
+// Bytes from p up to the first space or CR or the end of the source, at most limit.
+uint64_t PDF_Repair::CountUntilBlankOrCr(uint64_t p, uint64_t limit)
+{
+    uint64_t n = 0;
+    while (n < limit && p + n < m_nSourceLength) {
+        uint8_t c = m_source.At(p + n);
+        if (c == ' ' || c == '\r')
+            break;
+        ++n;
+    }
+    return n;
+}
+
+// p is the "[" of an /ID array. Returns the offset of the "]" that closes it, passing over
+// hexadecimal strings and literal strings (with escapes and nested parentheses), or kNone when
+// the array does not close within 1024 bytes.
+uint64_t PDF_Repair::ReadIdArray(uint64_t p)
+{
+    const uint64_t end = std::min(p + kMaxValueText, m_nSourceLength);
+    uint64_t o = p + 1;
+    while (o < end) {
+        uint8_t c = m_source.At(o);
+        if (c == ']')
+            return o;
+        if (c == '<') {
+            while (++o < end && m_source.At(o) != '>') {
+            }
+        } else if (c == '(') {
+            int depth = 1;
+            while (++o < end) {
+                uint8_t d = m_source.At(o);
+                if (d == '\\')
+                    ++o;
+                else if (d == '(')
+                    ++depth;
+                else if (d == ')' && --depth == 0)
+                    break;
+            }
+        }
+        ++o;
+    }
+    return kNone;
+}
