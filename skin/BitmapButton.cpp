@@ -1,21 +1,182 @@
 #include "skin/BitmapButton.h"
 
-BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {}
-BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
-void BitmapButton::DrawTransparent() { m_bTransparent = true; }
-void BitmapButton::SetBitmaps(const QString& hoverFile, QRgb, const QString& normalFile, QRgb)
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kMargin = 3;        // between the frame and the picture
+constexpr int kCaptionGap = 4;    // between the picture and the caption
+
+// Loads a picture with every pixel of exactly the key colour made see-through.
+QImage LoadKeyedPicture(const QString& file, QRgb key)
 {
-    m_hoverPicture.load(hoverFile);
-    m_normalPicture.load(normalFile);
+    if (file.isEmpty())
+        return {};
+    QImage picture(file);
+    if (picture.isNull())
+        return {};
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(line[x]) == 255 && (line[x] & RGB_MASK) == (key & RGB_MASK))
+                line[x] = 0;
+        }
+    }
+    return picture;
+}
+
+// A disabled picture: its shape embossed (a light copy one pixel down and right), under a
+// greyed, faded copy of the picture.
+QImage DisabledPicture(const QImage& picture, const QPalette& palette)
+{
+    QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
+    const QColor faded = palette.color(QPalette::Disabled, QPalette::Button);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = (qGray(line[x]) + faded.lightness()) / 2;
+            line[x] = qRgba(level, level, level, qAlpha(line[x]));
+        }
+    }
+    QImage light(picture.size(), QImage::Format_ARGB32);
+    light.fill(palette.color(QPalette::Light));
+    {
+        QPainter mask(&light);
+        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        mask.drawImage(0, 0, picture);
+    }
+    QImage result(picture.width() + 1, picture.height() + 1, QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawImage(1, 1, light);
+    painter.drawImage(0, 0, grey);
+    return result;
+}
+
+void DrawFrame(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight)
+{
+    painter.setPen(topLeft);
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+}
+
+} // namespace
+
+BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent)
+{
+}
+
+BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+}
+
+void BitmapButton::DrawTransparent()
+{
+    m_bTransparent = true;
+    setAutoFillBackground(false);
+}
+
+void BitmapButton::SetBitmaps(const QString& hoverFile, QRgb hoverKey, const QString& normalFile, QRgb normalKey)
+{
+    m_hoverPicture = LoadKeyedPicture(hoverFile, hoverKey);
+    m_normalPicture = LoadKeyedPicture(normalFile, normalKey);
+    updateGeometry();
     update();
 }
-void BitmapButton::SetTooltipText(const QString& text) { setToolTip(text); }
-QSize BitmapButton::sizeHint() const { return QPushButton::sizeHint(); }
-void BitmapButton::paintEvent(QPaintEvent* event) { QPushButton::paintEvent(event); }
-void BitmapButton::enterEvent(QEnterEvent* event) { m_bHover = true; QPushButton::enterEvent(event); }
-void BitmapButton::leaveEvent(QEvent* event) { m_bHover = false; QPushButton::leaveEvent(event); }
-void BitmapButton::focusInEvent(QFocusEvent* event) { QPushButton::focusInEvent(event); }
-const QImage& BitmapButton::PictureToShow() const { return m_normalPicture.isNull() ? m_hoverPicture : m_normalPicture; }
+
+void BitmapButton::SetTooltipText(const QString& text)
+{
+    setToolTip(text);
+}
+
+QSize BitmapButton::sizeHint() const
+{
+    const QSize picture = m_hoverPicture.size().expandedTo(m_normalPicture.size());
+    int width = picture.width() + 2 * kMargin;
+    if (!text().isEmpty())
+        width += kCaptionGap + fontMetrics().horizontalAdvance(text());
+    const int height = qMax(picture.height(), fontMetrics().height()) + 2 * kMargin;
+    return {width, height};
+}
+
+const QImage& BitmapButton::PictureToShow() const
+{
+    const bool showHover = isDown() || (m_bHover && isEnabled());
+    if (showHover || m_normalPicture.isNull())
+        return m_hoverPicture;
+    return m_normalPicture;
+}
+
+void BitmapButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect area = rect();
+    if (!m_bTransparent)
+        painter.fillRect(area, palette().button());
+
+    // Pressed contents move one pixel down and right, as a sunken button's do.
+    const int shift = isDown() ? 1 : 0;
+    const QImage& picture = PictureToShow();
+    const bool hasCaption = !text().isEmpty();
+
+    QRect pictureRect(QPoint(0, 0), picture.size());
+    if (hasCaption)
+        pictureRect.moveTopLeft(QPoint(kMargin, (area.height() - picture.height()) / 2));
+    else
+        pictureRect.moveCenter(area.center());
+    pictureRect.translate(shift, shift);
+    if (!picture.isNull())
+        painter.drawImage(pictureRect.topLeft(), isEnabled() ? picture : DisabledPicture(picture, palette()));
+
+    if (hasCaption) {
+        const int left = picture.isNull() ? kMargin : pictureRect.right() + 1 + kCaptionGap;
+        const QRect captionRect = QRect(left, 0, area.width() - left - kMargin, area.height()).translated(shift, shift);
+        const int flags = Qt::AlignVCenter | (picture.isNull() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::TextShowMnemonic;
+        if (!isEnabled()) {
+            painter.setPen(palette().color(QPalette::Light));
+            painter.drawText(captionRect.translated(1, 1), flags, text());
+        }
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(captionRect, flags, text());
+    }
+
+    if (isDown())
+        DrawFrame(painter, area, palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    else if (m_bHover && isEnabled())
+        DrawFrame(painter, area, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+
+    if (hasFocus() && m_bKeyboardFocus) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(area.adjusted(2, 2, -3, -3));
+    }
+}
+
+void BitmapButton::enterEvent(QEnterEvent* event)
+{
+    m_bHover = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void BitmapButton::leaveEvent(QEvent* event)
+{
+    m_bHover = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void BitmapButton::focusInEvent(QFocusEvent* event)
+{
+    // Like the platform's buttons, show the focus only to keyboard users.
+    m_bKeyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QPushButton::focusInEvent(event);
+}
 
 void SetUpButton(BitmapButton* button, const QString& normalFile, const QString& hoverFile, const QString& tooltip)
 {

@@ -1,15 +1,121 @@
 #include "skin/CSkinnedDialog.h"
 
-CSkinnedDialog::CSkinnedDialog(QWidget* parent) : QDialog(parent) {}
-bool CSkinnedDialog::LoadSkin(const QString& fullPath) { return m_skin.load(fullPath); }
-DialogBaseUnits CSkinnedDialog::BaseUnits() const { return BaseUnitsOf(font()); }
-void CSkinnedDialog::SetDialogSizeDlu(int width, int height) { setFixedSize(BaseUnits().ToPixels(QSize(width, height))); }
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+// Edit fields answer like static texts while they cannot be edited: the skin shows behind
+// their text. Editable ones keep their own background.
+bool IsEditField(const QWidget* control)
+{
+    return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QTextEdit*>(control)
+        || qobject_cast<const QPlainTextEdit*>(control);
+}
+
+bool IsReadOnlyEdit(const QWidget* control)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(control))
+        return text->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
+        return plain->isReadOnly();
+    return false;
+}
+
+void SetEditBackground(QWidget* edit, bool seeThrough)
+{
+    QPalette palette = edit->palette();
+    const QPalette standard = QApplication::palette(edit);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool transparent = seeThrough || group == QPalette::Disabled;
+        palette.setBrush(group, QPalette::Base, transparent ? QBrush(Qt::transparent) : standard.brush(group, QPalette::Base));
+    }
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+CSkinnedDialog::CSkinnedDialog(QWidget* parent) : QDialog(parent)
+{
+    setFont(DialogFont());
+}
+
+bool CSkinnedDialog::LoadSkin(const QString& fullPath)
+{
+    // QPixmap::load keeps the old picture on failure; a failed load must leave no skin.
+    QPixmap picture;
+    picture.load(fullPath);
+    m_skin = picture;
+    update();
+    return HasSkin();
+}
+
+DialogBaseUnits CSkinnedDialog::BaseUnits() const
+{
+    return BaseUnitsOf(font());
+}
+
+void CSkinnedDialog::SetDialogSizeDlu(int width, int height)
+{
+    setFixedSize(BaseUnits().ToPixels(QSize(width, height)));
+}
+
 void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int height) const
 {
     control->setGeometry(BaseUnits().ToPixels(QRect(x, y, width, height)));
 }
-void CSkinnedDialog::SetControlId(QWidget* control, int id) { control->setObjectName(QString::number(id)); }
-void CSkinnedDialog::paintEvent(QPaintEvent* event) { QDialog::paintEvent(event); }
-bool CSkinnedDialog::event(QEvent* event) { return QDialog::event(event); }
-bool CSkinnedDialog::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
-void CSkinnedDialog::LetSkinShowThrough(QWidget*) {}
+
+void CSkinnedDialog::SetControlId(QWidget* control, int id)
+{
+    control->setObjectName(QString::number(id));
+}
+
+void CSkinnedDialog::paintEvent(QPaintEvent* event)
+{
+    // The window system has already filled the standard background; the skin goes over it
+    // at its natural size, so whatever it does not cover stays standard.
+    if (HasSkin()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_skin);
+    }
+    QDialog::paintEvent(event);
+}
+
+bool CSkinnedDialog::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto* control = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            LetSkinShowThrough(control);
+    } else if (event->type() == QEvent::Show) {
+        for (QWidget* control : findChildren<QWidget*>())
+            LetSkinShowThrough(control);
+    }
+    return QDialog::event(event);
+}
+
+bool CSkinnedDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ReadOnlyChange) {
+        if (auto* edit = qobject_cast<QWidget*>(watched))
+            SetEditBackground(edit, IsReadOnlyEdit(edit));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CSkinnedDialog::LetSkinShowThrough(QWidget* control)
+{
+    if (qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control) || qobject_cast<QAbstractButton*>(control)) {
+        control->setAutoFillBackground(false);
+    } else if (IsEditField(control)) {
+        SetEditBackground(control, IsReadOnlyEdit(control));
+        control->installEventFilter(this);
+    }
+}

@@ -1,5 +1,34 @@
 #include "skin/CTransparentStatic2.h"
 
-CTransparentStatic2::CTransparentStatic2(QWidget* parent) : QLabel(parent) {}
-void CTransparentStatic2::paintEvent(QPaintEvent* event) { QLabel::paintEvent(event); }
-void CTransparentStatic2::CopyBackground() {}
+#include <QPainter>
+
+CTransparentStatic2::CTransparentStatic2(QWidget* parent) : QLabel(parent)
+{
+    setAutoFillBackground(false);
+}
+
+void CTransparentStatic2::paintEvent(QPaintEvent* event)
+{
+    if (HasBackgroundCopy()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_background);
+    } else {
+        // The first time, the dialog has just been drawn behind the label: keep that.
+        CopyBackground();
+    }
+    QLabel::paintEvent(event);
+}
+
+void CTransparentStatic2::CopyBackground()
+{
+    QWidget* dialog = parentWidget();
+    if (!dialog || width() <= 0 || height() <= 0)
+        return;
+    QPixmap copy(size());
+    copy.fill(Qt::transparent);
+    // The dialog's own painting only (its background and skin), not its controls.
+    dialog->render(&copy, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    m_background = copy;
+    // From now on the copy covers every pixel: the dialog need not be painted behind the label.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
