@@ -1,7 +1,7 @@
 #include "engine/ScanWindow.h"
 
 ScanWindow::ScanWindow(SourceReader& reader)
-    : m_reader(reader), m_buffer(std::make_unique<uint8_t[]>(kChunk + kLookahead))
+    : m_reader(reader), m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kChunk + kLookahead))
 {
 }
 

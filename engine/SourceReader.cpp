@@ -9,7 +9,7 @@ void SourceReader::Begin(uint64_t length)
 {
     m_nLength = length;
     if (!m_data)
-        m_data = std::make_unique<uint8_t[]>(kSlots * kBlockSize);
+        m_data = std::make_unique_for_overwrite<uint8_t[]>(kSlots * kBlockSize);
     m_tags.fill(UINT64_MAX);
 }
 

@@ -1,0 +1,87 @@
+#include "EngineTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+TempDir::TempDir()
+{
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/dovrel-engine-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    m_path = pattern + "/";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Read-only files and folders left by a test must not stop the clean-up.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempDir::Path(const std::string& name) const
+{
+    std::string path = m_path + name;
+    if (!name.empty() && name.back() == '/')
+        ::mkdir(path.c_str(), 0700);
+    return path;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void EngineTest::SetUp()
+{
+    g_pEngineHost = &host;
+    g_pSaveDlg = &target;
+    g_pAnalysisDlg = nullptr;
+    g_bSaveMode = 1;
+    g_strDestFolder = dir.Path("out/");
+    g_strOutputPath.clear();
+    g_bRepairDone = 0;
+    g_jobControl.Reset();
+    host.tempFolder = dir.Path("tmp/");
+}
+
+void EngineTest::TearDown()
+{
+    g_pEngineHost = nullptr;
+    g_pSaveDlg = nullptr;
+    g_pAnalysisDlg = nullptr;
+    g_bSaveMode = 0;
+    g_jobControl.Reset();
+}
+
+std::string EngineTest::MakeSource(const std::string& bytes, const std::string& name)
+{
+    std::string path = dir.Path("src/") + name;
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
+RepairRun EngineTest::Repair(const std::string& bytes, bool classicXref)
+{
+    std::string source = MakeSource(bytes);
+    // A second run in one test must not meet the overwrite question.
+    std::filesystem::remove(g_strDestFolder + "damaged.pdf");
+    PDF_Repair engine;
+    engine.SetClassicXref(classicXref);
+    RepairRun run;
+    run.result = engine.RepairFile(source);
+    run.output = ReadFileBytes(g_strOutputPath);
+    return run;
+}

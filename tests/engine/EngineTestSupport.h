@@ -1,0 +1,73 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/EngineGlobals.h"
+
+// A folder under the temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // The folder's path followed by name (a name ending with "/" is created as a folder).
+    std::string Path(const std::string& name = "") const;
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Records the job's boxes and answers its questions.
+struct FakeHost : EngineHost {
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool AskYesNo(const std::string& text) override
+    {
+        questions.push_back(text);
+        return answerYes;
+    }
+    std::string TempFolder() override { return tempFolder; }
+    std::tm LocalTime() override { return localTime; }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    std::string tempFolder;
+    std::tm localTime{};
+};
+
+// Records every progress call as "step <label>" or "percent <n>".
+struct RecordingTarget : ProgressTarget {
+    void BeginStep(const std::string& label) override { calls.push_back("step " + label); }
+    void SetPercent(int n) override { calls.push_back("percent " + std::to_string(n)); }
+    std::vector<std::string> calls;
+};
+
+struct RepairRun {
+    int result = 0;
+    std::string output;
+};
+
+// Runs jobs in save mode from a source folder into an output folder of a fresh TempDir, with
+// a FakeHost and a RecordingTarget installed; restores the globals afterwards.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes bytes as the source file `name` and returns its path.
+    std::string MakeSource(const std::string& bytes, const std::string& name = "damaged.pdf");
+    // Repairs bytes with a fresh engine; the output is read back from g_strOutputPath.
+    RepairRun Repair(const std::string& bytes, bool classicXref = false);
+
+    TempDir dir;
+    FakeHost host;
+    RecordingTarget target;
+};

@@ -1,0 +1,289 @@
+// Whole output files for small damaged sources. Every expected text was worked out by hand
+// from the layout of the rebuilt file: header, copied objects newest first, page-tree root,
+// catalog, cross-reference section, trailer, tail.
+#include <string>
+
+#include "EngineTestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kHeader = "%PDF-1.4\r%\xE2\xE3\xCF\n";
+const std::string kFree = "0000000000 65535 f \n";
+
+std::string Frees(int n)
+{
+    std::string lines;
+    for (int i = 0; i < n; ++i)
+        lines += kFree;
+    return lines;
+}
+
+// A complete little file: catalog 1, page-tree node 2, page 3, content stream 4.
+const std::string kCatalog1 = "1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n";
+const std::string kTree2 = "2 0 obj\n<</Type/Pages/Kids [3 0 R]/Count 1>>\nendobj\n";
+const std::string kPage3 = "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents 4 0 R>>\nendobj\n";
+const std::string kStream4 = "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n";
+const std::string kTrailer = "trailer\n<</Size 5/Root 1 0 R>>\nstartxref\n0\n%%EOF\n";
+const std::string kSmallFile = "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4 + kTrailer;
+
+// Its rebuilt body: 4 at 14, the page at 66 pointing to the new root 6 at 124, catalog 1 at 190.
+const std::string kSmallBody = kHeader
+    + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+      "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+      "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+      "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n";
+const std::string kSmallNumberedXref = "\nxref\n0 7\n" + kFree + "0000000190 00000 n \n" + kFree
+    + "0000000066 00000 n \n0000000014 00000 n \n" + kFree + "0000000124 00000 n \n";
+const std::string kSmallOutput = kSmallBody + kSmallNumberedXref
+    + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n";
+
+// The output of a source in which nothing was recorded.
+std::string EmptyOutput(const std::string& version)
+{
+    return "%PDF-" + version + "\r%\xE2\xE3\xCF\n"
+        + "2 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+          "3 0 obj\n<</Type/Catalog/Pages 2 0 R\n>>\nendobj\n"
+          "\nxref\n0 4\n"
+        + kFree + kFree + "0000000014 00000 n \n0000000080 00000 n \n"
+        + " \ntrailer\n<< \n/Size 4 \n/Root 3 0 R  \r\n>>\nstartxref\n127\n%%EOF\n";
+}
+
+// Appends a comment line that brings source to `length` bytes.
+void PadTo(std::string& source, size_t length)
+{
+    ASSERT_GE(length, source.size() + 2);
+    source += "%" + std::string(length - source.size() - 2, '-') + "\n";
+}
+
+// Appends piece so that its first `keyword` lands at offset `at` of the source.
+void Place(std::string& source, const std::string& piece, const std::string& keyword, size_t at)
+{
+    PadTo(source, at - piece.find(keyword));
+    source += piece;
+    ASSERT_EQ(source.find(keyword, at - piece.find(keyword)), at);
+}
+
+struct OutputCase {
+    const char* name;
+    std::string source;
+    std::string expected;
+};
+
+std::vector<OutputCase> Cases()
+{
+    std::vector<OutputCase> cases;
+
+    cases.push_back({"EightByteSourceGetsEmptyStructure", "%PDF-1.7", EmptyOutput("1.7")});
+
+    cases.push_back({"SmallFileIsRebuilt", kSmallFile, kSmallOutput});
+
+    // Object 4 rewritten by an update: both versions are copied, the newer first, and the
+    // table points to the newer one.
+    cases.push_back({"IncrementalUpdateCopiesBothVersions",
+        kSmallFile + "4 0 obj\n<</Length 3>>\nstream\nq Q\nendstream\nendobj\n"
+                     "trailer\n<</Size 5/Root 1 0 R/Prev 200>>\nstartxref\n300\n%%EOF\n",
+        kHeader + "4 0 obj\n<</Length 3>>\nstream\nq Q\nendstream\nendobj\n" + kStream4
+            + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+              "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+              "\nxref\n0 7\n"
+            + kFree + "0000000240 00000 n \n" + kFree + "0000000116 00000 n \n0000000014 00000 n \n" + kFree
+            + "0000000174 00000 n \n"
+              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n287\n%%EOF\n"});
+
+    // One /Parent per 512-byte chunk is rewritten: page 3 has two in one chunk; page 5 has
+    // one cut by the chunk boundary (kept) and a whole one in the next chunk (rewritten).
+    {
+        std::string page5Head = "5 0 obj\n<</Type/Page/F (" + std::string(484, 'x') + ")";
+        cases.push_back({"ParentRewriteOncePerChunk",
+            "%PDF-1.4\n3 0 obj\n<</Type/Page/Parent 2 0 R/Parent 2 0 R>>\nendobj\n" + page5Head
+                + "/Parent 2 0 R/Parent 2 0 R>>\nendobj\n",
+            kHeader + page5Head + "/Parent 2 0 R/Parent 7 0 R>>\nendobj\n"
+                + "3 0 obj\n<</Type/Page/Parent 7 0 R/Parent 2 0 R>>\nendobj\n"
+                  "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 5 0 R  ]\n/Count 2\n>>\nendobj\n"
+                  "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
+                  "\nxref\n0 9\n"
+                + Frees(3) + "0000000559 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
+                + "0000000615 00000 n \n0000000687 00000 n \n"
+                  " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n734\n%%EOF\n"});
+    }
+
+    // An /ID array with spaces is written whole, and the /Encrypt after it is still read.
+    cases.push_back({"TrailerIdWithSpacesAndEncryptAfterIt",
+        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
+            + "trailer\n<</Size 5/Root 1 0 R/ID [<0A0B> <0C0D>]/Encrypt 9 0 R>>\n",
+        kSmallBody + kSmallNumberedXref
+            + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  /Encrypt 9 0 R \r\n/ID[<0A0B> <0C0D>]\r\n>>"
+              "\nstartxref\n237\n%%EOF\n"});
+
+    // An /ID array that does not close within 1024 bytes is left out.
+    cases.push_back({"UnclosedIdIsLeftOut",
+        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
+            + "trailer\n<</Size 5/Root 1 0 R/ID [<0A0B> " + std::string(1100, 'x') + ">>\n",
+        kSmallOutput});
+
+    // "<</DecodeParms" copies the source bytes at the fixed offsets 166 (15 bytes) and 200
+    // (73 bytes) into the trailer; this source ends at 272, so the last byte is zero.
+    cases.push_back({"DecodeParmsCopiesFixedOffsets",
+        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3
+            + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+              "trailer\n<</Size 5/Root 1 0 R>>",
+        kHeader + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+            + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+              "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+              "\nxref\n0 7\n"
+            + kFree + "0000000216 00000 n \n" + kFree + "0000000092 00000 n \n0000000014 00000 n \n" + kFree
+            + "0000000150 00000 n \n"
+              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  "
+              "0 obj\n<</Decode"
+              "/Length 5>>\nstream\nBT ET\nendstream\nendobj\ntrailer\n<</Size 5/Root 1 0 R>>\0"s
+            + "\r\n>>\nstartxref\n263\n%%EOF\n"});
+
+    // A "Kids" before any object header or endobj: the holder walk reaches offset 0 and the
+    // scan ends there, so the object after it is never seen.
+    cases.push_back({"KidsBeforeAnyObjectEndsScan",
+        "%PDF-1.4\n<</Kids [1 0 R]>>\n1 0 obj\n<</Type/Page>>\nendobj\ntrailer\n<</Size 2/Root 1 0 R>>\n",
+        EmptyOutput("1.4")});
+
+    // Without page dictionaries the /Kids references serve, last reference first; the
+    // objects are not pages, so their /Parent stays.
+    cases.push_back({"KidsServeWhenNoPageDictionary",
+        "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R 5 0 R]>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
+        "5 0 obj\n<</Parent 2 0 R>>\nendobj\n",
+        kHeader + "5 0 obj\n<</Parent 2 0 R>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
+            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [5 0 R 3 0 R  ]\n/Count 2\n>>\nendobj\n"
+              "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
+              "\nxref\n0 9\n"
+            + Frees(3) + "0000000047 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
+            + "0000000080 00000 n \n0000000152 00000 n \n"
+              " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n199\n%%EOF\n"});
+
+    // A page naming a content stream that was not recorded is left out; the root's /Kids
+    // is then empty, since there was a candidate.
+    cases.push_back({"PageWithMissingContentsIsLeftOut",
+        "%PDF-1.4\n" + kCatalog1 + kTree2
+            + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4 + kTrailer,
+        kHeader + kStream4 + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n"
+            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [ ]\n/Count 0\n>>\nendobj\n"
+              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+              "\nxref\n0 7\n"
+            + kFree + "0000000192 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
+            + "0000000132 00000 n \n"
+              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n239\n%%EOF\n"});
+
+    // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, and it is
+    // listed first (it has no /Contents).
+    cases.push_back({"CatalogWithPageModeIsListedAsPage",
+        "%PDF-1.4\n1 0 obj\n<</Type/Catalog/PageMode/UseOutlines/Pages 2 0 R>>\nendobj\n" + kTree2 + kPage3
+            + kStream4 + kTrailer,
+        kHeader + kStream4 + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R 3 0 R  ]\n/Count 2\n>>\nendobj\n"
+              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+              "\nxref\n0 7\n"
+            + kFree + "0000000196 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
+            + "0000000124 00000 n \n"
+              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n243\n%%EOF\n"});
+
+    // Generation 1 is not recorded; a second header before endobj drops the first object;
+    // a header after an endobj on one line reads as number 0, which Step 2 leaves out.
+    cases.push_back({"GenerationsAndUnclosedHeaders",
+        "%PDF-1.4\n7 1 obj\n<<>>\nendobj\n3 0 obj\n<<>>\n4 0 obj\n<</A 1>>\nendobj 13 0 obj\n<</B 2>>\nendobj\n",
+        kHeader + "4 0 obj\n<</A 1>>\nendobj\n"
+            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+              "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+              "\nxref\n0 8\n"
+            + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000038 00000 n \n0000000104 00000 n \n"
+            + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n151\n%%EOF\n"});
+
+    // A negative object number counts as the highest (compared unsigned), so the root's
+    // number wraps round to 1, and the page prints as twenty digits.
+    cases.push_back({"NegativeObjectNumber",
+        "%PDF-1.4\n-1 0 obj\n<</Type/Page>>\nendobj\n",
+        kHeader + "-1 0 obj\n<</Type/Page>>\nendobj\n"
+            + "1 0 obj\n<< \n   /Type /Pages\n   /Kids [18446744073709551615 0 R  ]\n/Count 1\n>>\nendobj\n"
+              "2 0 obj\n<</Type/Catalog/Pages 1 0 R\n>>\nendobj\n"
+              "\nxref\n0 3\n"
+            + kFree + "0000000045 00000 n \n0000000130 00000 n \n"
+            + " \ntrailer\n<< \n/Size 3 \n/Root 2 0 R  \r\n>>\nstartxref\n177\n%%EOF\n"});
+
+    // The "j" boundary test: an "obj" whose j is the first scanned byte opens an object
+    // whose header began before offset 8 (the number text starts after byte 0).
+    cases.push_back({"ObjWhoseJOpensTheScan",
+        "x12 0 obj\n<<>>\nendobj\n",
+        kHeader + "12 0 obj\n<<>>\nendobj\n"
+            + "14 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+              "15 0 obj\n<</Type/Catalog/Pages 14 0 R\n>>\nendobj\n"
+              "\nxref\n0 16\n"
+            + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000035 00000 n \n0000000102 00000 n \n"
+            + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n151\n%%EOF\n"});
+
+    // Keywords cut by the old 512-byte windows (at 520, 1032, 1544, 2056, 2568) are all
+    // found: the rebuilt file equals the one of the small file.
+    {
+        std::string source = "%PDF-1.4\n";
+        Place(source, kTree2, "Kids", 518);
+        Place(source, kPage3, "/Page", 1030);
+        Place(source, kStream4, "endobj", 1541);
+        Place(source, kCatalog1, "Catalog", 2053);
+        Place(source, kTrailer, "trailer", 2565);
+        cases.push_back({"KeywordsAcrossOldWindowBoundaries", source, kSmallOutput});
+    }
+    return cases;
+}
+
+class OutputCases : public EngineTest, public ::testing::WithParamInterface<OutputCase> {};
+
+} // namespace
+
+TEST_P(OutputCases, WholeOutputMatches)
+{
+    RepairRun run = Repair(GetParam().source);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.output, GetParam().expected);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, OutputCases, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The designed cross-reference layout: entry k is the k-th copied object, the count is two
+// more than the entries, and /Size comes from the source trailer.
+TEST_F(EngineTest, ClassicXrefLayout)
+{
+    RepairRun small = Repair(kSmallFile, true);
+    EXPECT_EQ(small.output, kSmallBody
+                  + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
+                    " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n");
+
+    RepairRun empty = Repair("%PDF-1.7", true);
+    EXPECT_EQ(empty.output, "%PDF-1.7\r%\xE2\xE3\xCF\n"
+                            "2 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+                            "3 0 obj\n<</Type/Catalog/Pages 2 0 R\n>>\nendobj\n"
+                            "\nxref\n0 2\n"
+                            " \ntrailer\n<< \n/Size 0 \n/Root 3 0 R  \r\n>>\nstartxref\n127\n%%EOF\n");
+
+    // The usual /ID of two 16-byte strings without spaces: exactly its 70 bytes.
+    std::string id = "[<" + std::string(32, 'A') + "><" + std::string(32, 'B') + ">]";
+    RepairRun withId = Repair("%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
+                                  + "trailer\n<</Size 5/Root 1 0 R/ID" + id + ">>\n",
+                              true);
+    EXPECT_EQ(withId.output, kSmallBody
+                  + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
+                    " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \n/ID" + id + "\r\n>>\nstartxref\n237\n%%EOF\n");
+}
+
+// The version digits of the header: 1.0 to 1.7 are kept, anything else becomes 1.4.
+TEST_F(EngineTest, HeaderVersion)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"%PDF-1.0", "1.0"}, {"%PDF-1.7\n", "1.7"}, {"%PDF-2.0", "1.4"}, {"%PDF-1.8", "1.4"},
+        {"%PDF-1x5", "1.4"}, {"%PDF-", "1.4"},      {"", "1.4"},          {"junk!1.3", "1.3"},
+    };
+    for (const auto& [source, version] : cases) {
+        RepairRun run = Repair(source);
+        EXPECT_EQ(run.output.substr(0, 14), "%PDF-" + version + "\r%\xE2\xE3\xCF\n") << source;
+    }
+}
