@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 namespace {
@@ -14,6 +15,18 @@ constexpr int kFadeStepMs = 20;
 // The splash hides itself this long after Show() if the event loop gets to run meanwhile; the
 // start-up hides it sooner, with the event loop held by its sleep.
 constexpr int kSplashAutoHideMs = 2000;
+
+// The region of every pixel whose colour differs from the key colour.
+QBitmap ShapeWithout(const QImage& picture, QRgb keyColour)
+{
+    QImage shape = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shape.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shape.scanLine(y));
+        for (int x = 0; x < shape.width(); ++x)
+            line[x] = (line[x] & RGB_MASK) == (keyColour & RGB_MASK) ? 0 : 0xff000000u;
+    }
+    return QPixmap::fromImage(shape).mask();
+}
 
 } // namespace
 
@@ -35,7 +48,7 @@ bool StartupSplash::SetBitmap(const QString& fullPath, QRgb keyColour)
         return false;
 
     setFixedSize(m_picture.size());
-    setMask(QBitmap::fromImage(m_picture.createMaskFromColor(keyColour | 0xff000000u, Qt::MaskOutColor)));
+    setMask(ShapeWithout(m_picture, keyColour));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.x() + (screen.width() - m_picture.width()) / 2, screen.y() + (screen.height() - m_picture.height()) / 2);
     return true;
@@ -48,7 +61,6 @@ void StartupSplash::Show()
         return;
     setWindowOpacity(0.0);
     show();
-    raise();
     Fade(0.0, 1.0, kFadeInMs);
     if (m_autoHide.interval() > 0)
         m_autoHide.start();

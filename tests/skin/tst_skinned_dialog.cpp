@@ -1,0 +1,153 @@
+#include "TestPictures.h"
+#include "skin/CSkinnedDialog.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class SkinnedDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void skinIsPaintedUnscaledAtTheOrigin_data();
+    void skinIsPaintedUnscaledAtTheOrigin();
+    void missingSkinLeavesTheStandardBackground();
+    void failedLoadDropsTheEarlierSkin();
+    void staticControlsShowTheSkinEditableEditsKeepTheirBackground();
+    void dialogUnitsConvertWithTheBaseUnits_data();
+    void dialogUnitsConvertWithTheBaseUnits();
+    void controlsAreFoundByTheirId();
+};
+
+void SkinnedDialogTest::skinIsPaintedUnscaledAtTheOrigin_data()
+{
+    QTest::addColumn<QSize>("skinSize");
+    QTest::addColumn<QSize>("dialogSize");
+    QTest::newRow("smaller than the client area") << QSize(60, 40) << QSize(100, 80);
+    QTest::newRow("larger than the client area") << QSize(150, 120) << QSize(100, 80);
+}
+
+void SkinnedDialogTest::skinIsPaintedUnscaledAtTheOrigin()
+{
+    QFETCH(QSize, skinSize);
+    QFETCH(QSize, dialogSize);
+    TestPictures files;
+    const QImage skin = PatternPicture(skinSize.width(), skinSize.height());
+    CSkinnedDialog dialog;
+    QVERIFY(dialog.LoadSkin(files.Write("Skin.bmp", skin)));
+    dialog.setFixedSize(dialogSize);
+
+    const QImage shown = Rendered(&dialog);
+    QCOMPARE(shown.size(), dialogSize);
+    const QRgb standard = dialog.palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < dialogSize.height(); ++y) {
+        for (int x = 0; x < dialogSize.width(); ++x) {
+            const QRgb expected = skin.rect().contains(x, y) ? skin.pixel(x, y) : standard;
+            if (shown.pixel(x, y) != expected)
+                QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+}
+
+void SkinnedDialogTest::missingSkinLeavesTheStandardBackground()
+{
+    TestPictures files;
+    CSkinnedDialog dialog;
+    QVERIFY(!dialog.LoadSkin(files.Missing("Preview.bmp")));
+    QVERIFY(!dialog.HasSkin());
+    dialog.setFixedSize(40, 30);
+
+    const QImage shown = Rendered(&dialog);
+    const QRgb standard = dialog.palette().color(QPalette::Window).rgb();
+    QCOMPARE(shown.pixel(0, 0), standard);
+    QCOMPARE(shown.pixel(39, 29), standard);
+}
+
+void SkinnedDialogTest::failedLoadDropsTheEarlierSkin()
+{
+    TestPictures files;
+    CSkinnedDialog dialog;
+    QVERIFY(dialog.LoadSkin(files.Write("Skin.bmp", FilledPicture(10, 10, Qt::red))));
+    QVERIFY(!dialog.LoadSkin(files.Missing("Skin.bmp")));
+    QVERIFY(!dialog.HasSkin());
+}
+
+void SkinnedDialogTest::staticControlsShowTheSkinEditableEditsKeepTheirBackground()
+{
+    TestPictures files;
+    const QColor skinColour(20, 120, 40);
+    CSkinnedDialog dialog;
+    dialog.LoadSkin(files.Write("Skin.bmp", FilledPicture(300, 200, skinColour)));
+    dialog.setFixedSize(300, 200);
+    auto* label = new QLabel(QString(), &dialog);
+    label->setGeometry(0, 0, 50, 20);
+    auto* group = new QGroupBox(&dialog);
+    group->setGeometry(60, 0, 50, 40);
+    auto* editable = new QLineEdit(&dialog);
+    editable->setGeometry(0, 50, 80, 24);
+    auto* readOnly = new QLineEdit(&dialog);
+    readOnly->setGeometry(100, 50, 80, 24);
+    readOnly->setReadOnly(true);
+    auto* disabled = new QLineEdit(&dialog);
+    disabled->setGeometry(200, 50, 80, 24);
+    disabled->setEnabled(false);
+    auto* readOnlyText = new QPlainTextEdit(&dialog);
+    readOnlyText->setGeometry(0, 100, 120, 60);
+    readOnlyText->setReadOnly(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QImage shown = Rendered(&dialog);
+    const QRgb skin = skinColour.rgb();
+    QCOMPARE(shown.pixel(25, 10), skin);
+    // The style's group-box frame may tint its inside by a shade, but fills nothing.
+    QVERIFY(qAbs(qGreen(shown.pixel(85, 20)) - qGreen(skin)) <= 2);
+    QCOMPARE(shown.pixel(40, 62), QApplication::palette().color(QPalette::Base).rgb());
+    QCOMPARE(shown.pixel(140, 62), skin);
+    QCOMPARE(shown.pixel(240, 62), skin);
+    QCOMPARE(shown.pixel(60, 130), skin);
+
+    // Made editable later, the edit gets its own background back.
+    readOnly->setReadOnly(false);
+    QCOMPARE(Rendered(&dialog).pixel(140, 62), QApplication::palette().color(QPalette::Base).rgb());
+}
+
+void SkinnedDialogTest::dialogUnitsConvertWithTheBaseUnits_data()
+{
+    QTest::addColumn<int>("baseX");
+    QTest::addColumn<int>("baseY");
+    QTest::addColumn<QRect>("dialogUnits");
+    QTest::addColumn<QRect>("pixels");
+    // The Windows dialog font at 96 dpi has base units 6 by 13.
+    QTest::newRow("main window") << 6 << 13 << QRect(0, 0, 484, 290) << QRect(0, 0, 726, 471);
+    QTest::newRow("Repair button") << 6 << 13 << QRect(425, 269, 57, 14) << QRect(637, 437, 85, 22);
+    QTest::newRow("wider font") << 7 << 16 << QRect(1, 3, 34, 28) << QRect(1, 6, 59, 56);
+}
+
+void SkinnedDialogTest::dialogUnitsConvertWithTheBaseUnits()
+{
+    QFETCH(int, baseX);
+    QFETCH(int, baseY);
+    QFETCH(QRect, dialogUnits);
+    QFETCH(QRect, pixels);
+    QCOMPARE((DialogBaseUnits{baseX, baseY}.ToPixels(dialogUnits)), pixels);
+}
+
+void SkinnedDialogTest::controlsAreFoundByTheirId()
+{
+    CSkinnedDialog dialog;
+    auto* browse = new QPushButton(&dialog);
+    auto* label = new QLabel(&dialog);
+    CSkinnedDialog::SetControlId(browse, 1001);
+    CSkinnedDialog::SetControlId(label, 1037);
+    QCOMPARE(dialog.ControlById<QPushButton>(1001), browse);
+    QCOMPARE(dialog.ControlById<QLabel>(1037), label);
+    QCOMPARE(dialog.ControlById<QPushButton>(1037), nullptr);
+    QCOMPARE(dialog.ControlById<QWidget>(1002), nullptr);
+}
+
+QTEST_MAIN(SkinnedDialogTest)
+#include "tst_skinned_dialog.moc"
