@@ -38,6 +38,13 @@ std::string ReadFileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string OneObjectSource(size_t fill)
+{
+    std::string source = "%PDF-1.4\n1 0 obj\n<</A (" + std::string(fill, 'x') + ")>>\nendobj\n";
+    source += "%" + std::string(1500 - source.size() - 2, '-') + "\n";
+    return source;
+}
+
 void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -23,6 +23,9 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+// A 1500-byte source holding one object whose string is `fill` bytes long; the rest is a
+// comment. Its copy makes the output 39 + fill bytes long.
+std::string OneObjectSource(size_t fill);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Records the job's boxes and answers its questions.

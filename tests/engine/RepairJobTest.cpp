@@ -1,0 +1,220 @@
+// The job around the stages: opening, output path, overwrite question, refusals, failures,
+// progress reports and the reset between jobs.
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "EngineTestSupport.h"
+
+namespace {
+
+const std::string kSource = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+
+class RepairJob : public EngineTest {
+protected:
+    int RunOn(const std::string& path) { return g_repair.RepairFile(path); }
+};
+
+} // namespace
+
+TEST_F(RepairJob, MissingSourceIsReported)
+{
+    EXPECT_EQ(RunOn(dir.Path("nothing.pdf")), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
+    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(g_strDestFolder));
+}
+
+TEST_F(RepairJob, SourceLockedByAnotherProgramIsReported)
+{
+    std::string source = MakeSource(kSource);
+    int other = ::open(source.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(RunOn(source), 0);
+    ::close(other);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
+}
+
+TEST_F(RepairJob, SuccessSetsDoneAndOutputPath)
+{
+    g_bRepairDone = 1;
+    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+    EXPECT_EQ(g_bRepairDone, 1);
+    EXPECT_EQ(g_strOutputPath, g_strDestFolder + "damaged.pdf");
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(RepairJob, OverwriteAnsweredNoLeavesExistingFile)
+{
+    std::string source = MakeSource(kSource);
+    WriteFileBytes(g_strDestFolder + "damaged.pdf", "old");
+    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_EQ(host.questions, std::vector<std::string>{"File already exist. Do you want to overwrite?"});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadFileBytes(g_strDestFolder + "damaged.pdf"), "old");
+    EXPECT_EQ(g_strOutputPath, g_strDestFolder + "damaged.pdf");
+    EXPECT_EQ(g_bRepairDone, 0);
+}
+
+TEST_F(RepairJob, OverwriteAnsweredYesReplacesReadOnlyFile)
+{
+    std::string source = MakeSource(kSource);
+    std::string output = g_strDestFolder + "damaged.pdf";
+    WriteFileBytes(output, "old");
+    ::chmod(output.c_str(), 0444);
+    host.answerYes = true;
+    EXPECT_EQ(RunOn(source), 1);
+    EXPECT_EQ(ReadFileBytes(output).substr(0, 9), "%PDF-1.4\r");
+}
+
+// On this platform an open file can be deleted: an output that is the source itself, by its
+// own name or another link, is refused before any question and the source stays as it was.
+TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
+{
+    std::string source = MakeSource(kSource);
+    std::string linkFolder = dir.Path("links/");
+    ASSERT_EQ(::link(source.c_str(), (linkFolder + "damaged.pdf").c_str()), 0);
+    for (const std::string& folder : {dir.Path("src/"), linkFolder}) {
+        host.messages.clear();
+        host.answerYes = true;
+        g_strDestFolder = folder;
+        EXPECT_EQ(RunOn(source), 0) << folder;
+        EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+        EXPECT_TRUE(host.questions.empty());
+        EXPECT_EQ(ReadFileBytes(source), kSource);
+    }
+}
+
+TEST_F(RepairJob, OutputThatCannotBeCreatedIsReported)
+{
+    g_strDestFolder = dir.Path("missing-folder/nested/");
+    EXPECT_EQ(RunOn(MakeSource(kSource)), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+}
+
+// A planted symbolic link is not followed: the file it names stays untouched.
+TEST_F(RepairJob, SymbolicLinkAtOutputIsNotFollowed)
+{
+    std::string victim = dir.Path("victim.txt");
+    WriteFileBytes(victim, "keep");
+    std::string source = MakeSource(kSource);
+    // Answer No: the link stays, and then Yes would delete only the link itself.
+    ASSERT_EQ(::symlink(victim.c_str(), (g_strDestFolder + "damaged.pdf").c_str()), 0);
+    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_EQ(host.questions.size(), 1u);
+    host.answerYes = true;
+    EXPECT_EQ(RunOn(source), 1);
+    EXPECT_EQ(ReadFileBytes(victim), "keep");
+}
+
+TEST_F(RepairJob, PathWithoutSeparatorIsTheFileName)
+{
+    MakeSource(kSource, "plain.pdf");
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path("src/"));
+    int result = RunOn("plain.pdf");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(g_strOutputPath, g_strDestFolder + "plain.pdf");
+}
+
+TEST_F(RepairJob, AnalysisModeWritesIntoTimeNamedWorkspace)
+{
+    RecordingTarget analysis;
+    g_pAnalysisDlg = &analysis;
+    g_bSaveMode = 0;
+    host.localTime.tm_hour = 9;
+    host.localTime.tm_min = 5;
+    host.localTime.tm_sec = 7;
+    host.localTime.tm_mday = 3;
+    host.localTime.tm_mon = 2;
+    host.localTime.tm_year = 112;
+    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+    EXPECT_EQ(g_strOutputPath, dir.Path("tmp/") + "9-5-7-3-3-2012/damaged.pdf");
+    EXPECT_TRUE(std::filesystem::exists(g_strOutputPath));
+    EXPECT_EQ(analysis.calls.front(), "step  Step 1 / 2 ");
+    EXPECT_TRUE(target.calls.empty());
+}
+
+TEST_F(RepairJob, TemporaryFolderUnavailable)
+{
+    g_bSaveMode = 0;
+    std::string tooLong = "/" + std::string(258, 'd') + "/";
+    for (const std::string& folder : {std::string(), tooLong}) {
+        host.messages.clear();
+        host.tempFolder = folder;
+        EXPECT_EQ(RunOn(MakeSource(kSource)), 0);
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Operation failed"});
+    }
+}
+
+// Someone else's folder (here a link) under the workspace name never receives the output.
+TEST_F(RepairJob, WorkspaceFolderMustBeOurOwnFolder)
+{
+    g_bSaveMode = 0;
+    std::string elsewhere = dir.Path("elsewhere/");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (dir.Path("tmp/") + "0-0-0-0-1-1900").c_str()), 0);
+    EXPECT_EQ(RunOn(MakeSource(kSource)), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Operation failed"});
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// Percent values: the scan reports after every 512 bytes (520 and 1032 of 1500 bytes, then
+// the end, above 96 shown as 100); the copy reports the output length against the source
+// length, above 90 shown as 100. Unchanged values are not sent again.
+TEST_F(RepairJob, ProgressReports)
+{
+    struct Row {
+        size_t fill;
+        const char* copyPercent;
+    };
+    for (Row row : {Row{975, "percent 67"}, Row{1361, "percent 100"}}) {
+        target.calls.clear();
+        EXPECT_EQ(Repair(OneObjectSource(row.fill)).result, 1);
+        std::vector<std::string> expected = {"step ( Step 1 / 2 )", "percent 34", "percent 68", "percent 100",
+                                             "step ( Step 2 / 2 )", row.copyPercent};
+        EXPECT_EQ(target.calls, expected) << row.fill;
+    }
+}
+
+TEST_F(RepairJob, NoProgressTargetIsFine)
+{
+    g_pSaveDlg = nullptr;
+    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+}
+
+// Nothing of one job reaches the next: the second output has no /Encrypt or /ID.
+TEST_F(RepairJob, JobStateIsClearedBetweenJobs)
+{
+    std::string first = MakeSource(kSource + "trailer\n<</Size 2/Root 1 0 R/Encrypt 5 0 R/ID[<AA><BB>]>>\n", "first.pdf");
+    std::string second = MakeSource(kSource, "second.pdf");
+    ASSERT_EQ(RunOn(first), 1);
+    ASSERT_NE(ReadFileBytes(g_strOutputPath).find("/Encrypt 5 0 R"), std::string::npos);
+    ASSERT_EQ(RunOn(second), 1);
+    std::string output = ReadFileBytes(g_strOutputPath);
+    EXPECT_EQ(output.find("/Encrypt"), std::string::npos);
+    EXPECT_EQ(output.find("/ID"), std::string::npos);
+}
+
+// A write that fails in the middle (here: over the file size limit) ends the job with a
+// message; the partial output stays.
+TEST_F(RepairJob, WriteFailureIsReported)
+{
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 20;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int result = RunOn(MakeSource(kSource));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
+    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_TRUE(std::filesystem::exists(g_strOutputPath));
+}
