@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kMargin = 3;        // between the frame and the picture
-constexpr int kCaptionGap = 4;    // between the picture and the caption
+constexpr int kMargin = 2;        // least room between the frame and the contents
+constexpr int kCaptionGap = 3;    // between the picture and the caption
 
 // Loads a picture with every pixel of exactly the key colour made see-through.
 QImage LoadKeyedPicture(const QString& file, QRgb key)
@@ -94,16 +94,6 @@ void BitmapButton::SetTooltipText(const QString& text)
     setToolTip(text);
 }
 
-QSize BitmapButton::sizeHint() const
-{
-    const QSize picture = m_hoverPicture.size().expandedTo(m_normalPicture.size());
-    int width = picture.width() + 2 * kMargin;
-    if (!text().isEmpty())
-        width += kCaptionGap + fontMetrics().horizontalAdvance(text());
-    const int height = qMax(picture.height(), fontMetrics().height()) + 2 * kMargin;
-    return {width, height};
-}
-
 const QImage& BitmapButton::PictureToShow() const
 {
     const bool showHover = isDown() || (m_bHover && isEnabled());
@@ -124,19 +114,20 @@ void BitmapButton::paintEvent(QPaintEvent*)
     const QImage& picture = PictureToShow();
     const bool hasCaption = !text().isEmpty();
 
-    QRect pictureRect(QPoint(0, 0), picture.size());
-    if (hasCaption)
-        pictureRect.moveTopLeft(QPoint(kMargin, (area.height() - picture.height()) / 2));
-    else
-        pictureRect.moveCenter(area.center());
-    pictureRect.translate(shift, shift);
+    // Picture and caption side by side, centred together; a caption too long for the button
+    // starts right after the picture and is cut at the button's edge.
+    const int captionWidth = hasCaption ? fontMetrics().horizontalAdvance(text()) : 0;
+    const int gap = hasCaption && !picture.isNull() ? kCaptionGap : 0;
+    const int contentsWidth = picture.width() + gap + captionWidth;
+    const int left = qMax(kMargin, (area.width() - contentsWidth) / 2) + shift;
+    const QPoint pictureTopLeft(left, (area.height() - picture.height()) / 2 + shift);
     if (!picture.isNull())
-        painter.drawImage(pictureRect.topLeft(), isEnabled() ? picture : DisabledPicture(picture, palette()));
+        painter.drawImage(pictureTopLeft, isEnabled() ? picture : DisabledPicture(picture, palette()));
 
     if (hasCaption) {
-        const int left = picture.isNull() ? kMargin : pictureRect.right() + 1 + kCaptionGap;
-        const QRect captionRect = QRect(left, 0, area.width() - left - kMargin, area.height()).translated(shift, shift);
-        const int flags = Qt::AlignVCenter | (picture.isNull() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::TextShowMnemonic;
+        const int captionLeft = left + picture.width() + gap;
+        const QRect captionRect(captionLeft, shift, area.width() - captionLeft, area.height());
+        const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic;
         if (!isEnabled()) {
             painter.setPen(palette().color(QPalette::Light));
             painter.drawText(captionRect.translated(1, 1), flags, text());

@@ -39,7 +39,6 @@ public:
     const QImage& HoverPicture() const { return m_hoverPicture; }
     const QImage& NormalPicture() const { return m_normalPicture; }
 
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -175,20 +175,28 @@ void BitmapButtonTest::captionIsDrawnRightOfThePicture()
     const QString picture = files.Write("repair.bmp", FilledPicture(16, 16, kHoverColour));
     SetUpButton(fixture.button, picture, picture, "Repair");
 
+    // Columns holding picture pixels, and columns holding caption pixels (neither skin nor picture).
     const QImage shown = fixture.Button();
-    auto textPixelsIn = [&](int fromX, int toX) {
-        int count = 0;
+    QList<int> pictureColumns;
+    QList<int> captionColumns;
+    for (int x = 0; x < shown.width(); ++x) {
         for (int y = 0; y < shown.height(); ++y) {
-            for (int x = fromX; x < toX; ++x)
-                count += shown.pixel(x, y) != kSkin.rgb() && shown.pixel(x, y) != kHoverColour.rgb();
+            const QRgb pixel = shown.pixel(x, y);
+            if (pixel == kHoverColour.rgb())
+                pictureColumns << x;
+            else if (pixel != kSkin.rgb())
+                captionColumns << x;
         }
-        return count;
-    };
-    // The picture sits at the left edge, vertically centred, the caption after it.
-    QCOMPARE(shown.pixel(3, 12), kHoverColour.rgb());
-    QCOMPARE(shown.pixel(18, 27), kHoverColour.rgb());
-    QCOMPARE(textPixelsIn(0, 3), 0);
-    QVERIFY(textPixelsIn(20, 140) > 20);
+    }
+    QVERIFY(!pictureColumns.isEmpty());
+    QVERIFY(captionColumns.size() > 20);
+    QCOMPARE(pictureColumns.last() - pictureColumns.first(), 15);
+    QVERIFY(captionColumns.first() > pictureColumns.last());
+    // The picture is vertically centred.
+    QCOMPARE(shown.pixel(pictureColumns.first(), 12), kHoverColour.rgb());
+    QCOMPARE(shown.pixel(pictureColumns.first(), 27), kHoverColour.rgb());
+    QCOMPARE(shown.pixel(pictureColumns.first(), 11), kSkin.rgb());
+    QCOMPARE(shown.pixel(pictureColumns.first(), 28), kSkin.rgb());
 }
 
 void BitmapButtonTest::missingPictureStillClicksAndShowsItsTooltip()
