@@ -43,7 +43,6 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     friend int AnalysisThreadProc(CProgressBar* dialog);
@@ -54,6 +53,7 @@ private:
     bool AskWhileHeld(const QString& question);
     void LiftHoldUnlessPaused();
     void WaitForWorker();
+    void OnEscape();
     void RunOnUiThread(const std::function<void()>& action);
 
     BitmapButton* m_btnPause = nullptr;
@@ -63,8 +63,10 @@ private:
 
     std::atomic<int> m_bResult{0};
     std::atomic<int> m_bFinished{0};
+    // Set with m_bFinished but never cleared by a paint: what a wait for the worker looks at.
+    std::atomic<bool> m_bJobReturned{false};
     bool m_bQuestionUp = false;
-    bool m_bStopping = false;
+    bool m_bWaitingForWorker = false;
     std::thread m_worker;
 };
 

@@ -2,6 +2,9 @@
 
 // The main window: collects the damaged PDF files in a numbered list and starts a repair, which
 // runs the Analysis dialog on the first file and then hands over to the Preview.
+//
+// Files: CTarnwickDlg.cpp (set-up, painting, keys, Exit and Close), CTarnwickDlgList.cpp (the file
+// list: Browse, Clear selected, Clear All), CTarnwickDlgRepair.cpp (Repair and the Preview).
 
 #include "skin/CSkinnedDialog.h"
 
@@ -38,6 +41,10 @@ protected:
 
 private:
     void CreateControls();
+    void CreateList();
+    BitmapButton* CreateButton(int id, const QString& caption, int x, int y, int w, int h);
+    void PlaceInClient(QWidget* control, int x, int y, int w, int h) const;
+    void BindCommands();
     void SetUpButtons();
     void OnInitDialog();
     void ShowClearButtonsState();
@@ -48,6 +55,7 @@ private:
     void RunPreview();
     void ExitProcedure();
     bool Ask(const QString& question, QWidget* owner);
+    void Inform(const QString& text);
 
     QTableWidget* m_list = nullptr;
     BitmapButton* m_btnBrowse = nullptr;
@@ -56,5 +64,6 @@ private:
     BitmapButton* m_btnRepair = nullptr;
     QMenuBar* m_menu = nullptr;
     QIcon m_hIcon;
+    int m_nClientTop = 0;       // the client area of the template starts below the menu bar
     int m_nSelectionMark = -1;  // the row last selected; -1: none
 };

@@ -1,0 +1,252 @@
+#include "dialogs/CProgressBar.h"
+
+#include "app/AppState.h"
+#include "dialogs/GuiEngineHost.h"
+#include "engine/EngineGlobals.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Process.h"
+#include "skin/BitmapButton.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <system_error>
+
+namespace {
+
+enum AnalysisControl {
+    IDC_PROGRESS = 1024,
+    IDC_STOP = 1026,
+    IDC_PAUSE = 1027,
+    IDC_STEP = 1050,
+};
+
+const QString kStepTemplateText = QStringLiteral("Static");
+
+}  // namespace
+
+CProgressBar::CProgressBar(QWidget* parent) : CSkinnedDialog(parent)
+{
+    CreateControls();
+    InstallGuiEngineHost();
+    g_pAnalysisDlg = this;
+}
+
+CProgressBar::~CProgressBar()
+{
+    if (g_pAnalysisDlg == this)
+        g_pAnalysisDlg = nullptr;
+}
+
+void CProgressBar::CreateControls()
+{
+    SetDialogSizeDlu(214, 97);
+
+    m_btnPause = new BitmapButton(QStringLiteral("Pause"), this);
+    SetControlId(m_btnPause, IDC_PAUSE);
+    PlaceDlu(m_btnPause, 109, 74, 55, 14);
+    connect(m_btnPause, &QPushButton::clicked, this, &CProgressBar::OnPauseResume);
+
+    m_btnStop = new BitmapButton(QStringLiteral("Stop"), this);
+    SetControlId(m_btnStop, IDC_STOP);
+    PlaceDlu(m_btnStop, 50, 73, 55, 14);
+    connect(m_btnStop, &QPushButton::clicked, this, &CProgressBar::OnStop);
+
+    PlaceDlu(new QLabel(QStringLiteral("Analysis is in Progress, Please  wait ....."), this), 57, 24, 128, 8);
+
+    m_progress = new QProgressBar(this);
+    SetControlId(m_progress, IDC_PROGRESS);
+    PlaceDlu(m_progress, 20, 36, 171, 12);
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+
+    auto* frame = new QGroupBox(this);
+    PlaceDlu(frame, 13, 8, 186, 60);
+    frame->lower();  // a frame behind the controls it surrounds
+
+    m_lblStep = new QLabel(kStepTemplateText, this);
+    SetControlId(m_lblStep, IDC_STEP);
+    PlaceDlu(m_lblStep, 20, 24, 36, 8);
+}
+
+int CProgressBar::exec()
+{
+    try {
+        OnInitDialog();
+    } catch (const std::system_error&) {
+        return QDialog::Rejected;  // no worker, no job: nothing was written
+    }
+    const int endCode = CSkinnedDialog::exec();
+    WaitForWorker();
+    return endCode;
+}
+
+void CProgressBar::OnInitDialog()
+{
+    setWindowIcon(QApplication::windowIcon());
+    SetUpButton(m_btnStop, QString(), BmpPath(QStringLiteral("stop.bmp")), QStringLiteral("Stop"));
+    SetPauseLook(false);
+    LoadSkin(BmpPath(QStringLiteral("ProgressBar.bmp")));
+
+    // Every showing starts from the template's state: nothing of the last one is inherited.
+    m_progress->setValue(0);
+    m_lblStep->setText(kStepTemplateText);
+    m_bResult = 0;
+    m_bFinished = 0;
+    m_bJobReturned = false;
+    g_bAnalysisPaused = 0;
+    g_jobControl.Reset();
+
+    setWindowTitle(g_szAppTitle);
+    m_btnPause->setFocus();
+    m_worker = std::thread(AnalysisThreadProc, this);
+}
+
+int AnalysisThreadProc(CProgressBar* dialog)
+{
+    dialog->m_bResult = RunCurrentFile();
+    dialog->m_bFinished = 1;
+    dialog->m_bJobReturned = true;
+    // The next paint of the dialog acts on the finished job.
+    QMetaObject::invokeMethod(dialog, [dialog] { dialog->update(); }, Qt::QueuedConnection);
+    return 0;
+}
+
+int RunCurrentFile()
+{
+    for (const FileNode* node = g_pFileList; node; node = node->pNext) {
+        if (node->bCurrent == 1)
+            return g_repair.RepairFile(node->strPath.toStdString()) ? 1 : 0;
+    }
+    return 0;
+}
+
+void CProgressBar::paintEvent(QPaintEvent* event)
+{
+    CSkinnedDialog::paintEvent(event);
+    if (m_bWaitingForWorker || m_bFinished != 1)
+        return;
+    m_bFinished = 0;
+    if (m_bResult == 1)
+        accept();
+    else
+        CSkinnedDialog::done(QDialog::Rejected);  // reject() is the Cancel command, which asks
+}
+
+void CProgressBar::BeginStep(const std::string& label)
+{
+    const QString text = QString::fromStdString(label);
+    RunOnUiThread([this, text] {
+        m_progress->setValue(0);
+        update();
+        m_lblStep->setText(text);
+    });
+}
+
+void CProgressBar::SetPercent(int n)
+{
+    RunOnUiThread([this, n] { m_progress->setValue(n); });
+}
+
+void CProgressBar::RunOnUiThread(const std::function<void()>& action)
+{
+    if (QThread::currentThread() == thread())
+        action();
+    else
+        QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
+}
+
+void CProgressBar::OnPauseResume()
+{
+    if (g_bAnalysisPaused == 0) {
+        g_jobControl.RequestHold();
+        SetPauseLook(true);
+        g_bAnalysisPaused = 1;
+    } else {
+        if (!m_bQuestionUp)
+            g_jobControl.LiftHold();
+        SetPauseLook(false);
+        g_bAnalysisPaused = 0;
+    }
+}
+
+void CProgressBar::SetPauseLook(bool paused)
+{
+    const QString text = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    m_btnPause->setText(text);
+    SetUpButton(m_btnPause, QString(), BmpPath(paused ? QStringLiteral("resume.bmp") : QStringLiteral("pause.bmp")),
+                text);
+}
+
+void CProgressBar::OnStop()
+{
+    if (!AskWhileHeld(QStringLiteral("Do you want to stop the analysis process?"))) {
+        LiftHoldUnlessPaused();
+        return;
+    }
+    g_jobControl.RequestEnd();
+    g_jobControl.LiftHold();
+    // The job closes its files at its next check point; what it wrote so far stays.
+    WaitForWorker();
+    m_bFinished = 0;
+    accept();
+}
+
+void CProgressBar::reject()
+{
+    OnStop();
+}
+
+void CProgressBar::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        OnEscape();
+        return;
+    case Qt::Key_F1:
+        return;  // no help for this window
+    default:
+        CSkinnedDialog::keyPressEvent(event);
+    }
+}
+
+void CProgressBar::OnEscape()
+{
+    if (AskWhileHeld(QStringLiteral("Do you want to exit ? ")))
+        KillOwnProcess();  // at once: the partial output stays where it is
+    else
+        LiftHoldUnlessPaused();
+}
+
+// Holds the job while the question is up, so it waits at its next check point.
+bool CProgressBar::AskWhileHeld(const QString& question)
+{
+    g_jobControl.RequestHold();
+    m_bQuestionUp = true;
+    const MsgResult answer = MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo);
+    m_bQuestionUp = false;
+    return answer == MsgResult::Yes;
+}
+
+void CProgressBar::LiftHoldUnlessPaused()
+{
+    if (g_bAnalysisPaused != 1)
+        g_jobControl.LiftHold();
+}
+
+// Waits until the job has returned. The worker's progress calls and boxes are handled meanwhile
+// (a plain blocking wait could meet one of them and never end), but no user input, and a paint
+// does not end the dialog.
+void CProgressBar::WaitForWorker()
+{
+    if (!m_worker.joinable())
+        return;
+    m_bWaitingForWorker = true;
+    while (!m_bJobReturned)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    m_bWaitingForWorker = false;
+    m_worker.join();
+}

@@ -1,0 +1,103 @@
+// The file list of the main window: Browse, Clear selected, Clear All and the numbering.
+
+#include "dialogs/CTarnwickDlg.h"
+
+#include "app/AppState.h"
+#include "platform/FileOps.h"
+#include "platform/Pickers.h"
+
+#include <QTableWidget>
+
+namespace {
+
+enum ListColumn { kNumberColumn = 0, kNameColumn = 1 };
+
+// "Adobe Pdf Document|*.pdf|*.PDF|" in Qt's form: both spellings of the extension.
+const QString kPdfFilter = QStringLiteral("Adobe Pdf Document (*.pdf *.PDF)");
+
+QTableWidgetItem* ReadOnlyItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+}  // namespace
+
+void CTarnwickDlg::OnBrowse()
+{
+    const QStringList picked = Pickers().PickOpenFiles(this, QStringLiteral(" Open Pdf files"), kPdfFilter);
+    for (const QString& path : picked) {
+        g_strLastPicked = path;
+        if (!PathExists(path) || IsListed(path))
+            continue;  // skipped without a message
+        AppendRow(path);
+        g_bClearSelActive = 1;
+        g_bClearAllActive = 1;
+        ShowClearButtonsState();
+    }
+}
+
+void CTarnwickDlg::OnClearSelected()
+{
+    if (g_bClearSelActive == 0)
+        return;
+    if (m_nSelectionMark < 0) {
+        Inform(QStringLiteral("Please select any file to remove."));
+        return;
+    }
+    if (!Ask(QStringLiteral("Do you want to clear the selected file?"), this))
+        return;
+    m_list->removeRow(m_nSelectionMark);
+    if (m_list->rowCount() == 0) {
+        g_bClearSelActive = 0;
+        g_bClearAllActive = 0;
+        ShowClearButtonsState();
+    }
+    Renumber();
+}
+
+void CTarnwickDlg::OnClearAll()
+{
+    if (g_bClearAllActive == 0 || m_list->rowCount() == 0)
+        return;
+    if (!Ask(QStringLiteral("Do you want to clear all files ?"), this))
+        return;
+    m_list->setRowCount(0);
+    m_nSelectionMark = -1;
+    g_bClearSelActive = 0;
+    g_bClearAllActive = 0;
+    ShowClearButtonsState();
+}
+
+QStringList CTarnwickDlg::ListedFiles() const
+{
+    QStringList paths;
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        paths += m_list->item(row, kNameColumn)->text();
+    return paths;
+}
+
+bool CTarnwickDlg::IsListed(const QString& path) const
+{
+    return ListedFiles().contains(path, Qt::CaseInsensitive);
+}
+
+void CTarnwickDlg::AppendRow(const QString& path)
+{
+    const int row = m_list->rowCount();
+    m_list->insertRow(row);
+    m_list->setItem(row, kNumberColumn, ReadOnlyItem(QString::number(row + 1)));
+    m_list->setItem(row, kNameColumn, ReadOnlyItem(path));
+}
+
+// Fills the list again from its paths, numbered from 1; afterwards no row is marked.
+void CTarnwickDlg::Renumber()
+{
+    const QStringList paths = ListedFiles();
+    m_list->setRowCount(0);
+    for (const QString& path : paths)
+        AppendRow(path);
+    m_list->clearSelection();
+    m_nSelectionMark = -1;
+}

@@ -1,0 +1,60 @@
+// Repair: the shared file list, its lines in the activity log, the Analysis run of the first file
+// and the Preview.
+
+#include "dialogs/CTarnwickDlg.h"
+
+#include "app/ActivityLog.h"
+#include "app/AppState.h"
+#include "app/WorkspaceCleanup.h"
+#include "dialogs/CPreview.h"
+#include "dialogs/CProgressBar.h"
+#include "engine/EngineGlobals.h"
+#include "platform/FileOps.h"
+
+void CTarnwickDlg::OnRepair()
+{
+    BuildFileList();
+    if (!PathExists(g_strLastPicked) || !g_pFileList) {
+        Inform(QStringLiteral("No file selected, Kindly select a file."));
+        return;
+    }
+    const int endCode = g_dlgAnalysis->exec();
+    if (g_bRepairDone == 0) {
+        show();
+        return;
+    }
+    if (endCode == QDialog::Accepted)
+        RunPreview();
+}
+
+// Starts a new shared file list from the rows, the first file current, and logs one numbered line
+// per row. The list of the last Repair is abandoned: nothing may still point into it.
+void CTarnwickDlg::BuildFileList()
+{
+    const QStringList paths = ListedFiles();
+    g_nFileCount = paths.size();
+    g_pFileList = nullptr;
+    FileNode** tail = &g_pFileList;
+    for (int k = 1; k <= paths.size(); ++k) {
+        g_pNewFileNode = new FileNode{paths[k - 1], k == 1 ? 1 : 0, nullptr};
+        *tail = g_pNewFileNode;
+        tail = &g_pNewFileNode->pNext;
+        WriteActivityLog(QString::number(k));
+        WriteActivityLog(QStringLiteral("-"));
+        WriteActivityLog(QStringLiteral("   "));
+        WriteActivityLog(paths[k - 1]);
+        WriteActivityLog(QStringLiteral("\r\n"));
+    }
+}
+
+void CTarnwickDlg::RunPreview()
+{
+    hide();
+    {
+        // The viewers go with the window, so the copies they showed are let go before the cleanup.
+        CPreview preview;
+        preview.exec();
+    }
+    CleanupWorkspace(CleanupForm::Repair);
+    show();
+}

@@ -1,0 +1,62 @@
+#include "dialogs/GuiEngineHost.h"
+
+#include "app/AppState.h"
+#include "engine/EngineGlobals.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+// The box belongs to the window the user works in; it is looked up, and shown, on the
+// user-interface thread, while a calling worker waits for the answer.
+MsgResult ShowOnUiThread(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
+{
+    const auto show = [&] {
+        return MessageBoxes().Show(QApplication::activeModalWidget(), text, caption, icon, buttons);
+    };
+    if (QThread::currentThread() == qApp->thread())
+        return show();
+    MsgResult result = MsgResult::Cancel;
+    QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection, &result);
+    return result;
+}
+
+// The framework's own caption for its plain boxes: the program file's name without extension.
+QString ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+}  // namespace
+
+void GuiEngineHost::ShowMessage(const std::string& text)
+{
+    ShowOnUiThread(QString::fromStdString(text), ProgramName(), MsgIcon::Exclamation, MsgButtons::Ok);
+}
+
+bool GuiEngineHost::AskYesNo(const std::string& text)
+{
+    return ShowOnUiThread(QString::fromStdString(text), g_strMsgCaption, MsgIcon::Question,
+                          MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+std::string GuiEngineHost::TempFolder()
+{
+    return ::TempFolder().toStdString();
+}
+
+std::tm GuiEngineHost::LocalTime()
+{
+    return LocalTimeNow();
+}
+
+void InstallGuiEngineHost()
+{
+    static GuiEngineHost host;
+    if (!g_pEngineHost)
+        g_pEngineHost = &host;
+}
