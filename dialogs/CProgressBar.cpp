@@ -130,10 +130,18 @@ void CProgressBar::paintEvent(QPaintEvent* event)
     if (m_bWaitingForWorker || m_bFinished != 1)
         return;
     m_bFinished = 0;
-    if (m_bResult == 1)
+    // Ended as soon as this paint is over: a window must not go away while it is being painted.
+    const int endCode = m_bResult == 1 ? QDialog::Accepted : QDialog::Rejected;
+    QMetaObject::invokeMethod(this, [this, endCode] { EndDialog(endCode); }, Qt::QueuedConnection);
+}
+
+// OK is the framework's standard OK ending; Cancel must not run reject(), the Cancel command that asks.
+void CProgressBar::EndDialog(int endCode)
+{
+    if (endCode == QDialog::Accepted)
         accept();
     else
-        CSkinnedDialog::done(QDialog::Rejected);  // reject() is the Cancel command, which asks
+        CSkinnedDialog::done(QDialog::Rejected);
 }
 
 void CProgressBar::BeginStep(const std::string& label)

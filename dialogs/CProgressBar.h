@@ -54,6 +54,7 @@ private:
     void LiftHoldUnlessPaused();
     void WaitForWorker();
     void OnEscape();
+    void EndDialog(int endCode);
     void RunOnUiThread(const std::function<void()>& action);
 
     BitmapButton* m_btnPause = nullptr;
