@@ -5,6 +5,9 @@
 CTransparentStatic2::CTransparentStatic2(QWidget* parent) : QLabel(parent)
 {
     setAutoFillBackground(false);
+    // Laid out as the platform's static texts are: from the top left, wrapped at word breaks.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(true);
 }
 
 void CTransparentStatic2::paintEvent(QPaintEvent* event)

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Writes the start-up splash picture "Flash.bmp" into the folder.
+bool WriteSplashPicture(const QString& folder);
+
+// Writes the program icon as "dovrel-pdf.png" at the usual icon sizes, each into
+// <folder>/<n>x<n>/apps/ as the desktop's icon theme folders expect.
+bool WriteProgramIcons(const QString& folder);
