@@ -1,0 +1,70 @@
+#include "CliOptions.h"
+
+const char* const kUsageLine =
+    "Usage: dovrel-repair [-o DIR] [--force | --no-clobber] [--quiet] [--classic-xref] FILE...\n";
+
+const char* const kHelpBody =
+    "Rebuilds each damaged PDF FILE into DIR under the same name, from the objects found in its\n"
+    "bytes (the file's own cross-reference table is never trusted).\n"
+    "\n"
+    "  -o, --output DIR    folder for the rebuilt files (default: ./repaired, created when missing)\n"
+    "  -f, -y, --force     replace existing files in DIR without asking\n"
+    "  -n, --no-clobber    never replace existing files in DIR\n"
+    "  -q, --quiet         no progress\n"
+    "      --classic-xref  classic cross-reference layout: entries in write order\n"
+    "  -h, --help          show this help\n"
+    "  -V, --version       show the version\n"
+    "\n"
+    "Without --force or --no-clobber an existing file is replaced only when you answer y;\n"
+    "when standard input is not a terminal it is kept.\n"
+    "Exit status: 0 every file was rebuilt, 1 some file was not, 2 usage error.\n";
+
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+{
+    bool optionsEnded = false;
+    bool force = false;
+    bool noClobber = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.files.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                error = "option " + arg + " needs a folder";
+                return false;
+            }
+            options.outputFolder = args[++i];
+        } else if (arg.rfind("--output=", 0) == 0 && arg.size() > 9) {
+            options.outputFolder = arg.substr(9);
+        } else if (arg == "-f" || arg == "-y" || arg == "--force") {
+            force = true;
+        } else if (arg == "-n" || arg == "--no-clobber") {
+            noClobber = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--classic-xref") {
+            options.classicXref = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "-V" || arg == "--version") {
+            options.version = true;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (force && noClobber) {
+        error = "--force and --no-clobber exclude each other";
+        return false;
+    }
+    options.overwrite = force ? CliOptions::Overwrite::Always
+        : noClobber           ? CliOptions::Overwrite::Never
+                              : CliOptions::Overwrite::Ask;
+    if (options.files.empty() && !options.help && !options.version) {
+        error = "no FILE given";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct CliOptions {
+    enum class Overwrite { Ask, Always, Never };
+
+    std::string outputFolder = "repaired";
+    Overwrite overwrite = Overwrite::Ask;
+    bool quiet = false;
+    bool classicXref = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files;
+};
+
+// Reads the arguments (without the program name). On a usage error returns false and puts
+// the reason into `error`.
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
+
+extern const char* const kUsageLine;
+// The rest of --help, after the usage line.
+extern const char* const kHelpBody;

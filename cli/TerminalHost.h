@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CliOptions.h"
+#include "engine/EngineHost.h"
+
+// The engine's surroundings on a terminal: messages on standard error, the overwrite
+// question answered by the options or asked on the terminal.
+class TerminalHost final : public EngineHost {
+public:
+    explicit TerminalHost(CliOptions::Overwrite overwrite) : m_overwrite(overwrite) {}
+
+    void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    std::string TempFolder() override;
+    std::tm LocalTime() override;
+
+private:
+    CliOptions::Overwrite m_overwrite;
+};
