@@ -83,7 +83,12 @@ bool WriteSplashPicture(const QString& folder)
     return SaveBitmap(Keyed(SplashArtwork(), kSplashKey, kBrandBottom), QDir(folder).filePath(QStringLiteral("Flash.bmp")));
 }
 
-bool WriteProgramIcons(const QString& folder)
+bool WriteProgramIcon(const QString& appFolder)
+{
+    return ProgramIcon(256).save(QDir(appFolder).filePath(QStringLiteral("Dovrel_Pdf.png")), "PNG");
+}
+
+bool WriteIconTheme(const QString& folder)
 {
     bool written = true;
     for (int size : {16, 32, 48, 64, 128, 256}) {

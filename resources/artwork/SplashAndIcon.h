@@ -5,6 +5,10 @@
 // Writes the start-up splash picture "Flash.bmp" into the folder.
 bool WriteSplashPicture(const QString& folder);
 
+// Writes the program icon "Dovrel_Pdf.png" (256 x 256) into the application folder: the
+// program's windows show it.
+bool WriteProgramIcon(const QString& appFolder);
+
 // Writes the program icon as "dovrel-pdf.png" at the usual icon sizes, each into
 // <folder>/<n>x<n>/apps/ as the desktop's icon theme folders expect.
-bool WriteProgramIcons(const QString& folder);
+bool WriteIconTheme(const QString& folder);

@@ -1,7 +1,8 @@
 // Paints the program's pictures: the dialog skins, the button pictures and the splash as
-// bitmap files, and the program icon as PNG files.
+// bitmap files in Bmp/ of the application folder, the program icon beside the programs and at
+// every size of the desktop's icon theme.
 //
-// Usage: dovrel_artwork <bitmap folder> <icon folder>
+// Usage: dovrel_artwork <application folder> <icon theme folder>
 
 #include "ButtonPictures.h"
 #include "DialogSkins.h"
@@ -26,10 +27,11 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <bitmap folder> <icon folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <application folder> <icon theme folder>\n", argv[0]);
         return 2;
     }
-    const QString bitmaps = QString::fromLocal8Bit(argv[1]);
+    const QString appFolder = QString::fromLocal8Bit(argv[1]);
+    const QString bitmaps = appFolder + QStringLiteral("/Bmp");
     const QString icons = QString::fromLocal8Bit(argv[2]);
     if (!QDir().mkpath(bitmaps) || !QDir().mkpath(icons)) {
         std::fprintf(stderr, "cannot create the output folders\n");
@@ -37,7 +39,7 @@ int main(int argc, char* argv[])
     }
     const DialogBaseUnits units = BaseUnitsOf(DialogFont(), kScreenDotsPerInch);
     const bool written = WriteDialogSkins(bitmaps, units) && WriteButtonPictures(bitmaps) && WriteSplashPicture(bitmaps)
-        && WriteProgramIcons(icons);
+        && WriteProgramIcon(appFolder) && WriteIconTheme(icons);
     if (!written) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;
