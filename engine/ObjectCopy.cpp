@@ -12,6 +12,9 @@ constexpr size_t kChunk = 512;
 // The rewrite looks up to six bytes past a chunk's last byte; they read as zeros.
 constexpr size_t kChunkSlack = 16;
 constexpr size_t kCopyBuffer = size_t{1} << 20;
+// Objects this large are copied file to file inside the kernel, sparing two copies of every
+// byte through our memory.
+constexpr uint64_t kKernelCopyFrom = 64 * 1024;
 
 } // namespace
 
@@ -47,6 +50,8 @@ void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<u
     if (record.nEnd <= off)
         return;
     if (!bPage) {
+        if (record.nEnd - off >= kKernelCopyFrom && off < m_nSourceLength)
+            off += m_fileDest.CopyFrom(m_fileSource, off, std::min(record.nEnd, m_nSourceLength) - off);
         while (off < record.nEnd) {
             size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), record.nEnd - off));
             m_source.ReadDirect(off, buffer.data(), n);

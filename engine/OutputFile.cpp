@@ -29,7 +29,10 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& source)
     struct stat st {};
     bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
         && !(FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} == source)
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0;
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        // A new file is not truncated: on some file systems a truncation makes close() wait
+        // for the whole output to reach the disk.
+        && (st.st_size == 0 || ::ftruncate(fd, 0) == 0);
     if (!usable) {
         ::close(fd);
         return false;
@@ -66,6 +69,25 @@ void OutputFile::Write(const uint8_t* data, size_t n)
 void OutputFile::Write(std::string_view text)
 {
     Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+uint64_t OutputFile::CopyFrom(const SourceFile& source, uint64_t offset, uint64_t n)
+{
+    Flush();
+    auto in = static_cast<loff_t>(offset);
+    uint64_t done = 0;
+    while (done < n) {
+        ssize_t put = ::copy_file_range(source.Descriptor(), &in, m_fd, nullptr, n - done, 0);
+        if (put < 0 && errno == EINTR)
+            continue;
+        // Unsupported here, a failure or the end: the caller's own reads and writes go on and
+        // report a real failure.
+        if (put <= 0)
+            break;
+        done += static_cast<uint64_t>(put);
+    }
+    m_nPosition += done;
+    return done;
 }
 
 void OutputFile::Flush()

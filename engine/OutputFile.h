@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/FileIdentity.h"
+#include "engine/SourceFile.h"
 
 // The output of a repair job: created or truncated, write-only, locked exclusively, written
 // through a buffer. Write failures end the job (JobAbort).
@@ -24,6 +25,10 @@ public:
 
     void Write(const uint8_t* data, size_t n);
     void Write(std::string_view text);
+    // Appends up to n bytes of `source` from offset, copied inside the kernel; returns how many
+    // were copied (fewer at the source's end, or none where the file systems cannot do it:
+    // the caller then copies the rest itself).
+    uint64_t CopyFrom(const SourceFile& source, uint64_t offset, uint64_t n);
     // Bytes written so far: the offset the next byte gets.
     uint64_t Position() const { return m_nPosition; }
 

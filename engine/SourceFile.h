@@ -26,6 +26,7 @@ public:
     // Reads up to n bytes at offset; returns the bytes read (fewer at the end of the file,
     // none at or past it), or -1 when the read itself fails.
     int64_t ReadAt(uint64_t offset, uint8_t* out, size_t n) const;
+    int Descriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;

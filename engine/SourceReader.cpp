@@ -8,21 +8,38 @@
 void SourceReader::Begin(uint64_t length)
 {
     m_nLength = length;
-    if (!m_data)
-        m_data = std::make_unique_for_overwrite<uint8_t[]>(kSlots * kBlockSize);
+    if (!m_blocks)
+        m_blocks = std::make_unique_for_overwrite<uint8_t[]>(kSlots * kBlockSize);
     m_tags.fill(UINT64_MAX);
+    m_bChunk = false;
 }
 
 void SourceReader::Finish()
 {
-    m_data.reset();
+    m_blocks.reset();
+    m_chunk.reset();
+    m_bChunk = false;
     m_nLength = 0;
+}
+
+const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)
+{
+    if (!m_bChunk || offset < m_nChunkStart || offset >= m_nChunkStart + kChunk) {
+        if (!m_chunk)
+            m_chunk = std::make_unique_for_overwrite<uint8_t[]>(kChunk + kLookahead);
+        m_bChunk = false;
+        ReadDirect(offset, m_chunk.get(), kChunk + kLookahead);
+        m_nChunkStart = offset;
+        m_bChunk = true;
+    }
+    covered = m_nChunkStart + kChunk;
+    return m_chunk.get() + (offset - m_nChunkStart);
 }
 
 const uint8_t* SourceReader::Block(uint64_t blockIndex)
 {
     size_t slot = static_cast<size_t>(blockIndex % kSlots);
-    uint8_t* data = m_data.get() + slot * kBlockSize;
+    uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
         ReadDirect(blockIndex << kBlockBits, data, kBlockSize);
         m_tags[slot] = blockIndex;
@@ -34,11 +51,17 @@ uint8_t SourceReader::At(uint64_t offset)
 {
     if (offset >= m_nLength)
         return 0;
+    if (InChunk(offset, 1))
+        return m_chunk[offset - m_nChunkStart];
     return Block(offset >> kBlockBits)[offset & (kBlockSize - 1)];
 }
 
 void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
 {
+    if (InChunk(offset, n)) {
+        std::memcpy(out, m_chunk.get() + (offset - m_nChunkStart), n);
+        return;
+    }
     while (n > 0) {
         if (offset >= m_nLength) {
             std::memset(out, 0, n);

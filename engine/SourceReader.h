@@ -8,17 +8,25 @@
 
 #include "engine/SourceFile.h"
 
-// Positioned reads of the source at absolute offsets, served from a small block cache so the
-// many short look-backs of the scan do not each cost a system call. Every byte at or past the
-// end of the source reads as zero; a failing read ends the job (JobAbort).
+// Reads of the source at absolute offsets. The scan walks the file in large sequential
+// chunks; the many short look-backs are served from the current chunk or, further back, from
+// a small block cache, so they seldom cost a system call. Every byte at or past the end of the
+// source reads as zero; a failing read ends the job (JobAbort).
 class SourceReader {
 public:
+    // Bytes available after any position Sequential hands out.
+    static constexpr size_t kLookahead = 16;
+
     explicit SourceReader(const SourceFile& file) : m_file(file) {}
 
-    // Starts a job over a source of `length` bytes; Finish releases the cache.
+    // Starts a job over a source of `length` bytes; Finish releases the buffers.
     void Begin(uint64_t length);
     void Finish();
     uint64_t Length() const { return m_nLength; }
+
+    // The bytes from offset on, at least kLookahead of them; `covered` receives the first
+    // offset for which the caller must ask again.
+    const uint8_t* Sequential(uint64_t offset, uint64_t& covered);
 
     uint8_t At(uint64_t offset);
     void Read(uint64_t offset, uint8_t* out, size_t n);
@@ -27,14 +35,23 @@ public:
     void ReadDirect(uint64_t offset, uint8_t* out, size_t n);
 
 private:
-    static constexpr int kBlockBits = 16;
+    static constexpr size_t kChunk = size_t{1} << 20;
+    static constexpr int kBlockBits = 12;
     static constexpr uint64_t kBlockSize = uint64_t{1} << kBlockBits;
-    static constexpr size_t kSlots = 64;
+    static constexpr size_t kSlots = 1024;
 
     const uint8_t* Block(uint64_t blockIndex);
+    bool InChunk(uint64_t offset, size_t n) const
+    {
+        return m_bChunk && offset >= m_nChunkStart && offset - m_nChunkStart <= kChunk + kLookahead - n
+            && n <= kChunk + kLookahead;
+    }
 
     const SourceFile& m_file;
     uint64_t m_nLength = 0;
-    std::unique_ptr<uint8_t[]> m_data;
+    std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
+    std::unique_ptr<uint8_t[]> m_chunk;
+    uint64_t m_nChunkStart = 0;
+    bool m_bChunk = false;
 };

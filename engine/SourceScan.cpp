@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/PDF_Repair.h"
-#include "engine/ScanWindow.h"
 
 namespace {
 
@@ -54,7 +53,6 @@ void PDF_Repair::ScanSource()
         return;
 
     const uint64_t last = m_nSourceLength - kScanStart; // the final position, at the end
-    ScanWindow window(m_source);
     uint64_t pos = 0;
     if (!RunFirstPositionTests(pos))
         return;
@@ -67,7 +65,7 @@ void PDF_Repair::ScanSource()
             nextReport += kProgressStride;
         }
         uint64_t covered = 0;
-        const uint8_t* b = window.Bytes(kScanStart + pos, covered);
+        const uint8_t* b = m_source.Sequential(kScanStart + pos, covered);
         uint64_t runEnd = std::min(last + 1, covered - kScanStart);
         if (nextReport < last)
             runEnd = std::min(runEnd, nextReport);
@@ -86,7 +84,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
 {
     const uint64_t W = kScanStart;
     auto b = [this, W](uint64_t i) { return m_source.At(W + i); };
-    uint8_t bytes[ScanWindow::kLookahead];
+    uint8_t bytes[SourceReader::kLookahead];
     auto bytesAt = [&](uint64_t i) {
         m_source.Read(W + i, bytes, sizeof bytes);
         return bytes;
