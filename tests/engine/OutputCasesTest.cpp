@@ -220,6 +220,18 @@ std::vector<OutputCase> Cases()
             + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000035 00000 n \n0000000102 00000 n \n"
             + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n151\n%%EOF\n"});
 
+    // A large object (copied file to file) comes out byte for byte.
+    {
+        std::string object = "1 0 obj\n<</L 1>>stream\n" + std::string(70000, 'z') + "\nendstream\n";
+        cases.push_back({"LargeObjectIsCopiedWhole", "%PDF-1.4\n" + object + "endobj\n",
+            kHeader + object + "endobj\n"
+                + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+                  "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n"
+                  "\nxref\n0 5\n"
+                + kFree + "0000000014 00000 n \n" + kFree + "0000070055 00000 n \n0000070121 00000 n \n"
+                + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n70168\n%%EOF\n"});
+    }
+
     // Keywords cut by the old 512-byte windows (at 520, 1032, 1544, 2056, 2568) are all
     // found: the rebuilt file equals the one of the small file.
     {
