@@ -53,19 +53,21 @@ public:
     }
 
     // Asks for both names of every window at once, then reads the answers.
-    bool AnyMatches(const std::vector<xcb_window_t>& windows) const
+    std::vector<xcb_window_t> Matching(const std::vector<xcb_window_t>& windows) const
     {
         std::vector<xcb_get_property_cookie_t> cookies;
         for (xcb_window_t window : windows) {
             cookies.push_back(NameRequest(window, m_netWmName));
             cookies.push_back(NameRequest(window, XCB_ATOM_WM_NAME));
         }
-        bool found = false;
-        for (const xcb_get_property_cookie_t& cookie : cookies) {
-            const auto reply = Owned(xcb_get_property_reply(m_connection, cookie, nullptr));
-            found = found || (reply && Decode(reply.get()) == m_caption);
+        std::vector<xcb_window_t> matching;
+        for (size_t i = 0; i < cookies.size(); ++i) {
+            const auto reply = Owned(xcb_get_property_reply(m_connection, cookies[i], nullptr));
+            const xcb_window_t window = windows[i / 2];
+            if (reply && Decode(reply.get()) == m_caption && (matching.empty() || matching.back() != window))
+                matching.push_back(window);
         }
-        return found;
+        return matching;
     }
 
 private:
@@ -93,12 +95,12 @@ private:
 
 } // namespace
 
-bool TopLevelWindowExists(const QString& caption)
+std::vector<uint32_t> FindTopLevelWindows(const QString& caption)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return false;
+        return {};
     }
     const CaptionMatcher matcher(connection, caption);
     std::vector<xcb_window_t> roots;
@@ -106,7 +108,14 @@ bool TopLevelWindowExists(const QString& caption)
         roots.push_back(screens.data->root);
     // Reparenting window managers put each client window inside a frame of their own.
     const std::vector<xcb_window_t> topLevel = ChildrenOf(connection, roots);
-    const bool found = matcher.AnyMatches(topLevel) || matcher.AnyMatches(ChildrenOf(connection, topLevel));
+    std::vector<uint32_t> found = matcher.Matching(topLevel);
+    const std::vector<xcb_window_t> framed = matcher.Matching(ChildrenOf(connection, topLevel));
+    found.insert(found.end(), framed.begin(), framed.end());
     xcb_disconnect(connection);
     return found;
+}
+
+bool TopLevelWindowExists(const QString& caption)
+{
+    return !FindTopLevelWindows(caption).empty();
 }

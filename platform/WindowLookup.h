@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
-// True when some program's top-level window carries exactly this caption (_NET_WM_NAME or WM_NAME).
-// Looks at the root windows' children and their children, so reparenting window managers do not
-// hide a window. No reachable X display means no window: false.
+// The X window ids of every program's top-level windows that carry exactly this caption
+// (_NET_WM_NAME or WM_NAME). Looks at the root windows' children and their children, so
+// reparenting window managers do not hide a window. No reachable X display: none.
+std::vector<uint32_t> FindTopLevelWindows(const QString& caption);
+
+// True when FindTopLevelWindows finds at least one window.
 bool TopLevelWindowExists(const QString& caption);
