@@ -32,6 +32,4 @@ void CTransparentStatic2::CopyBackground()
     // The dialog's own painting only (its background and skin), not its controls.
     dialog->render(&copy, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     m_background = copy;
-    // From now on the copy covers every pixel: the dialog need not be painted behind the label.
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
