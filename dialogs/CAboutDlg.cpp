@@ -1,11 +1,11 @@
 #include "dialogs/CAboutDlg.h"
 
 #include "app/AppState.h"
+#include "dialogs/AppIcon.h"
 #include "dialogs/SystemMenu.h"
 #include "platform/Shell.h"
 #include "skin/CURLLinkButton.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,7 +48,7 @@ void CAboutDlg::CreateControls()
 
     auto* icon = new QLabel(this);
     PlaceDlu(icon, 235, 17, 20, 20);
-    icon->setPixmap(QApplication::windowIcon().pixmap(icon->size()));
+    icon->setPixmap(LoadAppIcon().pixmap(icon->size()));
 
     const auto addLabel = [this](const QString& text, int x, int y, int w, int h) {
         PlaceDlu(new QLabel(text, this), x, y, w, h);
@@ -86,7 +86,7 @@ void CAboutDlg::CreateControls()
 void CAboutDlg::OnInitDialog()
 {
     AppendAboutToSystemMenu(this);  // choosing it in the About box itself does nothing
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(LoadAppIcon());
     setWindowTitle(g_szAppTitle);
     ControlById<QPlainTextEdit>(IDC_ABOUT_TEXT)->setPlainText(kAboutText);
 }

@@ -1,13 +1,15 @@
 #include "dialogs/CProgressBar.h"
 
 #include "app/AppState.h"
+#include "dialogs/AppIcon.h"
 #include "dialogs/GuiEngineHost.h"
 #include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "skin/BitmapButton.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,7 +88,7 @@ int CProgressBar::exec()
 
 void CProgressBar::OnInitDialog()
 {
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(LoadAppIcon());
     SetUpButton(m_btnStop, QString(), BmpPath(QStringLiteral("stop.bmp")), QStringLiteral("Stop"));
     SetPauseLook(false);
     LoadSkin(BmpPath(QStringLiteral("ProgressBar.bmp")));

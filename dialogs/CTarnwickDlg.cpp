@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/WorkspaceCleanup.h"
+#include "dialogs/AppIcon.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/MainMenu.h"
 #include "dialogs/MainWindowControls.h"
@@ -12,7 +13,6 @@
 #include "skin/StartupSplash.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,7 +34,7 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     CreateControls();
-    m_hIcon = QApplication::windowIcon();
+    m_hIcon = LoadAppIcon();
     LoadSkin(BmpPath(QStringLiteral("Browse.bmp")));
     // The splash is on screen, and gone again, before the main window first shows.
     ShowStartupSplash(BmpPath(QStringLiteral("Flash.bmp")));

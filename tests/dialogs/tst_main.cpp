@@ -459,9 +459,9 @@ void tst_main::aboutAndHelpCommands()
 
 void tst_main::minimisedWindowShowsTheIconCentred()
 {
-    QPixmap red(32, 32);
+    QImage red(32, 32, QImage::Format_RGB32);
     red.fill(Qt::red);
-    qApp->setWindowIcon(QIcon(red));
+    red.save(m_env->AppFolder() + "/Dovrel_Pdf.png");
     CTarnwickDlg window;
     window.showMinimized();
     QImage shot(window.size(), QImage::Format_RGB32);
@@ -470,7 +470,7 @@ void tst_main::minimisedWindowShowsTheIconCentred()
     const QPoint centre((window.width() - 32 + 1) / 2 + 16, (window.height() - 32 + 1) / 2 + 16);
     QCOMPARE(shot.pixelColor(centre), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(2, window.height() - 2) == QColor(Qt::red), false);
-    qApp->setWindowIcon(QIcon());
+    QFile::remove(m_env->AppFolder() + "/Dovrel_Pdf.png");
 }
 
 QTEST_MAIN(tst_main)
