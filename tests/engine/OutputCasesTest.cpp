@@ -243,6 +243,19 @@ std::vector<OutputCase> Cases()
         Place(source, kTrailer, "trailer", 2565);
         cases.push_back({"KeywordsAcrossOldWindowBoundaries", source, kSmallOutput});
     }
+
+    // The engine reads the source in 1 MiB chunks from offset 8: keywords across the chunk
+    // boundaries, and a page whose header lies in the chunk before its /Page.
+    {
+        const size_t chunk = size_t{1} << 20;
+        std::string source = "%PDF-1.4\n";
+        Place(source, kTree2, "Kids", 8 + chunk - 2);
+        Place(source, kPage3, "/Page", 8 + 2 * chunk + 2);
+        source += kStream4;
+        source += kCatalog1;
+        Place(source, kTrailer, "trailer", 8 + 3 * chunk - 3);
+        cases.push_back({"KeywordsAcrossReadChunks", source, kSmallOutput});
+    }
     return cases;
 }
 
