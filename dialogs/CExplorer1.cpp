@@ -1,5 +1,6 @@
 #include "dialogs/CExplorer1.h"
 
+#include <QFile>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QVBoxLayout>
@@ -36,12 +37,16 @@ CExplorer1::CExplorer1(QWidget* parent)
     layout->addWidget(m_view);
 }
 
+CExplorer1::~CExplorer1()
+{
+    Close();
+}
+
 void CExplorer1::Navigate(const QString& address)
 {
     const QString file = FileOfAddress(address);
     if (file.isEmpty()) {
-        m_document->close();
-        m_strFile.clear();
+        Close();
     } else {
         LoadFile(file);
     }
@@ -59,10 +64,22 @@ int CExplorer1::PageCount() const
     return m_document->pageCount();
 }
 
-void CExplorer1::LoadFile(const QString& path)
+void CExplorer1::LoadFile(QString path)
+{
+    Close();
+    m_strFile = std::move(path);
+    // The document reads its pages from the file while it is shown, so the file stays open until
+    // the viewer closes. A file that is not a readable PDF leaves the viewer empty, as a browser
+    // shows an error page.
+    m_file = std::make_unique<QFile>(m_strFile);
+    if (m_file->open(QIODevice::ReadOnly))
+        m_document->load(m_file.get());
+}
+
+void CExplorer1::Close()
 {
     m_document->close();
-    m_strFile = path;
-    // A file that is not a readable PDF leaves the viewer empty, as a browser shows an error page.
-    m_document->load(path);
+    // The document keeps a device it did not open itself; closing ours lets the file go.
+    m_file.reset();
+    m_strFile.clear();
 }

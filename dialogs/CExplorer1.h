@@ -9,6 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QFile;
 class QPdfDocument;
 class QPdfView;
 
@@ -16,6 +19,7 @@ class CExplorer1 : public QWidget {
     Q_OBJECT
 public:
     explicit CExplorer1(QWidget* parent = nullptr);
+    ~CExplorer1() override;
 
     void Navigate(const QString& address);
     // Loads the shown file again; a blank viewer stays blank.
@@ -29,8 +33,10 @@ signals:
     void NavigateComplete2(const QString& address);
 
 private:
-    void LoadFile(const QString& path);
+    void LoadFile(QString path);  // by value: Refresh passes m_strFile itself
+    void Close();
 
+    std::unique_ptr<QFile> m_file;
     QPdfDocument* m_document = nullptr;
     QPdfView* m_view = nullptr;
     QString m_strFile;

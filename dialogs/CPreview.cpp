@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 
 namespace {
 
@@ -82,13 +83,17 @@ CPreview::~CPreview()
 
 void CPreview::CreateControls()
 {
-    SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
+    // The menu bar sits above the client area, as a menu does outside a window's client area.
     m_menu = CreateMenu135(this);
+    m_nClientTop = m_menu->sizeHint().height();
+    SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
+    setFixedSize(width(), height() + m_nClientTop);
+    m_menu->setGeometry(0, 0, width(), m_nClientTop);
 
     auto button = [this](int id, const QString& caption, int x, int y, int w, int h) {
         auto* b = new BitmapButton(caption, this);
         SetControlId(b, id);
-        PlaceDlu(b, x, y, w, h);
+        PlaceInClient(b, x, y, w, h);
         b->setAutoDefault(false);
         return b;
     };
@@ -100,30 +105,30 @@ void CPreview::CreateControls()
     m_btnExit = button(IDC_BUTTON_EXIT, {}, 155, 3, 34, 28);
 
     auto* sourceCaption = new QLabel(QStringLiteral("Source File  :"), this);
-    PlaceDlu(sourceCaption, 145, 48, 45, 9);
+    PlaceInClient(sourceCaption, 145, 48, 45, 9);
     m_lblSourceFile = new CTransparentStatic(this);
     SetControlId(m_lblSourceFile, IDC_STATIC_SOURCEFILE);
-    PlaceDlu(m_lblSourceFile, 192, 48, 279, 18);
+    PlaceInClient(m_lblSourceFile, 192, 48, 279, 18);
     m_lblSourceFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_viewerA = new CExplorer1(this);
     SetControlId(m_viewerA, IDC_VIEWER_A);
-    PlaceDlu(m_viewerA, 0, 63, 278, 174);
+    PlaceInClient(m_viewerA, 0, 63, 278, 174);
     m_viewerB = new CExplorer1(this);
     SetControlId(m_viewerB, IDC_VIEWER_B);
-    PlaceDlu(m_viewerB, 144, 67, 337, 174);
+    PlaceInClient(m_viewerB, 144, 67, 337, 174);
 
     auto* numberCaption = new QLabel(QStringLiteral(" File Number :"), this);
-    PlaceDlu(numberCaption, 144, 247, 44, 8);
+    PlaceInClient(numberCaption, 144, 247, 44, 8);
     m_lblFileNumber = new CTransparentStatic(this);
     SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
-    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
+    PlaceInClient(m_lblFileNumber, 189, 247, 8, 11);
     auto* slash = new QLabel(QStringLiteral("/"), this);
     SetControlId(slash, IDC_STATIC_SLASH);
-    PlaceDlu(slash, 197, 247, 8, 8);
+    PlaceInClient(slash, 197, 247, 8, 8);
     m_lblFileCount = new QLabel(this);
     SetControlId(m_lblFileCount, IDC_STATIC_FILECOUNT);
-    PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
+    PlaceInClient(m_lblFileCount, 203, 247, 8, 8);
     for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), slash, m_lblFileCount})
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -151,6 +156,12 @@ void CPreview::CreateControls()
 
     for (CExplorer1* viewer : {m_viewerA, m_viewerB})
         connect(viewer, &CExplorer1::NavigateComplete2, this, &CPreview::OnNavigateComplete);
+}
+
+void CPreview::PlaceInClient(QWidget* control, int x, int y, int w, int h) const
+{
+    PlaceDlu(control, x, y, w, h);
+    control->move(control->pos() + ClientOrigin());
 }
 
 void CPreview::SetUpButtons()
@@ -308,7 +319,13 @@ void CPreview::PreviewExit()
 void CPreview::paintEvent(QPaintEvent* event)
 {
     CompleteSwitch();
-    CSkinnedDialog::paintEvent(event);
+    if (!HasSkin()) {
+        CSkinnedDialog::paintEvent(event);
+        return;
+    }
+    // The skin belongs at the client origin, below the menu bar.
+    QPainter painter(this);
+    painter.drawPixmap(ClientOrigin(), Skin());
 }
 
 void CPreview::closeEvent(QCloseEvent* event)

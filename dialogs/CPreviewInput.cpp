@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/HelpViewer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "platform/WindowLookup.h"
@@ -13,10 +14,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-namespace {
-const QString kHelpCaption = QStringLiteral("Help - Dovrel for Adobe PDF");
-}
 
 class PreviewInputFilter : public QObject {
 public:
@@ -117,7 +114,7 @@ bool PreviewInputFilter::OnKeyDown(QKeyEvent* key)
             KillOwnProcess();
         return true;
     }
-    if (key->key() == Qt::Key_F1 && !TopLevelWindowExists(kHelpCaption))
+    if (key->key() == Qt::Key_F1 && !TopLevelWindowExists(kHelpWindowCaption))
         ShowHelpFile();
     return false;
 }

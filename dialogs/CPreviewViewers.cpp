@@ -32,17 +32,15 @@ void CPreview::PlaceViewer(CExplorer1* viewer, bool shown)
 {
     // The rectangle's bottom edge as the platform counts it: one past its last row.
     const int bottom = g_rcPreview.y() + g_rcPreview.height();
-    if (shown)
-        viewer->setGeometry(kViewerLeft, kViewerTop, kViewerWidth, bottom - kViewerBottomGap);
-    else
-        viewer->setGeometry(kViewerLeft, kViewerTop, 0, 0);
+    const QSize size = shown ? QSize(kViewerWidth, bottom - kViewerBottomGap) : QSize(0, 0);
+    viewer->setGeometry(QRect(ClientOrigin() + QPoint(kViewerLeft, kViewerTop), size));
 }
 
 void CPreview::PlaceViewers()
 {
     // The outer rectangle, frame included, in client coordinates.
     const QRect outer = frameGeometry();
-    g_rcPreview = QRect(outer.topLeft() - geometry().topLeft(), outer.size());
+    g_rcPreview = QRect(outer.topLeft() - (geometry().topLeft() + ClientOrigin()), outer.size());
     PlaceViewer(m_viewerB, false);
     PlaceViewer(m_viewerA, true);
 }

@@ -1,0 +1,399 @@
+// The Preview window: numbers, labels and step-button looks while stepping through lists of one
+// and of three files, the viewer switch with the deletion of the copy shown before, a step whose
+// source cannot be opened, Back, Exit, and the keyboard and mouse filter.
+
+#include "dialogs/CExplorer1.h"
+#include "dialogs/CProgressBar.h"
+#include "dialogs/MainMenu.h"
+#include "tst_preview_support.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QMouseEvent>
+
+namespace {
+
+enum : int { kSourceLabel = 1037, kNumberLabel = 1012, kCountLabel = 1033 };
+enum : int { kBackFile = 1013, kNextFile = 1014, kBack = 1015, kExit = 1045 };
+
+BitmapButton* Button(const CPreview& preview, int id)
+{
+    return preview.findChild<BitmapButton*>(QString::number(id));
+}
+
+QString Output()
+{
+    return QString::fromStdString(g_strOutputPath);
+}
+
+// The viewer that shows the document, and the other one.
+CExplorer1* ShownViewer(const CPreview& preview)
+{
+    return g_bViewerA ? preview.ViewerA() : preview.ViewerB();
+}
+CExplorer1* HiddenViewer(const CPreview& preview)
+{
+    return g_bViewerA ? preview.ViewerB() : preview.ViewerA();
+}
+
+// Where a shown viewer stands: 215, 120 of the client area (which starts below the menu bar),
+// 500 wide, reaching down to 200 pixels above the bottom edge of the window's frame.
+QRect ShownViewerPlace(const CPreview& preview)
+{
+    const int clientTop = preview.geometry().y() + preview.findChild<QMenuBar*>()->height();
+    const int frameBottom = preview.frameGeometry().y() + preview.frameGeometry().height();
+    return QRect(215, clientTop - preview.geometry().y() + 120, 500, frameBottom - clientTop - 200);
+}
+
+// A widget inside the Preview that counts the mouse presses reaching it.
+class PressProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++presses; }
+};
+
+}  // namespace
+
+class tst_preview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listOfOneFile();
+    void listOfThreeFilesStepsAndSwitchesViewers();
+    void backFileTurnsInactiveOnTheHeadsPath();
+    void stepWhoseSourceCannotBeOpened();
+    void backAsksAndReturnsToTheMainWindow();
+    void exitCleansTheWorkspaceAndEnds();
+    void exitWithNothingShown();
+    void escapeAsksAndLeavesTheWorkspace();
+    void ctrlWithAOrCHeldPassesKeysStraightOn();
+    void rightButtonIsSwallowed();
+    void menuAndF1();
+
+private:
+    // Repairs the first file of the list as the main window's Repair does, then opens the
+    // Preview and waits until its first document is recorded.
+    void OpenPreview();
+    // Clicks a step button and waits until the new document shows.
+    void StepAndWaitForSwitch(int buttonId);
+    void CheckPosition(int number, QRgb nextLook, QRgb backLook);
+
+    std::unique_ptr<PreviewTestKit> m_kit;
+    std::unique_ptr<CPreview> m_preview;
+};
+
+void tst_preview::initTestCase()
+{
+    m_kit = std::make_unique<PreviewTestKit>();
+}
+
+void tst_preview::init()
+{
+    m_kit->ResetState();
+}
+
+void tst_preview::cleanup()
+{
+    m_preview.reset();
+}
+
+void tst_preview::OpenPreview()
+{
+    QCOMPARE(g_dlgAnalysis->exec(), int(QDialog::Accepted));
+    m_preview = std::make_unique<CPreview>();
+    m_preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_preview.get()));
+    QVERIFY(WaitFor([] { return !g_arrWorkFiles.isEmpty(); }));
+    QCOMPARE(g_arrWorkFiles, QStringList{Output()});
+}
+
+void tst_preview::StepAndWaitForSwitch(int buttonId)
+{
+    const QString before = g_strPreviewFile;
+    const qsizetype recorded = g_arrWorkFiles.size();
+    Button(*m_preview, buttonId)->click();
+    const QString after = Output();
+    QVERIFY(after != before);
+    // The blank page and the new document each record one entry, in either order.
+    QVERIFY(WaitFor([&] { return g_arrWorkFiles.size() >= recorded + 2; }));
+    QCOMPARE(g_arrWorkFiles.size(), recorded + 2);
+    QCOMPARE(g_strPreviewFile, after);
+    QCOMPARE(ShownViewer(*m_preview)->ShownFile(), after);
+    QCOMPARE(ShownViewer(*m_preview)->geometry(), ShownViewerPlace(*m_preview));
+    QCOMPARE(HiddenViewer(*m_preview)->ShownFile(), QString());
+    QCOMPARE(HiddenViewer(*m_preview)->size(), QSize(0, 0));
+    // The copy shown before went with its folder.
+    QVERIFY(!Exists(before));
+    QVERIFY(!Exists(FolderOf(before)));
+}
+
+void tst_preview::CheckPosition(int number, QRgb nextLook, QRgb backLook)
+{
+    QCOMPARE(g_nFileNumber, number);
+    QCOMPARE(TextOf(m_preview.get(), kNumberLabel), QString::number(number));
+    FileNode* node = g_pFileList;
+    for (int i = 1; i < number; ++i)
+        node = node->pNext;
+    QCOMPARE(node->bCurrent, 1);
+    QCOMPARE(TextOf(m_preview.get(), kSourceLabel), node->strPath);
+    QCOMPARE(LookOf(Button(*m_preview, kNextFile)), nextLook);
+    QCOMPARE(LookOf(Button(*m_preview, kBackFile)), backLook);
+    QCOMPARE(g_bNextFileActive, nextLook == kNextActive ? 1 : 0);
+    QCOMPARE(g_bBackFileActive, backLook == kBackActive ? 1 : 0);
+}
+
+void tst_preview::listOfOneFile()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"only.pdf"}));
+    OpenPreview();
+    const QString shown = Output();
+
+    CheckPosition(1, kNextInactive, kBackInactive);
+    QCOMPARE(TextOf(m_preview.get(), kCountLabel), QString("1"));
+    QCOMPARE(m_preview->windowTitle(), QString(" Dovrel for Adobe PDF"));
+    QCOMPARE(g_bViewerA, 1);
+    QCOMPARE(m_preview->ViewerA()->ShownFile(), shown);
+    QCOMPARE(m_preview->ViewerA()->geometry(), ShownViewerPlace(*m_preview));
+    QCOMPARE(m_preview->ViewerA()->PageCount(), 3);
+    QCOMPARE(m_preview->ViewerB()->size(), QSize(0, 0));
+    QCOMPARE(Button(*m_preview, kNextFile)->toolTip(), QString("Next File"));
+    QCOMPARE(Button(*m_preview, kBackFile)->toolTip(), QString("Back File"));
+    QVERIFY(Button(*m_preview, kNextFile)->isEnabled());
+
+    // Inactive step buttons only wait.
+    Button(*m_preview, kNextFile)->click();
+    Button(*m_preview, kBackFile)->click();
+    QCOMPARE(m_kit->Sleeps(), (QList<int>{500, 500}));
+    CheckPosition(1, kNextInactive, kBackInactive);
+    QCOMPARE(Output(), shown);
+    QTest::qWait(20);
+    QCOMPARE(g_arrWorkFiles, QStringList{shown});
+}
+
+void tst_preview::listOfThreeFilesStepsAndSwitchesViewers()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"one.pdf", "two.pdf", "three.pdf"}));
+    OpenPreview();
+    const QString first = Output();
+    CheckPosition(1, kNextActive, kBackInactive);
+    QCOMPARE(TextOf(m_preview.get(), kCountLabel), QString("3"));
+
+    StepAndWaitForSwitch(kNextFile);
+    CheckPosition(2, kNextActive, kBackActive);
+    QCOMPARE(g_bViewerA, 0);
+    const QString second = Output();
+
+    StepAndWaitForSwitch(kNextFile);
+    CheckPosition(3, kNextInactive, kBackActive);
+    QCOMPARE(g_bViewerA, 1);
+    const QString third = Output();
+
+    StepAndWaitForSwitch(kBackFile);
+    CheckPosition(2, kNextActive, kBackActive);
+    QCOMPARE(g_bViewerA, 0);
+    QVERIFY(Output().endsWith("/two.pdf"));
+
+    QCOMPARE(m_kit->Sleeps(), (QList<int>{500, 500, 500}));
+    // Every completed navigation recorded the file shown at its time: each copy shows up twice
+    // around its switch, the first one once more for its opening.
+    QCOMPARE(g_arrWorkFiles.size(), 7);
+    QCOMPARE(g_arrWorkFiles.first(), first);
+    QCOMPARE(g_arrWorkFiles.last(), Output());
+    for (const QString& entry : std::as_const(g_arrWorkFiles))
+        QVERIFY2(QStringList({first, second, third, Output()}).contains(entry), qPrintable(entry));
+    QVERIFY(m_kit->Boxes().Boxes().isEmpty());
+}
+
+void tst_preview::backFileTurnsInactiveOnTheHeadsPath()
+{
+    const QStringList sources = m_kit->MakeSources({"a.pdf", "b.pdf", "c.pdf"});
+    PreviewTestKit::SetFileList({sources[0], sources[1], sources[0], sources[2]});
+    OpenPreview();
+    for (int i = 0; i < 3; ++i)
+        StepAndWaitForSwitch(kNextFile);
+    CheckPosition(4, kNextInactive, kBackActive);
+
+    StepAndWaitForSwitch(kBackFile);
+    // The third entry holds the head's path, so Back File takes it for the head.
+    CheckPosition(3, kNextActive, kBackInactive);
+    Button(*m_preview, kBackFile)->click();
+    CheckPosition(3, kNextActive, kBackInactive);
+}
+
+void tst_preview::stepWhoseSourceCannotBeOpened()
+{
+    const QStringList sources = m_kit->MakeSources({"a.pdf", "c.pdf"});
+    const QString missing = m_kit->Env().Path("files/missing.pdf");
+    PreviewTestKit::SetFileList({sources[0], missing, sources[1]});
+    OpenPreview();
+    const QString first = Output();
+
+    Button(*m_preview, kNextFile)->click();
+    QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
+    QCOMPARE(m_kit->Boxes().Boxes().first().text, QString(" Source file is not opened !! "));
+    // Labels and mark stand on the new file; the viewer keeps the old document.
+    CheckPosition(2, kNextActive, kBackActive);
+    QCOMPARE(TextOf(m_preview.get(), kSourceLabel), missing);
+    QTest::qWait(20);
+    QCOMPARE(m_preview->ViewerA()->ShownFile(), first);
+    QCOMPARE(g_strPreviewFile, first);
+    QVERIFY(Exists(first));
+
+    StepAndWaitForSwitch(kNextFile);
+    CheckPosition(3, kNextInactive, kBackActive);
+    QCOMPARE(m_preview->ViewerB()->ShownFile(), Output());
+    QVERIFY(Output().endsWith("/c.pdf"));
+}
+
+void tst_preview::backAsksAndReturnsToTheMainWindow()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"a.pdf", "b.pdf"}));
+    OpenPreview();
+    StepAndWaitForSwitch(kNextFile);
+
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    Button(*m_preview, kBack)->click();
+    QVERIFY(m_preview->isVisible());
+    QCOMPARE(g_nFileNumber, 2);
+
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+    Button(*m_preview, kBack)->click();
+    QVERIFY(!m_preview->isVisible());
+    QCOMPARE(m_preview->result(), int(QDialog::Rejected));
+    QCOMPARE(g_nFileNumber, 1);
+    QCOMPARE(m_kit->Kills(), 0);
+
+    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].text, QString("Do you want to go to previous step ?"));
+    QCOMPARE(boxes[0].caption, QString("Dovrel for Adobe PDF"));
+    QCOMPARE(boxes[0].icon, MsgIcon::Question);
+    QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
+}
+
+void tst_preview::exitCleansTheWorkspaceAndEnds()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"a.pdf", "b.pdf", "c.pdf"}));
+    OpenPreview();
+    const QString first = Output();
+    StepAndWaitForSwitch(kNextFile);
+    const QString second = Output();
+    StepAndWaitForSwitch(kNextFile);
+    const QString newest = Output();
+
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    m_preview->close();
+    QCOMPARE(m_kit->Kills(), 0);
+    QVERIFY(m_preview->isVisible());
+    QVERIFY(Exists(newest));
+
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+    Button(*m_preview, kExit)->click();
+    QCOMPARE(m_kit->Kills(), 1);
+    QCOMPARE(m_kit->Boxes().Boxes().last().text, QString("Do you want to exit?"));
+    // Both viewers let go of their documents and every copy is gone; only the newest copy's
+    // folder may stay behind, empty.
+    QCOMPARE(m_preview->ViewerA()->ShownFile(), QString());
+    QCOMPARE(m_preview->ViewerB()->ShownFile(), QString());
+    for (const QString& copy : {first, second, newest})
+        QVERIFY(!Exists(copy));
+    QVERIFY(!Exists(FolderOf(first)));
+    QVERIFY(!Exists(FolderOf(second)));
+}
+
+void tst_preview::exitWithNothingShown()
+{
+    PreviewTestKit::SetFileList({m_kit->Env().Path("files/missing.pdf")});
+    m_preview = std::make_unique<CPreview>();
+    m_preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_preview.get()));
+    QTest::qWait(20);
+    QCOMPARE(m_preview->ViewerA()->ShownFile(), QString());
+    QVERIFY(g_arrWorkFiles.isEmpty());
+
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+    MenuItem(m_preview->findChild<QMenuBar*>(), ID_FILE_EXIT)->trigger();
+    QCOMPARE(m_kit->Kills(), 1);
+    QVERIFY(m_kit->ShellCalls().isEmpty());  // no Sweepel
+}
+
+void tst_preview::escapeAsksAndLeavesTheWorkspace()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"a.pdf"}));
+    OpenPreview();
+    const QString shown = Output();
+
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    QTest::keyClick(Button(*m_preview, kBack), Qt::Key_Escape);
+    QCOMPARE(m_kit->Kills(), 0);
+    QVERIFY(m_preview->isVisible());
+
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+    QTest::keyClick(m_preview->ViewerA(), Qt::Key_Escape);
+    QCOMPARE(m_kit->Kills(), 1);
+    QVERIFY(Exists(shown));
+    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].text, QString("Do you want to exit ? "));
+    QCOMPARE(boxes[1].icon, MsgIcon::Question);
+    QCOMPARE(boxes[1].buttons, MsgButtons::YesNo);
+}
+
+void tst_preview::ctrlWithAOrCHeldPassesKeysStraightOn()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"a.pdf"}));
+    OpenPreview();
+    QWidget* target = Button(*m_preview, kBack);
+
+    for (Qt::Key held : {Qt::Key_A, Qt::Key_C}) {
+        QTest::keyPress(target, held, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Escape, Qt::ControlModifier);
+        QTest::keyRelease(target, held, Qt::ControlModifier);
+    }
+    QVERIFY(m_kit->Boxes().Boxes().isEmpty());
+    QVERIFY(m_preview->isVisible());
+
+    // Once A is up again, Escape asks as usual.
+    QTest::keyClick(target, Qt::Key_Escape, Qt::ControlModifier);
+    QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
+}
+
+void tst_preview::rightButtonIsSwallowed()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"a.pdf"}));
+    OpenPreview();
+    auto* probe = new PressProbe(m_preview.get());
+    probe->setGeometry(0, 400, 40, 40);
+    probe->show();
+
+    QTest::mouseClick(probe, Qt::RightButton);
+    QTest::mouseDClick(probe, Qt::RightButton);
+    QCOMPARE(probe->presses, 0);
+    QTest::mouseClick(probe, Qt::LeftButton);
+    QCOMPARE(probe->presses, 1);
+}
+
+void tst_preview::menuAndF1()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"a.pdf"}));
+    OpenPreview();
+    const QMenuBar* menu = m_preview->findChild<QMenuBar*>();
+    QVERIFY(!MenuItem(menu, ID_FILE_SELECTSOURCEFILE)->isEnabled());
+    QVERIFY(MenuItem(menu, ID_FILE_SAVECURRENTFILE)->isEnabled());
+    QVERIFY(MenuItem(menu, ID_FILE_SAVEALLFILE)->isEnabled());
+
+    QTest::keyClick(Button(*m_preview, kBack), Qt::Key_F1);
+    QCOMPARE(m_kit->ShellCalls().size(), 1);
+    QVERIFY(m_kit->ShellCalls().first().startsWith("Dovrel for Adobe PDF"));
+}
+
+QTEST_MAIN(tst_preview)
+#include "tst_preview.moc"

@@ -1,0 +1,169 @@
+// The embedded document viewer: what Navigate shows and lets go, the order and timing of
+// NavigateComplete2, and the Preview's switch when the file it waits for has vanished.
+
+#include "dialogs/CExplorer1.h"
+#include "dialogs/CProgressBar.h"
+#include "tst_preview_support.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+
+namespace {
+
+// Whether this process holds the file open (a viewer that lets go of a file closes it).
+bool HeldOpen(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    QDirIterator fds("/proc/self/fd", QDir::Files | QDir::System);
+    while (fds.hasNext()) {
+        if (QFileInfo(fds.next()).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+// A readable PDF: the save-mode repair of source into the scratch "rebuilt" folder.
+QString Rebuild(const QString& source)
+{
+    const QString folder = QFileInfo(source).absolutePath() + "/../rebuilt";
+    QDir().mkpath(folder);
+    g_bSaveMode = 1;
+    g_strDestFolder = (QFileInfo(folder).canonicalFilePath() + "/").toStdString();
+    const int result = g_repair.RepairFile(source.toStdString());
+    g_bSaveMode = 0;
+    return result ? QString::fromStdString(g_strOutputPath) : QString();
+}
+
+}  // namespace
+
+class tst_viewer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void fileOfAddress_data();
+    void fileOfAddress();
+    void navigateShowsTheFileAndBlankLetsItGo();
+    void navigateCompleteFollowsEveryNavigationInOrder();
+    void refreshReloadsTheShownFile();
+    void switchToAVanishedFileIsDropped();
+
+private:
+    std::unique_ptr<PreviewTestKit> m_kit;
+};
+
+void tst_viewer::initTestCase()
+{
+    m_kit = std::make_unique<PreviewTestKit>();
+}
+
+void tst_viewer::init()
+{
+    m_kit->ResetState();
+}
+
+void tst_viewer::fileOfAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("open parameters") << "/tmp/1-2-3/a.pdf#toolbar=0" << "/tmp/1-2-3/a.pdf";
+    QTest::newRow("plain path") << "/tmp/a.pdf" << "/tmp/a.pdf";
+    QTest::newRow("blank") << "about:blank" << "";
+    QTest::newRow("hash in a folder") << "/tmp/x#y/a.pdf" << "/tmp/x#y/a.pdf";
+    QTest::newRow("hash in a name") << "/tmp/a#1.pdf" << "/tmp/a#1.pdf";
+    QTest::newRow("hash in a name, parameters") << "/tmp/a#1.pdf#toolbar=0" << "/tmp/a#1.pdf";
+}
+
+void tst_viewer::fileOfAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, file);
+    QCOMPARE(FileOfAddress(address), file);
+}
+
+void tst_viewer::navigateShowsTheFileAndBlankLetsItGo()
+{
+    const QString pdf = Rebuild(m_kit->MakeSources({"shown.pdf"}, 4).first());
+    CExplorer1 viewer;
+
+    viewer.Navigate(pdf + "#toolbar=0");
+    QCOMPARE(viewer.ShownFile(), pdf);
+    QCOMPARE(viewer.PageCount(), 4);
+    QVERIFY(HeldOpen(pdf));
+
+    viewer.Navigate("about:blank");
+    QCOMPARE(viewer.ShownFile(), QString());
+    QCOMPARE(viewer.PageCount(), 0);
+    QVERIFY(!HeldOpen(pdf));
+}
+
+void tst_viewer::navigateCompleteFollowsEveryNavigationInOrder()
+{
+    const QString pdf = m_kit->MakeSources({"a.pdf"}).first();
+    CExplorer1 viewer;
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+
+    viewer.Navigate(pdf + "#toolbar=0");
+    viewer.Navigate("about:blank");
+    viewer.Navigate(m_kit->Env().Path("files/missing.pdf"));
+    // Never from inside Navigate: the handler may navigate again.
+    QCOMPARE(completions.size(), 0);
+
+    QVERIFY(WaitFor([&] { return completions.size() == 3; }));
+    QCOMPARE(completions[0].first().toString(), pdf + "#toolbar=0");
+    QCOMPARE(completions[1].first().toString(), QString("about:blank"));
+    QCOMPARE(completions[2].first().toString(), m_kit->Env().Path("files/missing.pdf"));
+}
+
+void tst_viewer::refreshReloadsTheShownFile()
+{
+    const QString shown = Rebuild(m_kit->MakeSources({"a.pdf"}, 3).first());
+    const QString longer = Rebuild(m_kit->MakeSources({"b.pdf"}, 5).first());
+    CExplorer1 viewer;
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+    viewer.Navigate(shown);
+    QCOMPARE(viewer.PageCount(), 3);
+
+    // The file changes under the viewer: Refresh shows what it holds now.
+    QFile::remove(shown);
+    QFile::rename(longer, shown);
+    viewer.Refresh();
+    QCOMPARE(viewer.ShownFile(), shown);
+    QCOMPARE(viewer.PageCount(), 5);
+
+    viewer.Navigate("about:blank");
+    viewer.Refresh();
+    QCOMPARE(viewer.ShownFile(), QString());
+    QVERIFY(WaitFor([&] { return completions.size() == 2; }));  // a Refresh is no navigation
+}
+
+void tst_viewer::switchToAVanishedFileIsDropped()
+{
+    const QStringList sources = m_kit->MakeSources({"a.pdf"});
+    PreviewTestKit::SetFileList(sources);
+    QCOMPARE(g_dlgAnalysis->exec(), int(QDialog::Accepted));
+    const QString shown = QString::fromStdString(g_strOutputPath);
+    CPreview preview;
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(WaitFor([] { return !g_arrWorkFiles.isEmpty(); }));
+    QCOMPARE(g_arrWorkFiles, QStringList{shown});
+
+    preview.RequestSwitch(m_kit->Env().Path("files/vanished.pdf"));
+    QVERIFY(WaitFor([] { return g_arrWorkFiles.size() == 2; }));
+    preview.repaint();
+    QTest::qWait(20);
+
+    // Nothing deleted; the blanked viewer stays blank, the other one hidden.
+    QVERIFY(Exists(shown));
+    QCOMPARE(g_strPreviewFile, shown);
+    QCOMPARE(preview.ViewerA()->ShownFile(), QString());
+    QCOMPARE(preview.ViewerB()->ShownFile(), QString());
+    QCOMPARE(preview.ViewerB()->size(), QSize(0, 0));
+    QCOMPARE(g_bViewerA, 0);
+}
+
+QTEST_MAIN(tst_viewer)
+#include "tst_viewer.moc"
