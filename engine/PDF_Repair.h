@@ -17,7 +17,10 @@
 struct ProgressTarget;
 
 // One object found by the scan: its number and its bytes, from the first byte of its header
-// line up to (not including) the e of the endobj that closes it.
+// line up to (not including) the e of the endobj that closes it. An object recovered from an
+// object stream has its bytes in the decoded area (SourceReader::kDecodedBase on), written
+// there as "<number> 0 obj\n" and the object's bytes, and stands in the list where its
+// container stood.
 struct ObjectRecord {
     int64_t nNumber;
     uint64_t nStart;
@@ -49,12 +52,33 @@ struct XrefEntry {
     int64_t nNumber;
 };
 
+// Where the scan met "/ObjStm" or "/XRef" inside an object, whose dictionary may make it an
+// object stream or a cross-reference stream: the object's header (the space of its " 0 obj"),
+// header line and number, and how far the record lists had grown there (what an object stream
+// holds counts as found at that point).
+struct StreamMark {
+    uint64_t nKeyword;
+    uint64_t nHeader;
+    uint64_t nLineStart;
+    int64_t nNumber;
+    size_t nPages;
+    size_t nKids;
+    int32_t nTreeRoot;
+    int32_t nCatalog;
+};
+
+struct MarkedStream;
+struct RecoveredObjects;
+
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job; the stages live in one file each:
 //   RepairFile.cpp     the job: open, output path, overwrite question, closing
 //   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
 //   XrefWriter.cpp     the cross-reference section
 //   SourceScan.cpp     Step 1, the keyword scan
+//   ObjectStreams.cpp  after the scan: the objects inside object streams
+//   StreamPlacement.cpp  where those objects go in the record lists
+//   XrefStreams.cpp    cross-reference stream dictionaries as trailers
 //   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
 //   TrailerParser.cpp  source trailers and their /ID
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
@@ -111,7 +135,8 @@ private:
     // SourceScan.cpp
     void ScanSource();
     bool RunFirstPositionTests(uint64_t& pos);
-    bool RunKeywordTests(uint64_t pos, const uint8_t* b, unsigned tests);
+    bool RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests);
+    void ScanDecoded(uint64_t from, uint64_t to);
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
     void ReadDecodeParmsBytes();
@@ -124,6 +149,26 @@ private:
     int32_t HeaderNumberBefore(uint64_t h);
     int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
     uint64_t FindObjHeaderNear(uint64_t q);
+
+    // ObjectStreams.cpp
+    void NoteStreamKeyword(uint64_t at);
+    void RecoverObjectStreams();
+    std::vector<MarkedStream> FindMarkedStreams();
+    bool ReadMarkedStream(MarkedStream& stream);
+    void ExpandObjectStream(const MarkedStream& stream, RecoveredObjects& recovered);
+    void TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered);
+    size_t RecordsNewerThan(uint64_t start) const;
+
+    // StreamPlacement.cpp
+    void PlaceRecovered(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlaceObjects(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlacePages(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlaceKids(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlaceTreeRootAndCatalog(const std::vector<MarkedStream>& streams,
+                                 const std::vector<RecoveredObjects>& recovered);
+
+    // XrefStreams.cpp
+    void TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams);
 
     // TrailerParser.cpp
     void ParseTrailer(uint64_t at);
@@ -179,6 +224,12 @@ private:
     int m_bInObject = 0;
     int64_t m_nCurrentNumber = 0;
     uint64_t m_nCurrentStart = 0;
+    uint64_t m_nCurrentHeader = 0;
+
+    // Objects that may be object streams or cross-reference streams, in file order, and how
+    // many objects the object streams gave so far.
+    std::vector<StreamMark> m_streamMarks;
+    uint64_t m_nContainedObjects = 0;
 
     // Where the writers put the page-tree root and the catalog, for the numbered table.
     uint64_t m_nPagesOffset = 0;

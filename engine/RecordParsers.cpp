@@ -119,7 +119,8 @@ bool PDF_Repair::ParseKids(uint64_t at)
     if (m_source.Matches(holder, " 0 obj"))
         m_nTreeRootObject = HeaderNumberBefore(holder);
 
-    const uint64_t length = m_nSourceLength;
+    // The walk stays within the source, or within the decoded objects for a /Kids found there.
+    const uint64_t length = m_source.EndOfPart(at);
     uint64_t p = at + 4;
     uint8_t c = m_source.At(p);
     while (c != ']' && p < length) {

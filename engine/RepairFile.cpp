@@ -74,10 +74,12 @@ int PDF_Repair::RepairFile(const std::string& sourcePath)
         m_source.Begin(m_fileSource.Length());
         m_bUnsupportedVersion = 0;
         WriteHeader();
-        if (m_bUnsupportedVersion)
+        if (m_bUnsupportedVersion) {
             ShowMessage("Not Supported Version");
-        else
+        } else {
             ScanSource();
+            RecoverObjectStreams();
+        }
         FinishOutput();
     } catch (const JobAbort& abort) {
         CloseJob(0);
@@ -134,6 +136,9 @@ void PDF_Repair::ClearJobState()
     m_bInObject = 0;
     m_nCurrentNumber = 0;
     m_nCurrentStart = 0;
+    m_nCurrentHeader = 0;
+    m_streamMarks.clear();
+    m_nContainedObjects = 0;
     m_nPagesOffset = 0;
     m_nCatalogOffset = 0;
     m_nTableSize = 0;

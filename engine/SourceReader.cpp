@@ -12,6 +12,8 @@ void SourceReader::Begin(uint64_t length)
         m_blocks = std::make_unique_for_overwrite<uint8_t[]>(kSlots * kBlockSize);
     m_tags.fill(UINT64_MAX);
     m_bChunk = false;
+    m_decoded.assign(kLookahead, 0);
+    m_nDecodedSize = 0;
 }
 
 void SourceReader::Finish()
@@ -20,6 +22,8 @@ void SourceReader::Finish()
     m_chunk.reset();
     m_bChunk = false;
     m_nLength = 0;
+    std::vector<uint8_t>(kLookahead, 0).swap(m_decoded);
+    m_nDecodedSize = 0;
 }
 
 const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)
@@ -50,7 +54,7 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
 uint8_t SourceReader::At(uint64_t offset)
 {
     if (offset >= m_nLength)
-        return 0;
+        return offset >= kDecodedBase && offset < DecodedEnd() ? *Decoded(offset) : 0;
     if (InChunk(offset, 1))
         return m_chunk[offset - m_nChunkStart];
     return Block(offset >> kBlockBits)[offset & (kBlockSize - 1)];
@@ -64,7 +68,7 @@ void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
     }
     while (n > 0) {
         if (offset >= m_nLength) {
-            std::memset(out, 0, n);
+            ReadDecoded(offset, out, n);
             return;
         }
         uint64_t within = offset & (kBlockSize - 1);
@@ -79,7 +83,8 @@ void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
 bool SourceReader::Matches(uint64_t offset, std::string_view text)
 {
     // The texts looked for hold no zero byte, so none can match past the end.
-    if (offset >= m_nLength || m_nLength - offset < text.size())
+    uint64_t end = EndOfPart(offset);
+    if (offset >= end || end - offset < text.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
         if (At(offset + i) != static_cast<uint8_t>(text[i]))
@@ -90,6 +95,10 @@ bool SourceReader::Matches(uint64_t offset, std::string_view text)
 
 void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
 {
+    if (offset >= kDecodedBase) {
+        ReadDecoded(offset, out, n);
+        return;
+    }
     size_t got = 0;
     if (offset < m_nLength) {
         size_t wanted = static_cast<size_t>(std::min<uint64_t>(n, m_nLength - offset));
@@ -99,5 +108,25 @@ void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
         got = static_cast<size_t>(read);
     }
     // A source that shrank during the job reads as zeros, like the bytes past its end.
+    std::memset(out + got, 0, n - got);
+}
+
+uint64_t SourceReader::AppendDecoded(const uint8_t* data, size_t n)
+{
+    uint64_t offset = DecodedEnd();
+    m_decoded.resize(static_cast<size_t>(m_nDecodedSize) + n + kLookahead, 0);
+    std::copy(data, data + n, m_decoded.begin() + static_cast<std::ptrdiff_t>(m_nDecodedSize));
+    m_nDecodedSize += n;
+    return offset;
+}
+
+// Bytes below the decoded area and past its end read as zero, like those past the source.
+void SourceReader::ReadDecoded(uint64_t offset, uint8_t* out, size_t n) const
+{
+    size_t got = 0;
+    if (offset >= kDecodedBase && offset < DecodedEnd()) {
+        got = static_cast<size_t>(std::min<uint64_t>(n, DecodedEnd() - offset));
+        std::memcpy(out, Decoded(offset), got);
+    }
     std::memset(out + got, 0, n - got);
 }

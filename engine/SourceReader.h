@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/SourceFile.h"
 
@@ -12,10 +13,15 @@
 // chunks; the many short look-backs are served from the current chunk or, further back, from
 // a small block cache, so they seldom cost a system call. Every byte at or past the end of the
 // source reads as zero; a failing read ends the job (JobAbort).
+//
+// Objects decoded from the source's object streams are read the same way: they are appended
+// to a decoded area in memory that starts at kDecodedBase, far past the end of any file, so
+// every stage reads them like source bytes. Past the area's end, bytes read as zero too.
 class SourceReader {
 public:
-    // Bytes available after any position Sequential hands out.
+    // Bytes available after any position Sequential or Decoded hands out.
     static constexpr size_t kLookahead = 16;
+    static constexpr uint64_t kDecodedBase = uint64_t{1} << 62;
 
     explicit SourceReader(const SourceFile& file) : m_file(file) {}
 
@@ -34,6 +40,14 @@ public:
     // Reads straight from the file, for long ranges that would only churn the cache.
     void ReadDirect(uint64_t offset, uint8_t* out, size_t n);
 
+    // Appends bytes to the decoded area and returns the offset the first of them got.
+    uint64_t AppendDecoded(const uint8_t* data, size_t n);
+    uint64_t DecodedEnd() const { return kDecodedBase + m_nDecodedSize; }
+    // The decoded bytes from offset on, with at least kLookahead bytes readable.
+    const uint8_t* Decoded(uint64_t offset) const { return m_decoded.data() + (offset - kDecodedBase); }
+    // Where the part that holds offset ends: the source or the decoded area.
+    uint64_t EndOfPart(uint64_t offset) const { return offset >= kDecodedBase ? DecodedEnd() : m_nLength; }
+
 private:
     static constexpr size_t kChunk = size_t{1} << 20;
     static constexpr int kBlockBits = 12;
@@ -41,6 +55,7 @@ private:
     static constexpr size_t kSlots = 1024;
 
     const uint8_t* Block(uint64_t blockIndex);
+    void ReadDecoded(uint64_t offset, uint8_t* out, size_t n) const;
     bool InChunk(uint64_t offset, size_t n) const
     {
         return m_bChunk && offset >= m_nChunkStart && offset - m_nChunkStart <= kChunk + kLookahead - n
@@ -54,4 +69,7 @@ private:
     std::unique_ptr<uint8_t[]> m_chunk;
     uint64_t m_nChunkStart = 0;
     bool m_bChunk = false;
+    // The decoded area, followed by kLookahead zero bytes.
+    std::vector<uint8_t> m_decoded = std::vector<uint8_t>(kLookahead, 0);
+    uint64_t m_nDecodedSize = 0;
 };

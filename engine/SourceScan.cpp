@@ -16,8 +16,11 @@ enum : unsigned {
     kPageTest = 1,    // T2 "/Page"
     kCatalogTest = 2, // T4 "Catalog"
     kObjTest = 4,     // T6 "obj"
-    kOtherTests = 8,  // T7 "<</DecodeParms", T8 "trailer", T9 "Kids"
-    kAllTests = 15,
+    kFileTests = 8,   // T7 "<</DecodeParms", T8 "trailer", and the marks of stream objects
+    kKidsTest = 16,   // T9 "Kids"
+    kAllTests = 31,
+    // Objects decoded from object streams are tested for pages, the catalog and /Kids only.
+    kDecodedTests = kPageTest | kCatalogTest | kKidsTest,
 };
 
 // The first bytes of the keywords: every other position can be passed over at once.
@@ -70,7 +73,7 @@ void PDF_Repair::ScanSource()
         if (nextReport < last)
             runEnd = std::min(runEnd, nextReport);
         for (; pos < runEnd; ++pos, ++b) {
-            if (kKeywordStarts[*b] && !RunKeywordTests(pos, b, kAllTests))
+            if (kKeywordStarts[*b] && !RunKeywordTests(kScanStart + pos, b, kAllTests))
                 return;
         }
     }
@@ -102,7 +105,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
         if (m_source.At(p + 1) != 's' && m_source.Matches(p - 4, "/Page"))
             TypeLookBack(p - 4);
     }
-    RunKeywordTests(pos, bytesAt(pos), kPageTest);
+    RunKeywordTests(W + pos, bytesAt(pos), kPageTest);
 
     // T3: a "Catalog" whose g opens the window.
     if (b(0) == 'g' || b(1) == 'g' || b(2) == 'g' || b(3) == 'g' || b(4) == 'g' || b(5) == 'g') {
@@ -117,7 +120,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
             }
         }
     }
-    RunKeywordTests(pos, bytesAt(pos), kCatalogTest);
+    RunKeywordTests(W + pos, bytesAt(pos), kCatalogTest);
 
     // T5: an "obj" whose j opens the window.
     if (b(0) == 'j' || b(1) == 'j' || b(2) == 'j') {
@@ -131,29 +134,41 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
             }
         }
     }
-    return RunKeywordTests(pos, bytesAt(pos), kObjTest | kOtherTests);
+    return RunKeywordTests(W + pos, bytesAt(pos), kObjTest | kFileTests | kKidsTest);
 }
 
-// T2, T4, T6 to T9 at one position; b holds the bytes from there on. False when the /Kids
+// T2, T4, T6 to T9 at offset `at`; b holds the bytes from there on. False when the /Kids
 // look-back reached the start of the file, which ends the scan.
-bool PDF_Repair::RunKeywordTests(uint64_t pos, const uint8_t* b, unsigned tests)
+bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
 {
-    const uint64_t at = kScanStart + pos;
     if ((tests & kPageTest) && Holds(b, "/Page") && b[5] != 's')
         TypeLookBack(at);
     if ((tests & kCatalogTest) && Holds(b, "Catalog"))
         RecordCatalog(at);
     if ((tests & kObjTest) && Holds(b, "obj"))
         ObjectKeyword(at - 3);
-    if (tests & kOtherTests) {
+    if (tests & kFileTests) {
         if (Holds(b, "<</DecodeParms"))
             ReadDecodeParmsBytes();
         if (Holds(b, "trailer"))
             ParseTrailer(at);
-        if (Holds(b, "Kids") && ParseKids(at))
-            return false;
+        if (Holds(b, "/ObjStm") || Holds(b, "/XRef"))
+            NoteStreamKeyword(at);
     }
+    if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
+        return false;
     return true;
+}
+
+// The record tests over objects decoded from an object stream, [from, to) of the decoded
+// area, as over the file.
+void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
+{
+    const uint8_t* b = m_source.Decoded(from);
+    for (uint64_t at = from; at < to; ++at, ++b) {
+        if (kKeywordStarts[*b])
+            RunKeywordTests(at, b, kDecodedTests);
+    }
 }
 
 // TL: q is the "/" of a "/Page". Accepts /Type/Page and /Type with up to four blanks before
@@ -179,6 +194,7 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
     m_source.Read(r, w, sizeof w);
     if (std::memcmp(w, " 0 ", 3) == 0) {
         m_bInObject = 1;
+        m_nCurrentHeader = r;
         m_nCurrentStart = LineStartBefore(r);
         m_nCurrentNumber = HeaderNumberBefore(r);
     } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {

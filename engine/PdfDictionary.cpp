@@ -1,0 +1,369 @@
+#include "engine/PdfDictionary.h"
+
+namespace {
+
+// A whole number written with at most this many digits fits any value we read.
+constexpr size_t kMaxDigits = 18;
+
+bool IsDigit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(uint8_t c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<uint64_t> ParseUnsigned(std::string_view text)
+{
+    if (text.empty() || text.size() > kMaxDigits)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!IsDigit(static_cast<uint8_t>(c)))
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+std::string DecodeName(std::string_view raw)
+{
+    std::string name;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        int high = raw[i] == '#' && i + 2 < raw.size() ? HexValue(static_cast<uint8_t>(raw[i + 1])) : -1;
+        int low = high >= 0 ? HexValue(static_cast<uint8_t>(raw[i + 2])) : -1;
+        if (low >= 0) {
+            name += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            name += raw[i];
+        }
+    }
+    return name;
+}
+
+enum class Token { End, Error, DictOpen, DictClose, ArrayOpen, ArrayClose, Name, String, Word };
+
+// Tokens of a byte range. Composite values are read by counting their opening and closing
+// tokens, never by recursion, so deep nesting costs no stack.
+class Lexer {
+public:
+    Lexer(const uint8_t* bytes, size_t n) : m_bytes(bytes), m_n(n) {}
+    explicit Lexer(std::string_view text) : Lexer(reinterpret_cast<const uint8_t*>(text.data()), text.size()) {}
+
+    size_t Pos() const { return m_pos; }
+    void Seek(size_t pos) { m_pos = pos; }
+
+    // The next token; `begin` receives where it starts and Pos() is then where it ends.
+    Token Next(size_t& begin)
+    {
+        SkipBlanks();
+        begin = m_pos;
+        if (m_pos >= m_n)
+            return Token::End;
+        uint8_t c = m_bytes[m_pos++];
+        switch (c) {
+        case '<':
+            if (Peek() == '<') {
+                ++m_pos;
+                return Token::DictOpen;
+            }
+            return SkipTo('>') ? Token::String : Token::Error;
+        case '>':
+            if (Peek() == '>') {
+                ++m_pos;
+                return Token::DictClose;
+            }
+            return Token::Error;
+        case '[':
+            return Token::ArrayOpen;
+        case ']':
+            return Token::ArrayClose;
+        case '(':
+            return SkipLiteralString() ? Token::String : Token::Error;
+        case '/':
+            SkipRegular();
+            return Token::Name;
+        case ')': case '{': case '}':
+            return Token::Error;
+        default:
+            SkipRegular();
+            return Token::Word;
+        }
+    }
+
+    // One whole value: a composite one up to its matching close, and "12 0 R" as one value.
+    bool Value(size_t& begin, size_t& end)
+    {
+        switch (Next(begin)) {
+        case Token::DictOpen:
+        case Token::ArrayOpen:
+            return SkipComposite(end);
+        case Token::Name:
+        case Token::String:
+            end = m_pos;
+            return true;
+        case Token::Word:
+            end = m_pos;
+            if (IsInteger(begin, end))
+                TakeReferenceTail(end);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    uint8_t Peek() const { return m_pos < m_n ? m_bytes[m_pos] : 0; }
+
+    void SkipBlanks()
+    {
+        while (m_pos < m_n) {
+            uint8_t c = m_bytes[m_pos];
+            if (c == '%') {
+                while (m_pos < m_n && m_bytes[m_pos] != '\n' && m_bytes[m_pos] != '\r')
+                    ++m_pos;
+            } else if (IsPdfWhiteSpace(c)) {
+                ++m_pos;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void SkipRegular()
+    {
+        while (m_pos < m_n && !IsPdfWhiteSpace(m_bytes[m_pos]) && !IsPdfDelimiter(m_bytes[m_pos]))
+            ++m_pos;
+    }
+
+    bool SkipTo(uint8_t close)
+    {
+        while (m_pos < m_n && m_bytes[m_pos] != close)
+            ++m_pos;
+        if (m_pos >= m_n)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    bool SkipLiteralString()
+    {
+        size_t depth = 1;
+        while (m_pos < m_n) {
+            uint8_t c = m_bytes[m_pos++];
+            if (c == '\\')
+                ++m_pos;
+            else if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                return true;
+        }
+        return false;
+    }
+
+    bool SkipComposite(size_t& end)
+    {
+        size_t depth = 1;
+        size_t begin = 0;
+        while (depth > 0) {
+            switch (Next(begin)) {
+            case Token::DictOpen:
+            case Token::ArrayOpen:
+                ++depth;
+                break;
+            case Token::DictClose:
+            case Token::ArrayClose:
+                --depth;
+                break;
+            case Token::End:
+            case Token::Error:
+                return false;
+            default:
+                break;
+            }
+        }
+        end = m_pos;
+        return true;
+    }
+
+    bool IsInteger(size_t begin, size_t end) const
+    {
+        for (size_t i = begin; i < end; ++i) {
+            if (!IsDigit(m_bytes[i]))
+                return false;
+        }
+        return end > begin;
+    }
+
+    // After an integer: takes " 0 R" into the value when it follows.
+    void TakeReferenceTail(size_t& end)
+    {
+        size_t save = m_pos;
+        size_t generation = 0;
+        size_t keyword = 0;
+        if (Next(generation) == Token::Word && IsInteger(generation, m_pos) && Next(keyword) == Token::Word
+            && m_pos == keyword + 1 && m_bytes[keyword] == 'R') {
+            end = m_pos;
+            return;
+        }
+        m_pos = save;
+    }
+
+    const uint8_t* m_bytes;
+    size_t m_n;
+    size_t m_pos = 0;
+};
+
+// The items of an array value, each as its raw text.
+std::optional<std::vector<std::string_view>> ArrayItems(std::string_view text)
+{
+    Lexer lexer(text);
+    size_t begin = 0;
+    if (lexer.Next(begin) != Token::ArrayOpen)
+        return std::nullopt;
+    std::vector<std::string_view> items;
+    for (;;) {
+        size_t save = lexer.Pos();
+        if (lexer.Next(begin) == Token::ArrayClose)
+            return items;
+        lexer.Seek(save);
+        size_t end = 0;
+        if (!lexer.Value(begin, end))
+            return std::nullopt;
+        items.push_back(text.substr(begin, end - begin));
+    }
+}
+
+} // namespace
+
+bool IsPdfWhiteSpace(uint8_t c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool IsPdfDelimiter(uint8_t c)
+{
+    switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
+{
+    m_entries.clear();
+    Lexer lexer(bytes, n);
+    size_t begin = 0;
+    if (lexer.Next(begin) != Token::DictOpen || begin != 0)
+        return false;
+    for (;;) {
+        Token token = lexer.Next(begin);
+        if (token == Token::DictClose) {
+            end = lexer.Pos();
+            return true;
+        }
+        size_t valueBegin = 0;
+        size_t valueEnd = 0;
+        if (token != Token::Name) {
+            m_entries.clear();
+            return false;
+        }
+        std::string key = DecodeName(std::string_view(reinterpret_cast<const char*>(bytes) + begin + 1, lexer.Pos() - begin - 1));
+        if (!lexer.Value(valueBegin, valueEnd)) {
+            m_entries.clear();
+            return false;
+        }
+        m_entries.push_back(Entry{std::move(key), std::string(bytes + valueBegin, bytes + valueEnd)});
+    }
+}
+
+std::optional<std::string_view> PdfDictionary::Raw(std::string_view key) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key)
+            return std::string_view(entry.value);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PdfDictionary::Name(std::string_view key) const
+{
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw || raw->empty() || raw->front() != '/')
+        return std::nullopt;
+    return DecodeName(raw->substr(1));
+}
+
+std::optional<uint64_t> PdfDictionary::Integer(std::string_view key) const
+{
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw)
+        return std::nullopt;
+    std::string_view text = *raw;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    return ParseUnsigned(text);
+}
+
+std::optional<int32_t> PdfDictionary::Reference(std::string_view key) const
+{
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw || raw->empty() || raw->back() != 'R')
+        return std::nullopt;
+    size_t digits = 0;
+    while (digits < raw->size() && IsDigit(static_cast<uint8_t>((*raw)[digits])))
+        ++digits;
+    std::optional<uint64_t> number = ParseUnsigned(raw->substr(0, digits));
+    if (!number || *number < 1 || *number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(*number);
+}
+
+std::optional<std::vector<std::string>> PdfDictionary::Names(std::string_view key) const
+{
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw || raw->empty())
+        return std::nullopt;
+    if (raw->front() == '/')
+        return std::vector<std::string>{DecodeName(raw->substr(1))};
+    std::optional<std::vector<std::string_view>> items = ArrayItems(*raw);
+    if (!items)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (std::string_view item : *items) {
+        if (item.empty() || item.front() != '/')
+            return std::nullopt;
+        names.push_back(DecodeName(item.substr(1)));
+    }
+    return names;
+}
+
+std::optional<PdfDictionary> PdfDictionary::Dictionary(std::string_view key) const
+{
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw || raw->empty())
+        return std::nullopt;
+    std::string_view text = *raw;
+    if (text.front() == '[') {
+        std::optional<std::vector<std::string_view>> items = ArrayItems(text);
+        if (!items || items->empty())
+            return std::nullopt;
+        text = items->front();
+    }
+    PdfDictionary dictionary;
+    size_t end = 0;
+    if (!dictionary.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), end))
+        return std::nullopt;
+    return dictionary;
+}

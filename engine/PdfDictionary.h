@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One PDF dictionary read from raw bytes, enough of the syntax to read stream dictionaries:
+// names (with #xx escapes), numbers, references, strings, arrays and nested dictionaries,
+// comments. Values are kept as their raw text; nested arrays and dictionaries whole.
+class PdfDictionary {
+public:
+    // Reads the dictionary whose "<<" is at bytes[0]. Returns false, leaving no entries, when
+    // it does not close within the n bytes or is not well formed; otherwise `end` receives the
+    // offset just past its ">>".
+    bool Parse(const uint8_t* bytes, size_t n, size_t& end);
+
+    // The raw value text of key (given without its "/"), or nothing when the key is absent.
+    std::optional<std::string_view> Raw(std::string_view key) const;
+    // A name value without its "/", escapes decoded.
+    std::optional<std::string> Name(std::string_view key) const;
+    // A direct integer of 0 or more; references and other values give nothing.
+    std::optional<uint64_t> Integer(std::string_view key) const;
+    // The object number of a reference value "12 0 R", when it is 1 or more.
+    std::optional<int32_t> Reference(std::string_view key) const;
+    // A name, or the names of an array that holds only names ("/A" or "[/A /B]").
+    std::optional<std::vector<std::string>> Names(std::string_view key) const;
+    // A dictionary value, or the first item of an array value when that is a dictionary.
+    std::optional<PdfDictionary> Dictionary(std::string_view key) const;
+
+private:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Bytes that PDF counts as white space, and the delimiters that end a name or a number.
+bool IsPdfWhiteSpace(uint8_t c);
+bool IsPdfDelimiter(uint8_t c);
