@@ -7,6 +7,7 @@
 
 #include "tst_main_support.h"
 
+#include "dialogs/CFileSave.h"
 #include "dialogs/CPreview.h"
 #include "dialogs/GuiEngineHost.h"
 #include "dialogs/SaveWorkflow.h"
@@ -118,6 +119,7 @@ public:
         g_bSaveAll = 0;
         g_bSaveCurrent = 0;
         g_bReturnToPreview = 0;
+        g_bSaveFailed = 0;  // the program ends after a run that sets it; a test process goes on
         g_nLastDeleteResult = 0;
     }
 

@@ -1,0 +1,439 @@
+// The save commands and the File Saving dialog: the destination folder check, Save Current and
+// Save All with their labels, bars, final wait and ends, the overwrite cases, Pause, Stop, Close
+// and Escape with their questions and activity-log lines.
+
+#include "dialogs/CFileSave.h"
+#include "dialogs/CViewLog.h"
+#include "tst_preview_support.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+enum : int { kFileName = 1018, kFileNumber = 1019, kFileCount = 1012, kFilePath = 1020, kStepLabel = 1051 };
+enum : int { kCurrentBar = 1021, kOverallBar = 1032, kStop = 1022, kPause = 1023 };
+
+const QByteArray kCompletedLine = "******************* Repairing Completed successfully***********************************";
+const QByteArray kAbortedLine = "******************* Repairing aborted***********************************";
+
+CFileSave& Saving()
+{
+    return *g_dlgFileSaving;
+}
+
+QProgressBar* Bar(int id)
+{
+    return Saving().findChild<QProgressBar*>(QString::number(id));
+}
+
+BitmapButton* SavingButton(int id)
+{
+    return Saving().findChild<BitmapButton*>(QString::number(id));
+}
+
+// Calls action once, from inside the worker's first report of the current file's progress:
+// whatever action does happens before the job goes on.
+void OnFirstProgress(std::function<void()> action)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(Bar(kCurrentBar), &QProgressBar::valueChanged, [=](int value) {
+        if (value < 1)
+            return;
+        QObject::disconnect(*connection);
+        action();
+    });
+}
+
+// Answers the completion dialog once it runs: notes its text, then presses OK.
+class CompletionWatcher {
+public:
+    CompletionWatcher()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<CViewLog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_timer.stop();
+            shown = true;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                text += label->text();
+            dialog->OnOK();
+        });
+        m_timer.start();
+    }
+    bool shown = false;
+    QString text;
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace
+
+class tst_save : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void chooseDestination_data();
+    void chooseDestination();
+    void saveCurrentWritesTheCurrentFileAndReturns();
+    void saveAllOfThreeFiles();
+    void saveAllWhoseLastFileIsDeclined();
+    void saveAllWhoseEarlierFileIsDeclined();
+    void saveAllWhoseEarlierFileIsNotWritten();
+    void saveIntoTheSourceFolderKeepsTheSource();
+    void pauseThenStopAnsweredNoStaysPaused();
+    void stopAnsweredYesEndsWithoutLogLines();
+    void closeAndEscapeAsk_data();
+    void closeAndEscapeAsk();
+
+private:
+    QString MakeDestination(const QString& name);
+    QByteArray LogGrowth();
+    void OpenPreview();
+
+    std::unique_ptr<PreviewTestKit> m_kit;
+    std::unique_ptr<CPreview> m_preview;
+    QStringList m_sources;              // a.pdf, b.pdf, c.pdf
+    QList<QByteArray> m_references;     // their save-mode repairs
+    QString m_strBigSource;             // big enough for many check points
+    qsizetype m_nLogSize = 0;
+};
+
+void tst_save::initTestCase()
+{
+    m_kit = std::make_unique<PreviewTestKit>();
+    m_sources = m_kit->MakeSources({"a.pdf", "b.pdf", "c.pdf"}, 2);
+    m_strBigSource = m_kit->Env().MakeFile("big.pdf", DamagedPdf(400));
+    // What a save-mode repair of each source writes, made here once, straight through the engine.
+    const QString folder = m_kit->Env().Path("references/");
+    QDir().mkpath(folder);
+    g_bSaveMode = 1;
+    g_strDestFolder = folder.toStdString();
+    for (const QString& source : std::as_const(m_sources)) {
+        QCOMPARE(g_repair.RepairFile(source.toStdString()), 1);
+        m_references += ReadFile(QString::fromStdString(g_strOutputPath));
+    }
+}
+
+void tst_save::init()
+{
+    m_kit->ResetState();
+    PreviewTestKit::SetFileList(m_sources);
+    m_nLogSize = ReadFile(m_kit->Env().LogFile()).size();
+    OpenPreview();
+}
+
+void tst_save::cleanup()
+{
+    QVERIFY(!Saving().isVisible());
+    QCOMPARE(g_bSaveMode, 0);
+    m_preview.reset();
+}
+
+// A Preview to return to; it shows nothing, which saving does not mind.
+void tst_save::OpenPreview()
+{
+    g_strOutputPath.clear();
+    m_preview = std::make_unique<CPreview>();
+    m_preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_preview.get()));
+    QCOMPARE(g_pPreviewDlg, m_preview.get());
+}
+
+QString tst_save::MakeDestination(const QString& name)
+{
+    const QString folder = m_kit->Env().Path("out/" + name);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// What the activity log gained since the test began.
+QByteArray tst_save::LogGrowth()
+{
+    return ReadFile(m_kit->Env().LogFile()).mid(m_nLogSize);
+}
+
+void tst_save::chooseDestination_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("missingMessage");
+    const QString existing = QDir::tempPath();
+    QTest::newRow("cancelled") << "" << "" << false;
+    QTest::newRow("missing folder") << "/no/such/folder" << "" << true;
+    QTest::newRow("folder gets its slash") << existing << existing + "/" << false;
+    QTest::newRow("root keeps its slash") << "/" << "/" << false;
+}
+
+void tst_save::chooseDestination()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, expected);
+    QFETCH(bool, missingMessage);
+    if (!picked.isEmpty())
+        m_kit->Picks().QueueFolder(picked);
+
+    QCOMPARE(ChooseDestination(), expected);
+
+    QCOMPARE(m_kit->Picks().FolderRequests().size(), 1);
+    QCOMPARE(m_kit->Picks().FolderRequests().first().title, QString("Select the Destination Path"));
+    QCOMPARE(m_kit->Picks().FolderRequests().first().owner, static_cast<QWidget*>(m_preview.get()));
+    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
+    QCOMPARE(boxes.size(), missingMessage ? 1 : 0);
+    if (missingMessage) {
+        QCOMPARE(boxes.first().text, QString("Saving path doesn't exist, select another path for saving "));
+        QCOMPARE(boxes.first().caption, QString("Dovrel for Adobe PDF"));
+        QCOMPARE(boxes.first().icon, MsgIcon::Information);
+        QCOMPARE(boxes.first().buttons, MsgButtons::Ok);
+    }
+}
+
+void tst_save::saveCurrentWritesTheCurrentFileAndReturns()
+{
+    g_pFileList->bCurrent = 0;
+    g_pFileList->pNext->bCurrent = 1;
+    const QString destination = MakeDestination("current");
+    m_kit->Picks().QueueFolder(destination);
+
+    SaveCurrentFile();
+
+    QCOMPARE(QDir(destination).entryList(QDir::Files), QStringList{"b.pdf"});
+    QCOMPARE(ReadFile(destination + "/b.pdf"), m_references[1]);
+    QCOMPARE(TextOf(&Saving(), kFileName), m_sources[1]);
+    QCOMPARE(TextOf(&Saving(), kFilePath), destination);
+    QCOMPARE(TextOf(&Saving(), kFileNumber), QString(" 1 "));
+    QCOMPARE(TextOf(&Saving(), kFileCount), QString(" 1 "));
+    QCOMPARE(TextOf(&Saving(), kStepLabel), QString("( Step 2 / 2 )"));
+    QCOMPARE(Bar(kOverallBar)->value(), 100);
+    QCOMPARE(Saving().windowTitle(), QString(" Dovrel for Adobe PDF"));
+    QVERIFY(m_kit->Sleeps().contains(10000));
+    QVERIFY(m_preview->isVisible());
+    QCOMPARE(g_bReturnToPreview, 0);
+    QVERIFY(m_kit->Boxes().Boxes().isEmpty());
+    QCOMPARE(m_kit->Kills(), 0);
+    QVERIFY(LogGrowth().isEmpty());
+}
+
+void tst_save::saveAllOfThreeFiles()
+{
+    const QString destination = MakeDestination("all");
+    m_kit->Picks().QueueFolder(destination + "/");
+    QList<int> overall;
+    Bar(kOverallBar)->reset();
+    connect(Bar(kOverallBar), &QProgressBar::valueChanged, this, [&](int value) { overall += value; });
+    CompletionWatcher completion;
+
+    SaveAllFiles();
+    disconnect(Bar(kOverallBar), nullptr, this, nullptr);
+
+    QCOMPARE(overall, (QList<int>{0, 33, 66, 99, 100}));
+    QVERIFY(m_kit->Sleeps().contains(10000));
+    QCOMPARE(TextOf(&Saving(), kFileNumber), QString("3"));
+    QCOMPARE(TextOf(&Saving(), kFileCount), QString("3"));
+    QCOMPARE(TextOf(&Saving(), kFilePath), destination);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadFile(destination + "/" + QFileInfo(m_sources[i]).fileName()), m_references[i]);
+
+    QVERIFY(completion.shown);
+    QCOMPARE(completion.text, QString("Process completed successfully."));
+    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
+    QVERIFY(!m_preview->isVisible());
+    QCOMPARE(m_kit->Kills(), 1);
+}
+
+void tst_save::saveAllWhoseLastFileIsDeclined()
+{
+    const QString destination = MakeDestination("declined");
+    MainTestEnvironment::WriteBytes(destination + "/c.pdf", "keep me");
+    m_kit->Picks().QueueFolder(destination);
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    CompletionWatcher completion;
+
+    SaveAllFiles();
+
+    QCOMPARE(ReadFile(destination + "/a.pdf"), m_references[0]);
+    QCOMPARE(ReadFile(destination + "/b.pdf"), m_references[1]);
+    QCOMPARE(ReadFile(destination + "/c.pdf"), QByteArray("keep me"));
+    QVERIFY(!completion.shown);
+    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].text, QString("File already exist. Do you want to overwrite?"));
+    QCOMPARE(boxes[1].text, QString("Process is aborted by user."));
+    QCOMPARE(boxes[1].caption, QString("Dovrel for Adobe PDF"));
+    QCOMPARE(boxes[1].icon, MsgIcon::Information);
+    QCOMPARE(boxes[1].buttons, MsgButtons::Ok);
+    QCOMPARE(m_kit->Kills(), 1);
+    QVERIFY(!m_preview->isVisible());
+    QVERIFY(!m_kit->Sleeps().contains(10000));
+    QVERIFY(LogGrowth().isEmpty());
+}
+
+// A declined overwrite is the user's choice: the run still ends as a success.
+void tst_save::saveAllWhoseEarlierFileIsDeclined()
+{
+    const QString destination = MakeDestination("earlier-declined");
+    MainTestEnvironment::WriteBytes(destination + "/a.pdf", "keep me");
+    m_kit->Picks().QueueFolder(destination);
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    CompletionWatcher completion;
+
+    SaveAllFiles();
+
+    QCOMPARE(ReadFile(destination + "/a.pdf"), QByteArray("keep me"));
+    QCOMPARE(completion.text, QString("Process completed successfully."));
+    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
+}
+
+// A file that could not be written is not passed over in silence.
+void tst_save::saveAllWhoseEarlierFileIsNotWritten()
+{
+    const QString missing = m_kit->Env().Path("files/missing.pdf");
+    PreviewTestKit::SetFileList({m_sources[0], missing, m_sources[2]});
+    const QString destination = MakeDestination("earlier-failed");
+    m_kit->Picks().QueueFolder(destination);
+    CompletionWatcher completion;
+
+    SaveAllFiles();
+
+    QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
+    QCOMPARE(m_kit->Boxes().Boxes().first().text, QString(" Source file is not opened !! "));
+    QCOMPARE(QDir(destination).entryList(QDir::Files), (QStringList{"a.pdf", "c.pdf"}));
+    QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved. "
+                                      "The activity log names it."));
+    QCOMPARE(LogGrowth(), "\r\n\r\nNot saved:   " + missing.toUtf8()
+                              + "\r\n******************* Repairing Completed with unsaved files***********************************");
+    QCOMPARE(m_kit->Kills(), 1);
+}
+
+void tst_save::saveIntoTheSourceFolderKeepsTheSource()
+{
+    const QByteArray source = ReadFile(m_sources[0]);
+    m_kit->Picks().QueueFolder(FolderOf(m_sources[0]));
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+
+    SaveCurrentFile();
+
+    QCOMPARE(ReadFile(m_sources[0]), source);
+    // The engine may refuse the source as its own output before or after its overwrite question.
+    QVERIFY(!m_kit->Boxes().Boxes().isEmpty());
+    QCOMPARE(m_kit->Boxes().Boxes().last().text, QString(" Destination file is not opened !! "));
+    // Nothing written: back to the Preview at once, without the final wait.
+    QVERIFY(!m_kit->Sleeps().contains(10000));
+    QVERIFY(m_preview->isVisible());
+}
+
+void tst_save::pauseThenStopAnsweredNoStaysPaused()
+{
+    PreviewTestKit::SetFileList({m_strBigSource});
+    const QString destination = MakeDestination("paused");
+    m_kit->Picks().QueueFolder(destination);
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    bool checked = false;
+    OnFirstProgress([&] {
+        SavingButton(kPause)->click();
+        QTimer::singleShot(0, [&] {
+            QVERIFY(WaitFor([] { return g_jobControl.JobIsWaiting(); }));
+            const int held = Bar(kCurrentBar)->value();
+            SavingButton(kStop)->click();
+            QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
+            QCOMPARE(m_kit->Boxes().Boxes().first().text, QString("Saving is in Progress. Do you want to abort?"));
+            QCOMPARE(m_kit->Boxes().Boxes().first().icon, MsgIcon::Question);
+            QCOMPARE(SavingButton(kPause)->text(), QString("Resume"));
+            QCOMPARE(SavingButton(kPause)->toolTip(), QString("Resume"));
+            QTest::qWait(30);
+            QVERIFY(g_jobControl.JobIsWaiting());
+            QCOMPARE(Bar(kCurrentBar)->value(), held);
+            checked = true;
+            SavingButton(kPause)->click();
+        });
+    });
+
+    SaveCurrentFile();
+
+    QVERIFY(checked);
+    QCOMPARE(SavingButton(kPause)->text(), QString("Pause"));
+    QCOMPARE(m_kit->Kills(), 0);
+    QVERIFY(ReadFile(destination + "/big.pdf").contains("%%EOF"));
+}
+
+void tst_save::stopAnsweredYesEndsWithoutLogLines()
+{
+    PreviewTestKit::SetFileList({m_strBigSource});
+    m_kit->Picks().QueueFolder(MakeDestination("stopped"));
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+    // The process would end here; the test lets the held job end instead.
+    m_kit->onKill = [] {
+        g_jobControl.RequestEnd();
+        g_jobControl.LiftHold();
+    };
+    OnFirstProgress([] { QTimer::singleShot(0, SavingButton(kStop), &QPushButton::click); });
+
+    SaveCurrentFile();
+
+    QCOMPARE(m_kit->Kills(), 1);
+    QVERIFY(LogGrowth().isEmpty());
+}
+
+void tst_save::closeAndEscapeAsk_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("close") << false << "Saving is in Process,Do you want to exit?";
+    QTest::newRow("escape") << true << "Saving is in process, Do you want to exit ? ";
+}
+
+void tst_save::closeAndEscapeAsk()
+{
+    QFETCH(bool, escape);
+    QFETCH(QString, question);
+    PreviewTestKit::SetFileList({m_strBigSource});
+    const QString destination = MakeDestination(escape ? "escape" : "close");
+    auto ask = [escape] {
+        if (escape)
+            QTest::keyClick(SavingButton(kPause), Qt::Key_Escape);
+        else
+            Saving().close();
+    };
+
+    // No: the run goes on and saves the file.
+    m_kit->Picks().QueueFolder(destination);
+    m_kit->Boxes().QueueAnswer(MsgResult::No);
+    OnFirstProgress([&] { QTimer::singleShot(0, ask); });
+    SaveCurrentFile();
+    QCOMPARE(m_kit->Kills(), 0);
+    QVERIFY(ReadFile(destination + "/big.pdf").contains("%%EOF"));
+    QVERIFY(LogGrowth().isEmpty());
+
+    // Yes: the aborted line, and the end of the program.
+    QFile::remove(destination + "/big.pdf");
+    m_kit->Picks().QueueFolder(destination);
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+    m_kit->onKill = [] {
+        g_jobControl.RequestEnd();
+        g_jobControl.LiftHold();
+    };
+    OnFirstProgress([&] { QTimer::singleShot(0, ask); });
+    SaveCurrentFile();
+    QCOMPARE(m_kit->Kills(), 1);
+    QCOMPARE(LogGrowth(), "\r\n\r\n" + kAbortedLine);
+
+    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
+    QCOMPARE(boxes.size(), 2);
+    for (const ScriptedMessageBoxes::Box& box : boxes) {
+        QCOMPARE(box.text, question);
+        QCOMPARE(box.caption, QString("Dovrel for Adobe PDF"));
+        QCOMPARE(box.icon, MsgIcon::Question);
+        QCOMPARE(box.buttons, MsgButtons::YesNo);
+    }
+}
+
+QTEST_MAIN(tst_save)
+#include "tst_save.moc"
