@@ -1,13 +1,7 @@
 #pragma once
 
-// Our own help window: the last resort when the desktop cannot open the help document. It shows
-// an HTML file in a plain window captioned exactly "Help - Dovrel for Adobe PDF", the caption by
-// which the program learns that the help is already open.
-
 #include <QString>
 
+// The caption of the help window: the title of the help document, which the viewer gives its
+// window. A top-level window of any program with exactly this caption means the help is open.
 inline const QString kHelpWindowCaption = QStringLiteral("Help - Dovrel for Adobe PDF");
-
-// Shows the file in the help window, creating the window or bringing the open one forward. The
-// window belongs to the window the user is working in, so that window's modality does not block it.
-void ShowHelpViewer(const QString& fullName);

@@ -12,6 +12,9 @@ namespace {
 const QString kHelpFileName = QStringLiteral("Dovrel for Adobe PDF.html");
 // The help document lives in this folder of the application folder.
 const QString kHelpSubfolder = QStringLiteral("help");
+// Our help viewer, in the application folder: the last resort when the desktop cannot open the
+// document. It captions its window with the document's title, kHelpWindowCaption.
+const QString kHelpViewer = QStringLiteral("dovrel-help");
 // Room of the search-path text, terminating zero included.
 constexpr qsizetype kPathCapacity = 2048;
 
@@ -36,12 +39,13 @@ void ShowHelpFile()
 {
     if (TopLevelWindowExists(kHelpWindowCaption))
         return;
-    const QString helpFolder = GetRegString(g_szRegKey, QStringLiteral("FilePath")) + '/' + kHelpSubfolder;
+    const QString appFolder = GetRegString(g_szRegKey, QStringLiteral("FilePath"));
+    const QString helpFolder = appFolder + '/' + kHelpSubfolder;
     ExtendSearchPath(helpFolder);
     if (ShellOpen(kHelpFileName))
         return;
     const QString fullName = helpFolder + '/' + kHelpFileName;
     if (ShellOpen(fullName))
         return;
-    ShowHelpViewer(fullName);
+    ShellOpen(appFolder + '/' + kHelpViewer, fullName);  // the viewer reports a missing file itself
 }

@@ -1,27 +1,10 @@
-// The help request: the search path, the three ways of opening the help, our own help window.
+// The help request: the search path and the three ways of opening the help.
 
 #include "dialogs/CAboutDlg.h"
-#include "dialogs/HelpViewer.h"
 #include "platform/Shell.h"
 #include "tst_main_support.h"
 
-#include <QApplication>
 #include <QTest>
-#include <QTextBrowser>
-
-namespace {
-
-QList<QTextBrowser*> HelpWindows()
-{
-    QList<QTextBrowser*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* viewer = qobject_cast<QTextBrowser*>(widget); viewer && viewer->windowTitle() == kHelpWindowCaption)
-            windows += viewer;
-    }
-    return windows;
-}
-
-}  // namespace
 
 class tst_help : public QObject {
     Q_OBJECT
@@ -29,11 +12,9 @@ class tst_help : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void searchPathGrowsOnEveryRequest();
     void shellAttemptsStopAtTheFirstSuccess_data();
     void shellAttemptsStopAtTheFirstSuccess();
-    void ownHelpWindowShowsTheDocumentAndIsReused();
     void applicationFolderIsReadAfresh();
 
 private:
@@ -43,20 +24,18 @@ private:
 
     std::unique_ptr<MainTestEnvironment> m_env;
     QByteArray m_originalPath;
-    QStringList m_shellCalls;
-    QString m_strOpenable;  // the one name the shell can open; "" for none
+    QStringList m_shellCalls;  // "file|parameters"
+    QString m_strOpenable;     // the one name the shell can open; "" for none
 };
 
 void tst_help::initTestCase()
 {
     m_env = std::make_unique<MainTestEnvironment>();
     m_originalPath = qgetenv("PATH");
-    SetShellOpenFunction([this](const QString& file, const QString&) {
-        m_shellCalls += file;
+    SetShellOpenFunction([this](const QString& file, const QString& parameters) {
+        m_shellCalls += file + "|" + parameters;
         return file == m_strOpenable;
     });
-    m_env->WriteText(HelpFullName(),
-                     "<html><head><title>Help - Dovrel for Adobe PDF</title></head><body>Repairing files</body></html>");
 }
 
 void tst_help::init()
@@ -64,11 +43,6 @@ void tst_help::init()
     qputenv("PATH", m_originalPath);
     m_shellCalls.clear();
     m_strOpenable = HelpFileName();
-}
-
-void tst_help::cleanup()
-{
-    qDeleteAll(HelpWindows());
 }
 
 void tst_help::searchPathGrowsOnEveryRequest()
@@ -83,34 +57,20 @@ void tst_help::shellAttemptsStopAtTheFirstSuccess_data()
 {
     QTest::addColumn<QString>("openable");
     QTest::addColumn<int>("shellCalls");
-    QTest::addColumn<bool>("ownWindow");
-    QTest::newRow("found on the search path") << HelpFileName() << 1 << false;
-    QTest::newRow("found in the application folder") << HelpFullName() << 2 << false;
-    QTest::newRow("opened by neither") << QString() << 2 << true;
+    QTest::newRow("found on the search path") << HelpFileName() << 1;
+    QTest::newRow("found in the application folder") << HelpFullName() << 2;
+    QTest::newRow("opened by neither: our viewer") << QString() << 3;
 }
 
 void tst_help::shellAttemptsStopAtTheFirstSuccess()
 {
     QFETCH(QString, openable);
     QFETCH(int, shellCalls);
-    QFETCH(bool, ownWindow);
     m_strOpenable = openable;
     ShowHelpFile();
-    const QStringList attempts = {HelpFileName(), HelpFullName()};
+    const QStringList attempts = {HelpFileName() + "|", HelpFullName() + "|",
+                                  m_env->AppFolder() + "/dovrel-help|" + HelpFullName()};
     QCOMPARE(m_shellCalls, attempts.mid(0, shellCalls));
-    QCOMPARE(HelpWindows().size(), ownWindow ? 1 : 0);
-}
-
-void tst_help::ownHelpWindowShowsTheDocumentAndIsReused()
-{
-    m_strOpenable.clear();
-    ShowHelpFile();
-    ShowHelpFile();
-    QCOMPARE(HelpWindows().size(), 1);
-    QTextBrowser* viewer = HelpWindows().first();
-    QVERIFY(viewer->isVisible());
-    QCOMPARE(viewer->source().toLocalFile(), HelpFullName());
-    QVERIFY(viewer->toPlainText().contains("Repairing files"));
 }
 
 void tst_help::applicationFolderIsReadAfresh()
@@ -121,7 +81,7 @@ void tst_help::applicationFolderIsReadAfresh()
     m_strOpenable = "/opt/elsewhere/help/" + HelpFileName();
     ShowHelpFile();
     MainTestEnvironment::WriteBytes(settings, before);
-    QCOMPARE(m_shellCalls.last(), m_strOpenable);
+    QCOMPARE(m_shellCalls.last(), m_strOpenable + "|");
     QVERIFY(qEnvironmentVariable("PATH").endsWith(":/opt/elsewhere/help"));
 }
 

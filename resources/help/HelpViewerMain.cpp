@@ -1,0 +1,29 @@
+// dovrel-help, the help viewer of the application folder: shows one HTML document in a window
+// captioned with the document's title, so the help file sets the caption by which the program
+// finds an open help window. It runs as a process of its own, so the program's modal windows
+// never block it and it stays open while they come and go.
+//
+// The document's name is the program's arguments joined by single spaces: the shell splits its
+// parameter text at every space and the name is passed unquoted.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString fullName = QApplication::arguments().mid(1).join(' ');
+
+    QTextBrowser viewer;
+    viewer.setOpenExternalLinks(true);
+    if (QFileInfo(fullName).isFile())
+        viewer.setSource(QUrl::fromLocalFile(fullName));
+    else
+        viewer.setPlainText(QStringLiteral("The help file cannot be opened:\n%1").arg(fullName));
+    viewer.setWindowTitle(viewer.documentTitle());
+    viewer.resize(760, 640);
+    viewer.show();
+    return application.exec();
+}
