@@ -19,10 +19,8 @@ const QString kSalesMail = QStringLiteral("sales@dovrel.example");
 const QString kSupportMail = QStringLiteral("support@dovrel.example");
 const QString kNoticeLine = QStringLiteral("Copyright \u00A9 Dovrel Software. All rights reserved.");
 const QString kAboutText = QStringLiteral(
-    "Dovrel for Adobe PDF rebuilds damaged PDF documents.\n"
-    "It copies every object it can still find into a new file\n"
-    "and never changes the original document.\n"
-    "Press F1 in the main window for help.");
+    "Rebuilds damaged PDF documents as new files;\n"
+    "the damaged originals are never changed.");
 
 enum AboutControl {
     IDC_WEBSITE1 = 1026,
@@ -73,8 +71,12 @@ void CAboutDlg::CreateControls()
     auto* text = new QPlainTextEdit(this);
     SetControlId(text, IDC_ABOUT_TEXT);
     PlaceDlu(text, 92, 130, 167, 24);
+    // Multi-line and read-only, scrolled sideways by the caret only: no scroll bars.
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->document()->setDocumentMargin(2);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     SetControlId(ok, IDC_ABOUT_OK);

@@ -57,7 +57,10 @@ void CProgressBar::CreateControls()
     PlaceDlu(m_btnStop, 50, 73, 55, 14);
     connect(m_btnStop, &QPushButton::clicked, this, &CProgressBar::OnStop);
 
-    PlaceDlu(new QLabel(QStringLiteral("Analysis is in Progress, Please  wait ....."), this), 57, 24, 128, 8);
+    auto* note = new QLabel(QStringLiteral("Analysis is in Progress, Please  wait ....."), this);
+    PlaceDlu(note, 57, 24, 128, 8);
+    // The dialog font here is a little wider than the template's: the fixed text is never cut.
+    note->resize(qMax(note->width(), note->sizeHint().width()), note->height());
 
     m_progress = new QProgressBar(this);
     SetControlId(m_progress, IDC_PROGRESS);

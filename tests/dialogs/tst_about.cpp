@@ -49,7 +49,7 @@ void tst_about::showsVersionNoticeAndAboutText()
 
     const auto* text = about.findChild<QPlainTextEdit*>("1030");
     QVERIFY(text->isReadOnly());
-    QVERIFY(text->toPlainText().startsWith("Dovrel for Adobe PDF rebuilds damaged PDF documents."));
+    QVERIFY(text->toPlainText().startsWith("Rebuilds damaged PDF documents as new files;"));
 
     // The window menu carries the About item; choosing it in the About box does nothing.
     QAction* item = about.findChild<QAction*>("16");
