@@ -61,7 +61,8 @@ std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, 
     const uint64_t available = size - first;
     const uint64_t kUnknown = UINT64_MAX;
     std::vector<uint64_t> ends(pairs.size(), kUnknown);
-    uint64_t next = bComplete ? available : kUnknown;
+    // Where the last object ends is known only when the data and the index are whole.
+    uint64_t next = bComplete && pairs.size() == count ? available : kUnknown;
     for (size_t k = byOffset.size(); k-- > 0;) {
         size_t i = byOffset[k];
         ends[i] = next;
