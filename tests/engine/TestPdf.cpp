@@ -65,13 +65,8 @@ void PdfWriter::Packed(int container, int number, const std::string& body)
 
 void PdfWriter::WriteObjectStreams()
 {
-    for (const auto& [container, objects] : m_packed) {
-        ObjectStreamData packed = PackObjects(objects);
-        std::string data = Deflate(packed.data);
-        Object(container, "<</Type/ObjStm/N " + std::to_string(objects.size()) + "/First "
-                              + std::to_string(packed.first) + "/Filter/FlateDecode/Length "
-                              + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
-    }
+    for (const auto& [container, objects] : m_packed)
+        Object(container, ObjectStreamBody(objects));
     m_packed.clear();
 }
 
@@ -125,6 +120,14 @@ ObjectStreamData PackObjects(const std::vector<std::pair<int, std::string>>& obj
         body += text + "\n";
     }
     return ObjectStreamData{index + body, index.size()};
+}
+
+std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& objects)
+{
+    ObjectStreamData packed = PackObjects(objects);
+    std::string data = Deflate(packed.data);
+    return "<</Type/ObjStm/N " + std::to_string(objects.size()) + "/First " + std::to_string(packed.first)
+        + "/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
 }
 
 std::string Deflate(const std::string& bytes)

@@ -50,6 +50,8 @@ struct ObjectStreamData {
     size_t first = 0;
 };
 ObjectStreamData PackObjects(const std::vector<std::pair<int, std::string>>& objects);
+// The dictionary and deflated stream of an object stream holding `objects`.
+std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& objects);
 
 // zlib-compressed bytes.
 std::string Deflate(const std::string& bytes);
