@@ -14,9 +14,10 @@ const char* const kHelpBody =
     "      --classic-xref  classic cross-reference layout: entries in write order\n"
     "  -h, --help          show this help\n"
     "  -V, --version       show the version\n"
+    "  --                  every later argument is a FILE, even one that begins with -\n"
     "\n"
     "Without --force or --no-clobber an existing file is replaced only when you answer y;\n"
-    "when standard input is not a terminal it is kept.\n"
+    "when standard input is not a terminal it is kept, and the file counts as not rebuilt.\n"
     "Exit status: 0 every file was rebuilt, 1 some file was not, 2 usage error.\n";
 
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
