@@ -81,7 +81,7 @@ void tst_help::applicationFolderIsReadAfresh()
     m_strOpenable = "/opt/elsewhere/help/" + HelpFileName();
     ShowHelpFile();
     MainTestEnvironment::WriteBytes(settings, before);
-    QCOMPARE(m_shellCalls.last(), m_strOpenable + "|");
+    QCOMPARE(m_shellCalls.value(1), m_strOpenable + "|");
     QVERIFY(qEnvironmentVariable("PATH").endsWith(":/opt/elsewhere/help"));
 }
 

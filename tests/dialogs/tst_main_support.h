@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,6 +26,10 @@ public:
         qputenv("TMPDIR", Path("tmp").toLocal8Bit());
         g_strAppFolder = AppFolder();
         SetSleepFunction([](int) {});
+        // An offscreen test has no windows on a display; it must not find the windows that tests
+        // running beside it show on the display of the test run.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            qunsetenv("DISPLAY");
     }
 
     QString Path(const QString& relative) const { return m_root.filePath(relative); }
