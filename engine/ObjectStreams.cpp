@@ -171,7 +171,9 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     if (!count || !first || *count == 0 || *count > kMaxContainedPerJob - m_nContainedObjects)
         return;
 
-    const uint64_t available = stream.nLimit > stream.nDataStart ? stream.nLimit - stream.nDataStart : 0;
+    if (stream.nLimit <= stream.nDataStart)
+        return;
+    const uint64_t available = stream.nLimit - stream.nDataStart;
     std::vector<uint8_t> data(static_cast<size_t>(std::min(available, kMaxEncoded)));
     m_source.ReadDirect(stream.nDataStart, data.data(), data.size());
     std::optional<size_t> ended = DataBeforeEndstream(data);

@@ -102,6 +102,13 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
     }
 }
 
+TEST_F(ObjectStreamCases, FileEndsRightAfterTheStreamKeyword)
+{
+    RepairRun run = Repair("%PDF-1.5\n" + Obj(4, kPage) + "10 0 obj\n<</Type/ObjStm/N 1/First 4/Length 9>>\nstream\n");
+    ASSERT_EQ(run.result, 1);
+    EXPECT_NE(FirstCopyOf(run.output, 4), "");
+}
+
 // A complete trailer keeps its place; the cross-reference stream is still left out.
 TEST_F(ObjectStreamCases, CompleteTrailerWinsOverXrefStream)
 {
