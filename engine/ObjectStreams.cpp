@@ -188,6 +188,13 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     // Unfiltered data is known to be whole only when its endstream was found.
     bool complete = status == DecodeStatus::Complete && (ended || stream.dictionary.Raw("Filter"));
     std::vector<ContainedSlice> slices = SliceObjectStream(decoded.data(), decoded.size(), complete, *count, *first);
+    if (status == DecodeStatus::Partial) {
+        // Corrupt data decodes on into garbage that looks like PDF (copies of earlier bytes)
+        // before zlib notices: an object counts only when it reads as one whole object.
+        std::erase_if(slices, [&decoded](const ContainedSlice& slice) {
+            return !IsOneWholeObject(decoded.data() + slice.nBegin, slice.nEnd - slice.nBegin);
+        });
+    }
     if (slices.empty())
         return;
 

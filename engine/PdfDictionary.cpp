@@ -34,6 +34,25 @@ std::optional<uint64_t> ParseUnsigned(std::string_view text)
     return value;
 }
 
+// The words an object may hold: numbers, true, false, null, and the R of a reference.
+bool IsObjectWord(std::string_view word)
+{
+    if (word == "true" || word == "false" || word == "null" || word == "R")
+        return true;
+    size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+    bool digit = false;
+    bool point = false;
+    for (; i < word.size(); ++i) {
+        if (IsDigit(static_cast<uint8_t>(word[i])))
+            digit = true;
+        else if (word[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 std::string DecodeName(std::string_view raw)
 {
     std::string name;
@@ -103,10 +122,10 @@ public:
     // One whole value: a composite one up to its matching close, and "12 0 R" as one value.
     bool Value(size_t& begin, size_t& end)
     {
-        switch (Next(begin)) {
+        switch (Token token = Next(begin)) {
         case Token::DictOpen:
         case Token::ArrayOpen:
-            return SkipComposite(end);
+            return SkipComposite(token, end);
         case Token::Name:
         case Token::String:
             end = m_pos;
@@ -170,19 +189,23 @@ private:
         return false;
     }
 
-    bool SkipComposite(size_t& end)
+    // After an opening token: up to the token that closes it. Each close must match the
+    // innermost open one; the open ones are kept as bits, dictionary 1, array 0.
+    bool SkipComposite(Token opening, size_t& end)
     {
-        size_t depth = 1;
+        std::vector<bool> open(1, opening == Token::DictOpen);
         size_t begin = 0;
-        while (depth > 0) {
-            switch (Next(begin)) {
+        while (!open.empty()) {
+            switch (Token token = Next(begin)) {
             case Token::DictOpen:
             case Token::ArrayOpen:
-                ++depth;
+                open.push_back(token == Token::DictOpen);
                 break;
             case Token::DictClose:
             case Token::ArrayClose:
-                --depth;
+                if (open.back() != (token == Token::DictClose))
+                    return false;
+                open.pop_back();
                 break;
             case Token::End:
             case Token::Error:
@@ -244,6 +267,22 @@ std::optional<std::vector<std::string_view>> ArrayItems(std::string_view text)
 }
 
 } // namespace
+
+bool IsOneWholeObject(const uint8_t* bytes, size_t n)
+{
+    Lexer lexer(bytes, n);
+    size_t begin = 0;
+    size_t end = 0;
+    if (!lexer.Value(begin, end) || lexer.Next(begin) != Token::End)
+        return false;
+    // Garbage that happens to keep to the brackets still shows in its words.
+    Lexer words(bytes, n);
+    for (Token token = words.Next(begin); token != Token::End; token = words.Next(begin)) {
+        if (token == Token::Word && !IsObjectWord(std::string_view(reinterpret_cast<const char*>(bytes) + begin, words.Pos() - begin)))
+            return false;
+    }
+    return true;
+}
 
 bool IsPdfWhiteSpace(uint8_t c)
 {

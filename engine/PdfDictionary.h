@@ -38,6 +38,10 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// True when the bytes hold exactly one PDF object (white space and comments aside), with its
+// arrays and dictionaries closed in the right order and its strings closed.
+bool IsOneWholeObject(const uint8_t* bytes, size_t n);
+
 // Bytes that PDF counts as white space, and the delimiters that end a name or a number.
 bool IsPdfWhiteSpace(uint8_t c);
 bool IsPdfDelimiter(uint8_t c);

@@ -94,6 +94,20 @@ TEST(PdfDictionary, RejectsWhatIsNoDictionary)
     }
 }
 
+// Corrupt streams decode on into garbage made of copies of earlier bytes; such slices must
+// not pass for objects.
+TEST(PdfDictionary, TellsWholeObjectsFromGarbage)
+{
+    for (std::string whole : {"<</A [1 2 (x)]/B <</C true>>>>", "42", "-3.5", "12 0 R", "/Name", "(a (nested) string)", "[<<>> null]",
+                              " << >> \n% comment\n"}) {
+        EXPECT_TRUE(IsOneWholeObject(Bytes(whole), whole.size())) << whole;
+    }
+    for (std::string garbage : {"", "  ", "<< ]", "[1 2", "1 2", "<</A 1>> >>", "ype", "<</A [1>>]",
+                                "<< /Contents 2130 R >> /ProcSet [ /PDF /Text ] >>", "/Page >>\n<< /Contents"}) {
+        EXPECT_FALSE(IsOneWholeObject(Bytes(garbage), garbage.size())) << garbage;
+    }
+}
+
 TEST(StreamDecode, InflatesWholeCutAndCorruptData)
 {
     std::string text;
