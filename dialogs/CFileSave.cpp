@@ -61,11 +61,20 @@ void CFileSave::CreateControls()
 {
     SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
 
-    auto group = [this](int x, int y, int w, int h) { PlaceDlu(new QGroupBox(this), x, y, w, h); };
+    auto group = [this](int x, int y, int w, int h) {
+        auto* box = new QGroupBox(this);
+        // A frame without a caption is a plain etched line: no panel of its own, so the file
+        // labels' copies of the skin match what surrounds them.
+        box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin: 0px; }"));
+        PlaceDlu(box, x, y, w, h);
+    };
     auto label = [this](const QString& text, int x, int y, int w, int h) {
         auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         PlaceDlu(l, x, y, w, h);
+        // Our dialog font runs a little wider than the templates' one: a caption keeps its
+        // whole text rather than losing its colon.
+        l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
         return l;
     };
     auto value = [this](int id, int x, int y, int w, int h) {

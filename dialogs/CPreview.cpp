@@ -28,6 +28,7 @@ namespace {
 constexpr int kTemplateWidth = 484;
 constexpr int kTemplateHeight = 290;
 constexpr int kStepWaitMs = 500;
+constexpr int kCaptionGap = 3;  // pixels between a caption and the value after it
 
 enum ControlId : int {
     IDC_BUTTON_OPEN = 1040,
@@ -104,8 +105,15 @@ void CPreview::CreateControls()
     m_btnAboutUs = button(IDC_BUTTON_ABOUTUS, {}, 124, 3, 34, 28);
     m_btnExit = button(IDC_BUTTON_EXIT, {}, 155, 3, 34, 28);
 
-    auto* sourceCaption = new QLabel(QStringLiteral("Source File  :"), this);
-    PlaceInClient(sourceCaption, 145, 48, 45, 9);
+    // Our dialog font runs a little wider than the template's one: a caption keeps its whole
+    // text rather than losing its colon.
+    auto caption = [this](const QString& text, int x, int y, int w, int h) {
+        auto* label = new QLabel(text, this);
+        PlaceInClient(label, x, y, w, h);
+        label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
+        return label;
+    };
+    caption(QStringLiteral("Source File  :"), 145, 48, 45, 9);
     m_lblSourceFile = new CTransparentStatic(this);
     SetControlId(m_lblSourceFile, IDC_STATIC_SOURCEFILE);
     PlaceInClient(m_lblSourceFile, 192, 48, 279, 18);
@@ -118,8 +126,7 @@ void CPreview::CreateControls()
     SetControlId(m_viewerB, IDC_VIEWER_B);
     PlaceInClient(m_viewerB, 144, 67, 337, 174);
 
-    auto* numberCaption = new QLabel(QStringLiteral(" File Number :"), this);
-    PlaceInClient(numberCaption, 144, 247, 44, 8);
+    QLabel* numberCaption = caption(QStringLiteral(" File Number :"), 144, 247, 44, 8);
     m_lblFileNumber = new CTransparentStatic(this);
     SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
     PlaceInClient(m_lblFileNumber, 189, 247, 8, 11);
@@ -129,8 +136,13 @@ void CPreview::CreateControls()
     m_lblFileCount = new QLabel(this);
     SetControlId(m_lblFileCount, IDC_STATIC_FILECOUNT);
     PlaceInClient(m_lblFileCount, 203, 247, 8, 8);
-    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), slash, m_lblFileCount})
+    // When the caption runs past the number, the number row moves right by as much.
+    const int overlap = numberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x();
+    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), slash, m_lblFileCount}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (overlap > 0)
+            label->move(label->x() + overlap, label->y());
+    }
 
     m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14);
     m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("Next File"), 314, 247, 61, 14);
