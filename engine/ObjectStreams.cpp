@@ -36,8 +36,10 @@ void SkipWhiteSpace(const std::vector<uint8_t>& bytes, size_t& p)
         ++p;
 }
 
-// The length of stream data that ends at "endstream" (without the line end before it), or
-// nothing when the keyword is not in the bytes.
+// The length of stream data up to "endstream", or nothing when the keyword is not in the
+// bytes. A line end before the keyword stays: some producers write none, and the data's last
+// byte may then be a line feed. zlib ignores what follows its data; unfiltered data gets white
+// space at the end of its last object.
 std::optional<size_t> DataBeforeEndstream(const std::vector<uint8_t>& data)
 {
     static const std::string_view kKeyword = "endstream";
@@ -45,12 +47,7 @@ std::optional<size_t> DataBeforeEndstream(const std::vector<uint8_t>& data)
                              std::boyer_moore_horspool_searcher(kKeyword.begin(), kKeyword.end()));
     if (found == data.end())
         return std::nullopt;
-    size_t n = static_cast<size_t>(found - data.begin());
-    if (n > 0 && data[n - 1] == '\n')
-        --n;
-    if (n > 0 && data[n - 1] == '\r')
-        --n;
-    return n;
+    return static_cast<size_t>(found - data.begin());
 }
 
 } // namespace

@@ -18,11 +18,12 @@ std::string Container(int number, const std::vector<std::pair<int, std::string>>
     return Obj(number, ObjectStreamBody(objects));
 }
 
-// Object 10 with /Type/ObjStm, the given entries, and data as it is.
+// Object 10 with /Type/ObjStm, the given entries, and data as it is, with no line end before
+// endstream.
 std::string ContainerWith(const std::string& entries, const std::string& data)
 {
     return Obj(10, "<</Type/ObjStm" + entries + "/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
-                       + "\nendstream");
+                       + "endstream");
 }
 
 const std::string kPage = "<</Type/Page/Parent 2 0 R>>";
@@ -100,6 +101,19 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
         EXPECT_NE(run.output.find(c.container), std::string::npos) << c.name;
         EXPECT_EQ(FirstCopyOf(run.output, 6), "") << c.name;
     }
+}
+
+// Without a line end before endstream, compressed data may itself end with a line feed.
+TEST_F(ObjectStreamCases, DataEndingInALineFeedRightBeforeEndstream)
+{
+    std::string object;
+    std::string data;
+    for (int n = 0; data.empty() || data.back() != '\n'; ++n) {
+        object = "<</Type/Page/Parent 2 0 R/Rotate " + std::to_string(n) + ">>";
+        data = Deflate("6 0 " + object);
+    }
+    RepairRun run = Repair("%PDF-1.5\n" + ContainerWith("/N 1/First 4/Filter/FlateDecode", data) + kTrailer);
+    EXPECT_NE(FirstCopyOf(run.output, 6), "");
 }
 
 TEST_F(ObjectStreamCases, FileEndsRightAfterTheStreamKeyword)
