@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "engine/PDF_Repair.h"
 
@@ -20,21 +19,31 @@ constexpr uint64_t kKernelCopyFrom = 64 * 1024;
 
 void PDF_Repair::CopyObjects()
 {
+    // One entry per copied object at most: reserved at once, the list never holds two copies
+    // of itself while it grows.
     m_xref.clear();
+    m_xref.reserve(m_objects.size());
     BeginStep(2);
     const int64_t treeRoot = m_nTreeRootObject;
     const int64_t catalog = TrailerInEffect().nRoot;
-    std::unordered_set<int64_t> pageNumbers;
+    // Sorted, for a binary search per object: no larger than m_pages itself.
+    std::vector<int64_t> pageNumbers;
+    pageNumbers.reserve(m_pages.size());
     for (const PageRecord& page : m_pages)
-        pageNumbers.insert(page.nNumber);
-    std::vector<uint8_t> buffer(kCopyBuffer);
+        pageNumbers.push_back(page.nNumber);
+    std::sort(pageNumbers.begin(), pageNumbers.end());
+    // No larger than the largest object needs: a small source costs little memory.
+    uint64_t largest = 1;
+    for (const ObjectRecord& record : m_objects)
+        largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
 
     for (const ObjectRecord& record : m_objects) {
         // The source's page-tree root and catalog are replaced by new ones.
         if (record.nNumber == treeRoot || record.nNumber == catalog)
             continue;
         m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
-        CopyRange(record, pageNumbers.count(record.nNumber) != 0, buffer);
+        CopyRange(record, std::binary_search(pageNumbers.begin(), pageNumbers.end(), record.nNumber), buffer);
         m_fileDest.Write("endobj\n");
         ++m_nXrefCount;
         ReportPercent(m_fileDest.Position(), 90);

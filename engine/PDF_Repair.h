@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/BackwardSearch.h"
@@ -112,6 +112,9 @@ public:
     static std::string XrefLine(uint64_t offset, char chType);
 
 private:
+    // Drives the record parsers one at a time over a source, for the fuzz targets.
+    friend class RecordParserProbe;
+
     // RepairFile.cpp
     void ClearJobState();
     bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
@@ -145,9 +148,10 @@ private:
     void RecordPage(uint64_t from);
     void RecordCatalog(uint64_t at);
     bool ParseKids(uint64_t at);
-    uint64_t LineStartBefore(uint64_t h);
-    int32_t HeaderNumberBefore(uint64_t h);
+    uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
+    int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
+    int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
     uint64_t FindObjHeaderNear(uint64_t q);
 
     // ObjectStreams.cpp
@@ -184,7 +188,8 @@ private:
     void WritePagesObject();
     int ContentsPresent(uint64_t start, uint64_t end);
     void IndexObjects();
-    bool AdmitRecord(size_t index);
+    std::pair<size_t, size_t> RecordsOfNumber(int64_t number) const;
+    uint64_t PassingVersions(int64_t number);
 
     // JobProgress.cpp
     ProgressTarget* Target() const;
@@ -242,13 +247,19 @@ private:
     bool m_bClassicXref = false;
     int m_nLastPercent = -1;
 
-    // Look-back answers reused while the scan moves forward.
+    // Look-back answers reused while the scan moves forward: one set for each caller, whose
+    // questions then come in file order.
     BackwardSearch m_lineBreaks;
+    BackwardSearch m_pageLineBreaks;
+    BackwardSearch m_catalogLineBreaks;
+    BackwardSearch m_kidsLineBreaks;
     BackwardSearch m_dictStarts;
     BackwardSearch m_kidsHolders;
     BackwardSearch m_kidsDelimiters;
 
-    // Step 2's lookups by object number, and the admission test's answers per record.
-    std::unordered_map<int64_t, std::vector<size_t>> m_objectIndex;
-    std::vector<int8_t> m_admitted;
+    // Step 2's lookups by object number: the indexes of m_objects sorted by number, and at
+    // the first of each number's run how many of its records pass the admission test (-1:
+    // not yet known).
+    std::vector<size_t> m_recordsByNumber;
+    std::vector<int64_t> m_passingVersions;
 };

@@ -1,10 +1,21 @@
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "engine/PDF_Repair.h"
 
-// The new flat page-tree root: the page dictionaries found, in source order, each in its
-// newest version whose content streams were all recorded; without any page dictionary, the
-// references of the source's /Kids arrays.
+namespace {
+
+// Without page dictionaries every passing version of each /Kids number is listed, so a
+// hostile file with many versions and many references could make the root quadratic in size:
+// its references never take more than the source (and its decoded objects) plus this.
+constexpr uint64_t kKidsAllowance = 64 * 1024;
+
+} // namespace
+
+// The new flat page-tree root: the page dictionaries found, in source order, each listed when
+// one of its versions has all its content streams recorded; without any page dictionary, the
+// references of the source's /Kids arrays, once for every version that passes.
 void PDF_Repair::WritePagesObject()
 {
     IndexObjects();
@@ -19,26 +30,16 @@ void PDF_Repair::WritePagesObject()
     };
     if (!m_pages.empty()) {
         for (const PageRecord& page : m_pages) {
-            auto versions = m_objectIndex.find(page.nNumber);
-            if (versions == m_objectIndex.end())
-                continue;
-            for (size_t index : versions->second) {
-                if (AdmitRecord(index)) {
-                    list(page.nNumber);
-                    break;
-                }
-            }
+            if (PassingVersions(page.nNumber) > 0)
+                list(page.nNumber);
         }
     } else if (!m_kids.empty()) {
-        // Every version that passes is listed, a number recorded twice thus twice.
+        const uint64_t budget = m_nSourceLength + (m_source.DecodedEnd() - SourceReader::kDecodedBase) + kKidsAllowance;
+        const uint64_t start = m_fileDest.Position();
         for (const KidRecord& kid : m_kids) {
-            auto versions = m_objectIndex.find(kid.nNumber);
-            if (versions == m_objectIndex.end())
-                continue;
-            for (size_t index : versions->second) {
-                if (AdmitRecord(index))
-                    list(kid.nNumber);
-            }
+            uint64_t versions = PassingVersions(kid.nNumber);
+            for (uint64_t k = 0; k < versions && m_fileDest.Position() - start < budget; ++k)
+                list(kid.nNumber);
         }
     } else {
         // Never an empty array: a reference to object 0.
@@ -47,23 +48,49 @@ void PDF_Repair::WritePagesObject()
     m_fileDest.Write(" ]\n/Count ");
     m_fileDest.Write(FormatDecimal(count));
     m_fileDest.Write("\n>>\nendobj\n");
+    // The index has served: the cross-reference table that comes next needs the memory.
+    std::vector<size_t>().swap(m_recordsByNumber);
+    std::vector<int64_t>().swap(m_passingVersions);
 }
 
-// The records of each object number, newest first.
+// The records sorted by number, newest first within a number; a number's records then lie
+// side by side and are found by binary search.
 void PDF_Repair::IndexObjects()
 {
-    m_objectIndex.clear();
-    for (size_t i = 0; i < m_objects.size(); ++i)
-        m_objectIndex[m_objects[i].nNumber].push_back(i);
-    m_admitted.assign(m_objects.size(), -1);
+    m_recordsByNumber.resize(m_objects.size());
+    std::iota(m_recordsByNumber.begin(), m_recordsByNumber.end(), size_t{0});
+    std::stable_sort(m_recordsByNumber.begin(), m_recordsByNumber.end(),
+                     [this](size_t a, size_t b) { return m_objects[a].nNumber < m_objects[b].nNumber; });
+    m_passingVersions.assign(m_objects.size(), -1);
 }
 
-// ContentsPresent of one record, worked out once: a page found several times asks again.
-bool PDF_Repair::AdmitRecord(size_t index)
+// Where the records of number lie in m_recordsByNumber: [first, last).
+std::pair<size_t, size_t> PDF_Repair::RecordsOfNumber(int64_t number) const
 {
-    if (m_admitted[index] < 0)
-        m_admitted[index] = static_cast<int8_t>(ContentsPresent(m_objects[index].nStart, m_objects[index].nEnd));
-    return m_admitted[index] == 1;
+    auto begin = m_recordsByNumber.begin();
+    auto first = std::lower_bound(begin, m_recordsByNumber.end(), number,
+                                  [this](size_t index, int64_t n) { return m_objects[index].nNumber < n; });
+    auto last = std::upper_bound(first, m_recordsByNumber.end(), number,
+                                 [this](int64_t n, size_t index) { return n < m_objects[index].nNumber; });
+    return {static_cast<size_t>(first - begin), static_cast<size_t>(last - begin)};
+}
+
+// How many records of number pass ContentsPresent, worked out once per number: a page found
+// many times, or named by many /Kids entries, asks again and again.
+uint64_t PDF_Repair::PassingVersions(int64_t number)
+{
+    auto [first, last] = RecordsOfNumber(number);
+    if (first == last)
+        return 0;
+    if (m_passingVersions[first] < 0) {
+        int64_t passing = 0;
+        for (size_t i = first; i < last; ++i) {
+            const ObjectRecord& record = m_objects[m_recordsByNumber[i]];
+            passing += ContentsPresent(record.nStart, record.nEnd);
+        }
+        m_passingVersions[first] = passing;
+    }
+    return static_cast<uint64_t>(m_passingVersions[first]);
 }
 
 // 1 when every object that a /Contents in the source range names was recorded by the scan
@@ -104,7 +131,8 @@ int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
         ++p;
     }
     for (int32_t number : contentRefs) {
-        if (m_objectIndex.find(number) == m_objectIndex.end())
+        auto [first, last] = RecordsOfNumber(number);
+        if (first == last)
             return 0;
     }
     return 1;

@@ -47,11 +47,26 @@ int32_t PDF_Repair::ParseDecimalAt(uint64_t offset, uint64_t n)
     return ParseDecimalWith([this, offset](uint64_t i) { return m_source.At(offset + i); }, n);
 }
 
-// Where the line holding offset h begins: one byte after the nearest LF or CR before h, or 1
-// when the walk back reaches offset 0.
-uint64_t PDF_Repair::LineStartBefore(uint64_t h)
+// ParseDecimal of the bytes from offset up to the first space or CR or the end of the source.
+// The conversion stops at the first byte it cannot take, so it reads only that far: a long run
+// without a space costs nothing when it holds no number.
+int32_t PDF_Repair::ParseDecimalUntilBlankOrCr(uint64_t offset)
 {
-    uint64_t stop = m_lineBreaks.Find(h - 1, 0, [this](uint64_t o) {
+    auto byteAt = [this, offset](uint64_t i) -> uint8_t {
+        if (offset + i >= m_nSourceLength)
+            return 0;
+        uint8_t c = m_source.At(offset + i);
+        return c == ' ' || c == '\r' ? 0 : c;
+    };
+    return ParseDecimalWith(byteAt, UINT64_MAX);
+}
+
+// Where the line holding offset h begins: one byte after the nearest LF or CR before h, or 1
+// when the walk back reaches offset 0. Each caller asks about headers in file order and keeps
+// its own answers in lineBreaks, so no stretch of the file is walked twice.
+uint64_t PDF_Repair::LineStartBefore(uint64_t h, BackwardSearch& lineBreaks)
+{
+    uint64_t stop = lineBreaks.Find(h - 1, 0, [this](uint64_t o) {
         uint8_t c = m_source.At(o);
         return c == '\n' || c == '\r';
     });
@@ -59,9 +74,9 @@ uint64_t PDF_Repair::LineStartBefore(uint64_t h)
 }
 
 // The object number of the header " 0 obj" whose first space is at h.
-int32_t PDF_Repair::HeaderNumberBefore(uint64_t h)
+int32_t PDF_Repair::HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks)
 {
-    uint64_t start = LineStartBefore(h);
+    uint64_t start = LineStartBefore(h, lineBreaks);
     uint64_t length = h > start ? h - start : 0;
     return ParseDecimalAt(start, std::min(length, kMaxNumberText));
 }
@@ -86,7 +101,7 @@ void PDF_Repair::RecordPage(uint64_t from)
     uint64_t header = FindObjHeaderNear(q);
     if (header == kNone)
         return;
-    m_pages.push_back(PageRecord{HeaderNumberBefore(header)});
+    m_pages.push_back(PageRecord{HeaderNumberBefore(header, m_pageLineBreaks)});
 }
 
 void PDF_Repair::RecordCatalog(uint64_t at)
@@ -105,10 +120,12 @@ void PDF_Repair::RecordCatalog(uint64_t at)
     uint64_t header = FindObjHeaderNear(q);
     if (header == kNone)
         return;
-    m_nCatalogObject = HeaderNumberBefore(header);
+    m_nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
+// An array that does not close ends where the next "Kids" begins: that one's walk records the
+// references from there on, and a file of many unclosed arrays is still walked only once.
 bool PDF_Repair::ParseKids(uint64_t at)
 {
     uint64_t holder = m_kidsHolders.Find(at, 1, [this](uint64_t o) {
@@ -117,7 +134,7 @@ bool PDF_Repair::ParseKids(uint64_t at)
     if (holder == kNone)
         return true;
     if (m_source.Matches(holder, " 0 obj"))
-        m_nTreeRootObject = HeaderNumberBefore(holder);
+        m_nTreeRootObject = HeaderNumberBefore(holder, m_kidsLineBreaks);
 
     // The walk stays within the source, or within the decoded objects for a /Kids found there.
     const uint64_t length = m_source.EndOfPart(at);
@@ -126,7 +143,7 @@ bool PDF_Repair::ParseKids(uint64_t at)
     while (c != ']' && p < length) {
         // Forward to the R that ends the next reference.
         while (c != 'R' && p < length) {
-            if (c == ']' || c == '>')
+            if (c == ']' || c == '>' || (c == 'K' && m_source.Matches(p, "Kids")))
                 return false;
             c = m_source.At(++p);
         }

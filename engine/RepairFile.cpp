@@ -145,11 +145,14 @@ void PDF_Repair::ClearJobState()
     m_bUnsupportedVersion = 0;
     m_nLastPercent = -1;
     m_lineBreaks.Forget();
+    m_pageLineBreaks.Forget();
+    m_catalogLineBreaks.Forget();
+    m_kidsLineBreaks.Forget();
     m_dictStarts.Forget();
     m_kidsHolders.Forget();
     m_kidsDelimiters.Forget();
-    m_objectIndex.clear();
-    m_admitted.clear();
+    m_recordsByNumber.clear();
+    m_passingVersions.clear();
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)

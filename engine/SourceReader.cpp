@@ -8,8 +8,10 @@
 void SourceReader::Begin(uint64_t length)
 {
     m_nLength = length;
-    if (!m_blocks)
-        m_blocks = std::make_unique_for_overwrite<uint8_t[]>(kSlots * kBlockSize);
+    m_nChunkSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kChunk));
+    m_nSlots = static_cast<size_t>(std::clamp<uint64_t>((length + kBlockSize - 1) >> kBlockBits, 1, kSlots));
+    m_blocks = std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * kBlockSize);
+    m_chunk.reset();
     m_tags.fill(UINT64_MAX);
     m_bChunk = false;
     m_decoded.assign(kLookahead, 0);
@@ -28,21 +30,21 @@ void SourceReader::Finish()
 
 const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)
 {
-    if (!m_bChunk || offset < m_nChunkStart || offset >= m_nChunkStart + kChunk) {
+    if (!m_bChunk || offset < m_nChunkStart || offset >= m_nChunkStart + m_nChunkSize) {
         if (!m_chunk)
-            m_chunk = std::make_unique_for_overwrite<uint8_t[]>(kChunk + kLookahead);
+            m_chunk = std::make_unique_for_overwrite<uint8_t[]>(m_nChunkSize + kLookahead);
         m_bChunk = false;
-        ReadDirect(offset, m_chunk.get(), kChunk + kLookahead);
+        ReadDirect(offset, m_chunk.get(), m_nChunkSize + kLookahead);
         m_nChunkStart = offset;
         m_bChunk = true;
     }
-    covered = m_nChunkStart + kChunk;
+    covered = m_nChunkStart + m_nChunkSize;
     return m_chunk.get() + (offset - m_nChunkStart);
 }
 
 const uint8_t* SourceReader::Block(uint64_t blockIndex)
 {
-    size_t slot = static_cast<size_t>(blockIndex % kSlots);
+    size_t slot = static_cast<size_t>(blockIndex % m_nSlots);
     uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
         ReadDirect(blockIndex << kBlockBits, data, kBlockSize);

@@ -58,14 +58,17 @@ private:
     void ReadDecoded(uint64_t offset, uint8_t* out, size_t n) const;
     bool InChunk(uint64_t offset, size_t n) const
     {
-        return m_bChunk && offset >= m_nChunkStart && offset - m_nChunkStart <= kChunk + kLookahead - n
-            && n <= kChunk + kLookahead;
+        return m_bChunk && offset >= m_nChunkStart && offset - m_nChunkStart <= m_nChunkSize + kLookahead - n
+            && n <= m_nChunkSize + kLookahead;
     }
 
     const SourceFile& m_file;
     uint64_t m_nLength = 0;
     std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
+    // A small source gets buffers of its own size: each job allocates them afresh.
+    size_t m_nChunkSize = kChunk;
+    size_t m_nSlots = kSlots;
     std::unique_ptr<uint8_t[]> m_chunk;
     uint64_t m_nChunkStart = 0;
     bool m_bChunk = false;

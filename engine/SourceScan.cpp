@@ -10,6 +10,7 @@ namespace {
 constexpr uint64_t kScanStart = 8;
 // Progress and check points come at least this often.
 constexpr uint64_t kProgressStride = 512;
+constexpr uint64_t kEndobjLength = 6;
 
 // Which keyword tests run at a position.
 enum : unsigned {
@@ -86,7 +87,7 @@ void PDF_Repair::ScanSource()
 bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
 {
     const uint64_t W = kScanStart;
-    auto b = [this, W](uint64_t i) { return m_source.At(W + i); };
+    auto b = [this](uint64_t i) { return m_source.At(W + i); };
     uint8_t bytes[SourceReader::kLookahead];
     auto bytesAt = [&](uint64_t i) {
         m_source.Read(W + i, bytes, sizeof bytes);
@@ -195,8 +196,13 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
     if (std::memcmp(w, " 0 ", 3) == 0) {
         m_bInObject = 1;
         m_nCurrentHeader = r;
-        m_nCurrentStart = LineStartBefore(r);
-        m_nCurrentNumber = HeaderNumberBefore(r);
+        // The object's bytes begin with its header line, but never before the endobj of the
+        // object recorded last has ended: on a line that holds many objects each copy would
+        // otherwise repeat all the objects before it, and the output would grow quadratically.
+        m_nCurrentStart = LineStartBefore(r, m_lineBreaks);
+        if (!m_objects.empty())
+            m_nCurrentStart = std::max(m_nCurrentStart, m_objects.front().nEnd + kEndobjLength);
+        m_nCurrentNumber = HeaderNumberBefore(r, m_lineBreaks);
     } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {
         m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
         m_bInObject = 0;

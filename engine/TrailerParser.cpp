@@ -32,7 +32,9 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         m_source.Read(p, w, std::min<uint64_t>(n, sizeof w));
     };
 
-    while (w[0] != '>' && w[1] != '>' && p < m_nSourceLength) {
+    // The walk also ends at the next "trailer": a dictionary that does not close is then not
+    // read again by every trailer before it. The last trailer, which is in effect, reads the same.
+    while (w[0] != '>' && w[1] != '>' && p < m_nSourceLength && (p == at || !m_source.Matches(p, "trailer"))) {
         if (Begins(w, "Size")) {
             p += 5;
             uint64_t n = 0;
@@ -43,16 +45,14 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         }
         if (Begins(w, "Root")) {
             p += 5;
-            uint64_t n = CountUntilBlankOrCr(p, UINT64_MAX);
-            root = ParseDecimalAt(p, n);
-            readValueOverWord(n);
+            root = ParseDecimalUntilBlankOrCr(p);
+            readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
         if (Begins(w, "Encry")) {
             m_bEncrypt = 1;
             p += 8;
-            uint64_t n = CountUntilBlankOrCr(p, UINT64_MAX);
-            m_nEncryptObject = ParseDecimalAt(p, n);
-            readValueOverWord(n);
+            m_nEncryptObject = ParseDecimalUntilBlankOrCr(p);
+            readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
         if (Begins(w, "ID")) {
             p += w[2] == ' ' ? 3 : 2;

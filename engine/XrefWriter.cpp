@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "engine/PDF_Repair.h"
@@ -40,22 +41,31 @@ void PDF_Repair::WriteXref()
 // copy (the newest version, as Step 2 writes newest first), every other number a free entry.
 void PDF_Repair::WriteNumberedXref()
 {
+    auto inTable = [](int64_t number) {
+        return number >= 1 && static_cast<uint64_t>(number) <= kHighestTableNumber;
+    };
+    const int64_t pages = m_nPagesObject <= kHighestTableNumber ? static_cast<int64_t>(m_nPagesObject) : 0;
+    const int64_t catalog = TrailerInEffect().nRoot;
+    // Sized once: a table grown step by step would hold two copies of itself at times.
+    int64_t highest = 0;
+    for (const XrefEntry& entry : m_xref) {
+        if (inTable(entry.nNumber))
+            highest = std::max(highest, entry.nNumber);
+    }
+    for (int64_t number : {pages, catalog}) {
+        if (inTable(number))
+            highest = std::max(highest, number);
+    }
     // offsets[n] is 1 + the offset of object n, or 0 when n was not written.
-    std::vector<uint64_t> offsets(1, 0);
-    auto note = [&offsets](int64_t number, uint64_t offset) {
-        if (number < 1 || static_cast<uint64_t>(number) > kHighestTableNumber)
-            return;
-        size_t n = static_cast<size_t>(number);
-        if (offsets.size() <= n)
-            offsets.resize(n + 1, 0);
-        if (offsets[n] == 0)
-            offsets[n] = offset + 1;
+    std::vector<uint64_t> offsets(static_cast<size_t>(highest) + 1, 0);
+    auto note = [&](int64_t number, uint64_t offset) {
+        if (inTable(number) && offsets[static_cast<size_t>(number)] == 0)
+            offsets[static_cast<size_t>(number)] = offset + 1;
     };
     for (const XrefEntry& entry : m_xref)
         note(entry.nNumber, entry.nOffset);
-    if (m_nPagesObject <= kHighestTableNumber)
-        note(static_cast<int64_t>(m_nPagesObject), m_nPagesOffset);
-    note(TrailerInEffect().nRoot, m_nCatalogOffset);
+    note(pages, m_nPagesOffset);
+    note(catalog, m_nCatalogOffset);
 
     m_nTableSize = offsets.size();
     m_fileDest.Write("\nxref\n0 ");

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class PDF_Repair;
+
+// Opens bytes as the source of an engine without running a job, and calls one record parser
+// wherever the scan would: at each keyword in file order, from offset 8 on.
+class RecordParserProbe {
+public:
+    enum class Parser { Page, Catalog, Trailer, Kids };
+
+    // "" when the parser's records are consistent with its calls, else what is wrong.
+    static std::string Run(Parser parser, const uint8_t* data, size_t size);
+
+private:
+    static std::string Check(Parser parser, const PDF_Repair& engine, const uint8_t* data, size_t size,
+                             size_t calls);
+};

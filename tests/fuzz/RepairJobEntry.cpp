@@ -1,0 +1,86 @@
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FuzzTargets.h"
+#include "ScratchFolder.h"
+#include "engine/EngineGlobals.h"
+#include "engine/PDF_Repair.h"
+
+namespace {
+
+// Answers every overwrite question Yes and keeps the boxes the job shows.
+struct YesHost final : EngineHost {
+    void ShowMessage(const std::string& text) override { messages += "[" + text + "]"; }
+    bool AskYesNo(const std::string&) override { return true; }
+    std::string TempFolder() override { return ScratchFolder::Get().Path(""); }
+    std::tm LocalTime() override { return {}; }
+
+    std::string messages;
+};
+
+// Puts the save-mode globals in place for one job and restores them afterwards.
+class SaveModeJob {
+public:
+    SaveModeJob(EngineHost& host, const std::string& destFolder)
+        : m_host(g_pEngineHost), m_saveMode(g_bSaveMode), m_destFolder(g_strDestFolder), m_saveDlg(g_pSaveDlg)
+    {
+        g_pEngineHost = &host;
+        g_bSaveMode = 1;
+        g_strDestFolder = destFolder;
+        g_pSaveDlg = nullptr;
+        g_jobControl.Reset();
+    }
+    ~SaveModeJob()
+    {
+        g_pEngineHost = m_host;
+        g_bSaveMode = m_saveMode;
+        g_strDestFolder = m_destFolder;
+        g_pSaveDlg = m_saveDlg;
+    }
+
+private:
+    EngineHost* m_host;
+    int m_saveMode;
+    std::string m_destFolder;
+    ProgressTarget* m_saveDlg;
+};
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+std::string FuzzRepairJob(const uint8_t* data, size_t size)
+{
+    ScratchFolder& scratch = ScratchFolder::Get();
+    const std::string source = scratch.Path("source.pdf");
+    const std::string destFolder = scratch.Path("out/");
+    ::mkdir(destFolder.c_str(), 0700);
+    if (!WriteWholeFile(source, data, size))
+        return "cannot write the source";
+
+    YesHost host;
+    int result = 0;
+    {
+        SaveModeJob job(host, destFolder);
+        // A fresh engine for every input, so a finding never depends on the inputs before it.
+        auto engine = std::make_unique<PDF_Repair>();
+        result = engine->RepairFile(source);
+    }
+    const std::string output = ReadWholeFile(destFolder + "source.pdf");
+    ::unlink((destFolder + "source.pdf").c_str());
+
+    std::string fault;
+    if (result != 1)
+        fault += "result " + std::to_string(result) + "; ";
+    if (!host.messages.empty())
+        fault += "messages " + host.messages + "; ";
+    if (output.compare(0, 7, "%PDF-1.") != 0 || !EndsWith(output, "\n%%EOF\n"))
+        fault += "output is not a whole PDF; ";
+    if (ReadWholeFile(source) != std::string(reinterpret_cast<const char*>(data), size))
+        fault += "the source changed; ";
+    return fault;
+}
