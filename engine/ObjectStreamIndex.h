@@ -16,7 +16,8 @@ struct ContainedSlice {
 // the stream's index. The index is `count` pairs of object number and offset (relative to
 // `first`) at the start of the data. An object runs up to the next larger offset, the last one
 // to the end of the data, which counts only when the data is complete. A damaged index is read
-// up to its first unreadable pair (the last object read then has no known end); objects
-// numbered 0 or beyond the 32-bit range, and objects of white space alone, are left out.
+// up to its first unreadable pair, and the object at the largest offset read then has no known
+// end. Objects numbered 0 or beyond the 32-bit range, and objects of white space alone, are
+// left out.
 std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, bool bComplete, uint64_t count,
                                               uint64_t first);

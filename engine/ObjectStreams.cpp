@@ -109,7 +109,8 @@ std::vector<MarkedStream> PDF_Repair::FindMarkedStreams()
             stream.nLimit = newer > 0 ? m_objects[newer - 1].nStart : m_nSourceLength;
             if (i + 1 < m_streamMarks.size()) {
                 const StreamMark& next = m_streamMarks[i + 1];
-                stream.nLimit = std::min(stream.nLimit, next.nLineStart > stream.mark.nKeyword ? next.nLineStart : next.nHeader);
+                uint64_t nextStart = next.nLineStart > stream.mark.nKeyword ? next.nLineStart : next.nHeader;
+                stream.nLimit = std::min(stream.nLimit, nextStart);
             }
         }
         if (ReadMarkedStream(stream))
@@ -177,7 +178,8 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     if (!ended && available > data.size())
         return;
     const size_t encoded = ended.value_or(data.size());
-    const size_t maxOut = static_cast<size_t>(std::min(kMaxDecodedPerStream, std::max(kMaxExpansion * encoded, kMinDecodedAllowance)));
+    const uint64_t allowance = std::max(kMaxExpansion * encoded, kMinDecodedAllowance);
+    const size_t maxOut = static_cast<size_t>(std::min(kMaxDecodedPerStream, allowance));
     std::vector<uint8_t> decoded;
     DecodeStatus status = DecodeStreamData(stream.dictionary, data.data(), encoded, maxOut, decoded);
     if (status == DecodeStatus::TooLarge || status == DecodeStatus::Unsupported)

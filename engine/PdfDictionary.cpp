@@ -34,6 +34,11 @@ std::optional<uint64_t> ParseUnsigned(std::string_view text)
     return value;
 }
 
+std::string_view TextOf(const uint8_t* bytes, size_t begin, size_t end)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes) + begin, end - begin);
+}
+
 // The words an object may hold: numbers, true, false, null, and the R of a reference.
 bool IsObjectWord(std::string_view word)
 {
@@ -278,7 +283,7 @@ bool IsOneWholeObject(const uint8_t* bytes, size_t n)
     // Garbage that happens to keep to the brackets still shows in its words.
     Lexer words(bytes, n);
     for (Token token = words.Next(begin); token != Token::End; token = words.Next(begin)) {
-        if (token == Token::Word && !IsObjectWord(std::string_view(reinterpret_cast<const char*>(bytes) + begin, words.Pos() - begin)))
+        if (token == Token::Word && !IsObjectWord(TextOf(bytes, begin, words.Pos())))
             return false;
     }
     return true;
@@ -318,7 +323,7 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
             m_entries.clear();
             return false;
         }
-        std::string key = DecodeName(std::string_view(reinterpret_cast<const char*>(bytes) + begin + 1, lexer.Pos() - begin - 1));
+        std::string key = DecodeName(TextOf(bytes, begin + 1, lexer.Pos()));
         if (!lexer.Value(valueBegin, valueEnd)) {
             m_entries.clear();
             return false;

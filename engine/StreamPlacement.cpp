@@ -6,7 +6,8 @@
 // m_objects in place of the stream's own record, its pages, /Kids references, page-tree holder
 // and catalog among those the scan found before and after it. Cross-reference streams leave
 // m_objects: their offsets would be stale in any output.
-void PDF_Repair::PlaceRecovered(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered)
+void PDF_Repair::PlaceRecovered(const std::vector<MarkedStream>& streams,
+                                const std::vector<RecoveredObjects>& recovered)
 {
     PlaceObjects(streams, recovered);
     PlacePages(streams, recovered);

@@ -91,7 +91,8 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
         {"MoreObjectsThanAJobTakes", ContainerWith("/N 1000001/First 4/Filter/FlateDecode", Deflate(index + kPage)),
          kTrailer},
         {"DecodesBeyondItsAllowance",
-         ContainerWith("/N 1/First 4/Filter/FlateDecode", Deflate(index + std::string(8 << 20, ' ') + kPage)), kTrailer},
+         ContainerWith("/N 1/First 4/Filter/FlateDecode", Deflate(index + std::string(8 << 20, ' ') + kPage)),
+         kTrailer},
         {"UnsupportedFilter", ContainerWith("/N 1/First 4/Filter/LZWDecode", "\x80\x0B\x60\x50"), kTrailer},
         {"WithoutFirst", ContainerWith("/N 1/Filter/FlateDecode", Deflate(index + kPage)), kTrailer},
         {"NotZlib", ContainerWith("/N 1/First 4/Filter/FlateDecode", "\x01\x02\x03\x04\x05"), kTrailer},
@@ -126,8 +127,9 @@ TEST_F(ObjectStreamCases, FileEndsRightAfterTheStreamKeyword)
 // A complete trailer keeps its place; the cross-reference stream is still left out.
 TEST_F(ObjectStreamCases, CompleteTrailerWinsOverXrefStream)
 {
-    RepairRun run = Repair("%PDF-1.5\n" + Container(10, {{6, kPage}})
-                           + Obj(11, "<</Type/XRef/Size 12/Root 7 0 R/ID[<AA><BB>]/W[1 1 1]/Length 0>>\nstream\n\nendstream")
+    const std::string xrefStream =
+        "<</Type/XRef/Size 12/Root 7 0 R/ID[<AA><BB>]/W[1 1 1]/Length 0>>\nstream\n\nendstream";
+    RepairRun run = Repair("%PDF-1.5\n" + Container(10, {{6, kPage}}) + Obj(11, xrefStream)
                            + "trailer\n<</Size 12/Root 2 0 R>>\n");
     EXPECT_NE(run.output.find("\n/Root 2 0 R  \r\n>>"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("/XRef"), std::string::npos);

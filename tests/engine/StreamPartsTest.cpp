@@ -86,7 +86,8 @@ TEST(PdfDictionary, NumbersThatAreNotCountsGiveNothing)
 
 TEST(PdfDictionary, RejectsWhatIsNoDictionary)
 {
-    for (std::string text : {"<</Type/ObjStm/N 3", "<</Type>>", "<<1 2>>", " <</A 1>>", "<</A (open>>", "<</A [1 2>>"}) {
+    for (std::string text :
+         {"<</Type/ObjStm/N 3", "<</Type>>", "<<1 2>>", " <</A 1>>", "<</A (open>>", "<</A [1 2>>"}) {
         PdfDictionary dictionary;
         size_t end = 0;
         EXPECT_FALSE(dictionary.Parse(Bytes(text), text.size(), end)) << text;
@@ -98,8 +99,8 @@ TEST(PdfDictionary, RejectsWhatIsNoDictionary)
 // not pass for objects.
 TEST(PdfDictionary, TellsWholeObjectsFromGarbage)
 {
-    for (std::string whole : {"<</A [1 2 (x)]/B <</C true>>>>", "42", "-3.5", "12 0 R", "/Name", "(a (nested) string)", "[<<>> null]",
-                              " << >> \n% comment\n"}) {
+    for (std::string whole : {"<</A [1 2 (x)]/B <</C true>>>>", "42", "-3.5", "12 0 R", "/Name", "(a (nested) string)",
+                              "[<<>> null]", " << >> \n% comment\n"}) {
         EXPECT_TRUE(IsOneWholeObject(Bytes(whole), whole.size())) << whole;
     }
     for (std::string garbage : {"", "  ", "<< ]", "[1 2", "1 2", "<</A 1>> >>", "ype", "<</A [1>>]",
@@ -187,7 +188,8 @@ TEST(StreamDecode, FollowsTheDictionarysFilter)
         {"<</Filter/LZWDecode>>", "abc", DecodeStatus::Unsupported, {}},
         {"<</Filter[/ASCIIHexDecode/FlateDecode]>>", "abc", DecodeStatus::Unsupported, {}},
         {"<</Filter/FlateDecode/DecodeParms<</Predictor 2>>>>", Deflate("abc"), DecodeStatus::Unsupported, {}},
-        {"<</Filter/FlateDecode/DecodeParms<</Predictor 12/Colors 0>>>>", Deflate("abc"), DecodeStatus::Unsupported, {}},
+        {"<</Filter/FlateDecode/DecodeParms<</Predictor 12/Colors 0>>>>", Deflate("abc"), DecodeStatus::Unsupported,
+         {}},
     };
     for (const Case& c : cases) {
         PdfDictionary dictionary = ParsedOrFail(c.dictionary);
@@ -222,10 +224,12 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
         {"SharedOffset", "7 0 8 0 42", true, 2, 8, {"7:42", "8:42"}},
     };
     for (const Case& c : cases) {
-        std::vector<ContainedSlice> slices = SliceObjectStream(Bytes(c.data), c.data.size(), c.complete, c.count, c.first);
+        std::vector<ContainedSlice> slices =
+            SliceObjectStream(Bytes(c.data), c.data.size(), c.complete, c.count, c.first);
         std::vector<std::string> objects;
         for (const ContainedSlice& slice : slices)
-            objects.push_back(std::to_string(slice.nNumber) + ":" + c.data.substr(slice.nBegin, slice.nEnd - slice.nBegin));
+            objects.push_back(std::to_string(slice.nNumber) + ":"
+                              + c.data.substr(slice.nBegin, slice.nEnd - slice.nBegin));
         EXPECT_EQ(objects, c.objects) << c.name;
     }
 }
