@@ -15,7 +15,8 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
     ~SourceFile();
 
-    // False when the file cannot be opened or another process holds its lock.
+    // False when the file cannot be opened, is not a regular file (a folder, FIFO, device) or
+    // another process holds its lock.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }

@@ -1,0 +1,197 @@
+// Sources and destinations that are not what they should be: a folder, a FIFO, a file that
+// cannot be read, a destination that is read-only or full, a source that is deleted or cut
+// short while the job reads it.
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineTestSupport.h"
+
+namespace {
+
+const std::string kSource = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+
+// A source of about `megabytes` MB: objects 1, 2, ... of 1000 bytes each.
+std::string ObjectsSource(size_t megabytes)
+{
+    std::string source = "%PDF-1.4\n";
+    for (int n = 1; source.size() < megabytes << 20; ++n) {
+        std::string header = std::to_string(n) + " 0 obj\n(";
+        source += header + std::string(1000 - header.size() - 9, 'x') + ")\nendobj\n";
+    }
+    return source;
+}
+
+// A small tmpfs mounted over a folder for the length of a test. Needs root; Mounted() tells.
+class TmpfsMount {
+public:
+    TmpfsMount(const std::string& folder, unsigned long flags, const std::string& options) : m_folder(folder)
+    {
+        m_bMounted = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (m_bMounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_bMounted; }
+
+private:
+    std::string m_folder;
+    bool m_bMounted = false;
+};
+
+// Calls `action` at the job's first progress report of step `step`.
+struct ActingTarget : ProgressTarget {
+    void BeginStep(const std::string& label) override { step = label.find("Step 2") != std::string::npos ? 2 : 1; }
+    void SetPercent(int) override
+    {
+        if (step == actAtStep && action) {
+            action();
+            action = nullptr;
+        }
+    }
+    int step = 0;
+    int actAtStep = 1;
+    std::function<void()> action;
+};
+
+class HostileFiles : public EngineTest {
+protected:
+    int RunOn(const std::string& path)
+    {
+        PDF_Repair engine;
+        return engine.RepairFile(path);
+    }
+    const std::vector<std::string> kNotOpened{" Source file is not opened !! "};
+};
+
+TEST_F(HostileFiles, SourceThatIsAFolder)
+{
+    EXPECT_EQ(RunOn(dir.Path("src/")), 0);
+    EXPECT_EQ(host.messages, kNotOpened);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
+}
+
+// Opening a FIFO for reading would wait for a writer for ever.
+TEST_F(HostileFiles, SourceThatIsAFifo)
+{
+    std::string fifo = dir.Path("src/") + "damaged.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(RunOn(fifo), 0);
+    EXPECT_EQ(host.messages, kNotOpened);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
+}
+
+// Root reads any file whatever its mode, so as root the job runs in a child process that has
+// become the unprivileged user "nobody".
+TEST_F(HostileFiles, SourceWithoutReadPermission)
+{
+    std::string source = MakeSource(kSource);
+    ASSERT_EQ(::chmod(source.c_str(), 0), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(RunOn(source), 0);
+        EXPECT_EQ(host.messages, kNotOpened);
+    } else {
+        // nobody must reach the file through the folders; only the file's own mode stops it.
+        ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(dir.Path("src/").c_str(), 0755);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 && RunOn(source) == 0 && host.messages == kNotOpened;
+            ::_exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
+    ::chmod(source.c_str(), 0600);
+    EXPECT_EQ(ReadFileBytes(source), kSource);
+}
+
+// A read-only file system: as root, the permission bits of a folder would not stop the job.
+TEST_F(HostileFiles, DestinationFolderReadOnly)
+{
+    std::string source = MakeSource(kSource);
+    TmpfsMount readOnly(g_strDestFolder, MS_RDONLY, "size=1m");
+    if (!readOnly.Mounted()) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+        ::chmod(g_strDestFolder.c_str(), 0500);
+    }
+    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_EQ(ReadFileBytes(source), kSource);
+}
+
+TEST_F(HostileFiles, DestinationFolderFull)
+{
+    const std::string bytes = ObjectsSource(1);
+    std::string source = MakeSource(bytes);
+    TmpfsMount small(g_strDestFolder, 0, "size=64k");
+    if (!small.Mounted())
+        GTEST_SKIP() << "a full destination needs a small tmpfs, which only root can mount";
+    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
+    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_TRUE(ReadFileBytes(source) == bytes);
+}
+
+// The job holds the source open: a deletion takes nothing from it.
+TEST_F(HostileFiles, SourceDeletedWhileTheJobRuns)
+{
+    const std::string bytes = ObjectsSource(2);
+    RepairRun undisturbed = Repair(bytes);
+    ASSERT_EQ(undisturbed.result, 1);
+
+    std::string source = MakeSource(bytes);
+    std::filesystem::remove(g_strOutputPath);
+    ActingTarget deleter;
+    deleter.action = [&] { ::unlink(source.c_str()); };
+    g_pSaveDlg = &deleter;
+    EXPECT_EQ(RunOn(source), 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(ReadFileBytes(g_strOutputPath) == undisturbed.output);
+}
+
+// A source cut short during the scan: bytes past the new end read as zeros, so the objects
+// there are not found; the output is whole. Cut short during the copy: the recorded objects
+// keep their places, with zeros where their bytes went.
+TEST_F(HostileFiles, SourceTruncatedWhileTheJobRuns)
+{
+    const std::string bytes = ObjectsSource(3);
+    const std::string lastHeader = "\n3145 0 obj\n";
+    ASSERT_NE(bytes.find(lastHeader), std::string::npos);
+    RepairRun undisturbed = Repair(bytes);
+
+    for (int step : {1, 2}) {
+        std::string source = MakeSource(bytes);
+        std::filesystem::remove(g_strOutputPath);
+        host.messages.clear();
+        ActingTarget cutter;
+        cutter.actAtStep = step;
+        cutter.action = [&] { ::truncate(source.c_str(), 1 << 20); };
+        g_pSaveDlg = &cutter;
+        EXPECT_EQ(RunOn(source), 1) << "step " << step;
+        EXPECT_TRUE(host.messages.empty()) << "step " << step;
+        std::string output = ReadFileBytes(g_strOutputPath);
+        EXPECT_EQ(output.compare(0, 14, undisturbed.output, 0, 14), 0);
+        EXPECT_EQ(output.substr(output.size() - 7), "\n%%EOF\n");
+        if (step == 1) {
+            EXPECT_LT(output.size(), undisturbed.output.size() / 2);
+            EXPECT_EQ(output.find(lastHeader), std::string::npos);
+        } else {
+            EXPECT_EQ(output.size(), undisturbed.output.size());
+            EXPECT_EQ(output.find("3145 0 obj"), std::string::npos);
+        }
+    }
+}
+
+} // namespace
