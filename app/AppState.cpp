@@ -18,6 +18,14 @@ int g_bClearSelActive = 0;
 int g_bClearAllActive = 0;
 QWidget* g_pMainDlg = nullptr;
 
+FileNode* CurrentFileNode()
+{
+    FileNode* node = g_pFileList;
+    while (node && !node->bCurrent)
+        node = node->pNext;
+    return node;
+}
+
 QString BmpPath(const QString& name)
 {
     return g_strAppFolder + "/Bmp/" + name;

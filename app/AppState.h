@@ -36,5 +36,8 @@ extern int g_bClearSelActive;      // 1 while the main window's list holds files
 extern int g_bClearAllActive;      // always equal to g_bClearSelActive
 extern QWidget* g_pMainDlg;        // the main window, once it has initialised
 
+// The node of g_pFileList marked current, or nullptr when none is.
+FileNode* CurrentFileNode();
+
 // Full path of a picture of the Bmp folder: g_strAppFolder + "/Bmp/" + name.
 QString BmpPath(const QString& name);

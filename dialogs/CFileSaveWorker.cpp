@@ -49,14 +49,6 @@ QString FolderText()
     return slash < 0 ? folder : folder.left(slash);
 }
 
-FileNode* CurrentNode()
-{
-    FileNode* node = g_pFileList;
-    while (node && !node->bCurrent)
-        node = node->pNext;
-    return node;
-}
-
 }  // namespace
 
 int SaveThreadProc(CFileSave* dialog)
@@ -92,7 +84,7 @@ int SaveThreadProc(CFileSave* dialog)
             SleepMs(kFinalWaitMs);
         }
     } else if (g_bSaveCurrent) {
-        if (FileNode* node = CurrentNode()) {
+        if (FileNode* node = CurrentFileNode()) {
             dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
             if (g_repair.RepairFile(node->strPath.toStdString())) {
                 dialog->SetOverall(100);

@@ -56,14 +56,6 @@ bool AskYesNo(QWidget* owner, const QString& question)
         == MsgResult::Yes;
 }
 
-FileNode* CurrentNode()
-{
-    FileNode* node = g_pFileList;
-    while (node && !node->bCurrent)
-        node = node->pNext;
-    return node;
-}
-
 }  // namespace
 
 CPreview::CPreview(QWidget* parent)
@@ -205,7 +197,7 @@ void CPreview::OnInitDialog()
 
     for (FileNode* node = g_pFileList; node && !node->bCurrent; node = node->pNext)
         ++g_nFileNumber;
-    if (FileNode* current = CurrentNode())
+    if (FileNode* current = CurrentFileNode())
         m_lblSourceFile->setText(current->strPath);
     m_lblFileNumber->setText(QString::number(g_nFileNumber));
     m_lblFileCount->setText(QString::number(g_nFileCount));
@@ -256,7 +248,7 @@ void CPreview::SetBackFileLook()
 void CPreview::OnNextFile()
 {
     SleepMs(kStepWaitMs);
-    FileNode* current = CurrentNode();
+    FileNode* current = CurrentFileNode();
     if (!g_bNextFileActive || !current || !current->pNext)
         return;
     ++g_nFileNumber;

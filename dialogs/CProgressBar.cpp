@@ -122,11 +122,8 @@ int AnalysisThreadProc(CProgressBar* dialog)
 
 int RunCurrentFile()
 {
-    for (const FileNode* node = g_pFileList; node; node = node->pNext) {
-        if (node->bCurrent == 1)
-            return g_repair.RepairFile(node->strPath.toStdString()) ? 1 : 0;
-    }
-    return 0;
+    const FileNode* node = CurrentFileNode();
+    return node && g_repair.RepairFile(node->strPath.toStdString()) ? 1 : 0;
 }
 
 void CProgressBar::paintEvent(QPaintEvent* event)
