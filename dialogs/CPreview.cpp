@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 
 namespace {
 
@@ -78,15 +77,13 @@ void CPreview::CreateControls()
 {
     // The menu bar sits above the client area, as a menu does outside a window's client area.
     m_menu = CreateMenu135(this);
-    m_nClientTop = m_menu->sizeHint().height();
+    SetMenuBar(m_menu);
     SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
-    setFixedSize(width(), height() + m_nClientTop);
-    m_menu->setGeometry(0, 0, width(), m_nClientTop);
 
     auto button = [this](int id, const QString& caption, int x, int y, int w, int h) {
         auto* b = new BitmapButton(caption, this);
         SetControlId(b, id);
-        PlaceInClient(b, x, y, w, h);
+        PlaceDlu(b, x, y, w, h);
         b->setAutoDefault(false);
         return b;
     };
@@ -101,33 +98,33 @@ void CPreview::CreateControls()
     // text rather than losing its colon.
     auto caption = [this](const QString& text, int x, int y, int w, int h) {
         auto* label = new QLabel(text, this);
-        PlaceInClient(label, x, y, w, h);
+        PlaceDlu(label, x, y, w, h);
         label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
         return label;
     };
     caption(QStringLiteral("Source File  :"), 145, 48, 45, 9);
     m_lblSourceFile = new CTransparentStatic(this);
     SetControlId(m_lblSourceFile, IDC_STATIC_SOURCEFILE);
-    PlaceInClient(m_lblSourceFile, 192, 48, 279, 18);
+    PlaceDlu(m_lblSourceFile, 192, 48, 279, 18);
     m_lblSourceFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_viewerA = new CExplorer1(this);
     SetControlId(m_viewerA, IDC_VIEWER_A);
-    PlaceInClient(m_viewerA, 0, 63, 278, 174);
+    PlaceDlu(m_viewerA, 0, 63, 278, 174);
     m_viewerB = new CExplorer1(this);
     SetControlId(m_viewerB, IDC_VIEWER_B);
-    PlaceInClient(m_viewerB, 144, 67, 337, 174);
+    PlaceDlu(m_viewerB, 144, 67, 337, 174);
 
     QLabel* numberCaption = caption(QStringLiteral(" File Number :"), 144, 247, 44, 8);
     m_lblFileNumber = new CTransparentStatic(this);
     SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
-    PlaceInClient(m_lblFileNumber, 189, 247, 8, 11);
+    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
     auto* slash = new QLabel(QStringLiteral("/"), this);
     SetControlId(slash, IDC_STATIC_SLASH);
-    PlaceInClient(slash, 197, 247, 8, 8);
+    PlaceDlu(slash, 197, 247, 8, 8);
     m_lblFileCount = new QLabel(this);
     SetControlId(m_lblFileCount, IDC_STATIC_FILECOUNT);
-    PlaceInClient(m_lblFileCount, 203, 247, 8, 8);
+    PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
     // When the caption runs past the number, the number row moves right by as much.
     const int overlap = numberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x();
     for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), slash, m_lblFileCount}) {
@@ -160,12 +157,6 @@ void CPreview::CreateControls()
 
     for (CExplorer1* viewer : {m_viewerA, m_viewerB})
         connect(viewer, &CExplorer1::NavigateComplete2, this, &CPreview::OnNavigateComplete);
-}
-
-void CPreview::PlaceInClient(QWidget* control, int x, int y, int w, int h) const
-{
-    PlaceDlu(control, x, y, w, h);
-    control->move(control->pos() + ClientOrigin());
 }
 
 void CPreview::SetUpButtons()
@@ -323,13 +314,7 @@ void CPreview::PreviewExit()
 void CPreview::paintEvent(QPaintEvent* event)
 {
     CompleteSwitch();
-    if (!HasSkin()) {
-        CSkinnedDialog::paintEvent(event);
-        return;
-    }
-    // The skin belongs at the client origin, below the menu bar.
-    QPainter painter(this);
-    painter.drawPixmap(ClientOrigin(), Skin());
+    CSkinnedDialog::paintEvent(event);
 }
 
 void CPreview::closeEvent(QCloseEvent* event)

@@ -11,7 +11,6 @@
 
 #include "skin/CSkinnedDialog.h"
 
-#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -62,8 +61,6 @@ private:
     void SetBackFileLook();
     void RunAnalysisStep();
     void PlaceViewer(CExplorer1* viewer, bool shown);
-    void PlaceInClient(QWidget* control, int x, int y, int w, int h) const;
-    QPoint ClientOrigin() const { return QPoint(0, m_nClientTop); }
     void InstallInputFilter();
 
     BitmapButton* m_btnOpen = nullptr;
@@ -84,7 +81,6 @@ private:
     CExplorer1* m_viewerA = nullptr;
     CExplorer1* m_viewerB = nullptr;
 
-    int m_nClientTop = 0;  // height of the menu bar above the client area
     bool m_bInitialised = false;
     int m_bSwitchPending = 0;
     QString m_strPendingFile;

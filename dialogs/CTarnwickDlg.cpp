@@ -44,10 +44,8 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
 void CTarnwickDlg::CreateControls()
 {
     m_menu = CreateMenu135(this);
-    m_nClientTop = m_menu->sizeHint().height();
+    SetMenuBar(m_menu);
     SetDialogSizeDlu(484, 290);
-    setFixedSize(width(), height() + m_nClientTop);
-    m_menu->setGeometry(0, 0, width(), m_nClientTop);
 
     CreateList();
     m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 425, 76, 57, 14);
@@ -57,7 +55,7 @@ void CTarnwickDlg::CreateControls()
     const int toolX[] = {1, 34, 66, 98, 130, 162};
     for (int i = 0; i < 6; ++i)
         CreateButton(IDC_TOOL_OPEN + i, QString(), toolX[i], 1, 34, 28);
-    PlaceInClient(new QLabel(QStringLiteral("Select File(s)    :"), this), 150, 55, 60, 18);
+    PlaceDlu(new QLabel(QStringLiteral("Select File(s)    :"), this), 150, 55, 60, 18);
     BindCommands();
 }
 
@@ -65,7 +63,7 @@ void CTarnwickDlg::CreateList()
 {
     m_list = new QTableWidget(0, 2, this);
     SetControlId(m_list, IDC_FILE_LIST);
-    PlaceInClient(m_list, 149, 76, 267, 108);
+    PlaceDlu(m_list, 149, 76, 267, 108);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,14 +84,8 @@ BitmapButton* CTarnwickDlg::CreateButton(int id, const QString& caption, int x, 
 {
     auto* button = new BitmapButton(caption, this);
     SetControlId(button, id);
-    PlaceInClient(button, x, y, w, h);
+    PlaceDlu(button, x, y, w, h);
     return button;
-}
-
-void CTarnwickDlg::PlaceInClient(QWidget* control, int x, int y, int w, int h) const
-{
-    PlaceDlu(control, x, y, w, h);
-    control->move(control->x(), control->y() + m_nClientTop);
 }
 
 void CTarnwickDlg::BindCommands()
@@ -178,13 +170,7 @@ void CTarnwickDlg::paintEvent(QPaintEvent* event)
         painter.drawPixmap(x, y, m_hIcon.pixmap(kIconSize, kIconSize));
         return;
     }
-    if (!HasSkin()) {
-        CSkinnedDialog::paintEvent(event);
-        return;
-    }
-    // The skin belongs at the client origin, which lies below the menu bar here.
-    QPainter painter(this);
-    painter.drawPixmap(0, m_nClientTop, Skin());
+    CSkinnedDialog::paintEvent(event);
 }
 
 void CTarnwickDlg::keyPressEvent(QKeyEvent* event)

@@ -43,7 +43,6 @@ private:
     void CreateControls();
     void CreateList();
     BitmapButton* CreateButton(int id, const QString& caption, int x, int y, int w, int h);
-    void PlaceInClient(QWidget* control, int x, int y, int w, int h) const;
     void BindCommands();
     void SetUpButtons();
     void OnInitDialog();
@@ -64,6 +63,5 @@ private:
     BitmapButton* m_btnRepair = nullptr;
     QMenuBar* m_menu = nullptr;
     QIcon m_hIcon;
-    int m_nClientTop = 0;       // the client area of the template starts below the menu bar
     int m_nSelectionMark = -1;  // the row last selected; -1: none
 };

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -63,14 +64,30 @@ DialogBaseUnits CSkinnedDialog::BaseUnits() const
     return BaseUnitsOf(font());
 }
 
+void CSkinnedDialog::SetMenuBar(QMenuBar* menuBar)
+{
+    m_menuBar = menuBar;
+    m_nClientTop = menuBar ? menuBar->sizeHint().height() : 0;
+    FitToClientSize();
+}
+
 void CSkinnedDialog::SetDialogSizeDlu(int width, int height)
 {
-    setFixedSize(BaseUnits().ToPixels(QSize(width, height)));
+    m_clientSize = BaseUnits().ToPixels(QSize(width, height));
+    FitToClientSize();
+}
+
+void CSkinnedDialog::FitToClientSize()
+{
+    if (m_clientSize.isValid())
+        setFixedSize(m_clientSize.width(), m_clientSize.height() + m_nClientTop);
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), m_nClientTop);
 }
 
 void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int height) const
 {
-    control->setGeometry(BaseUnits().ToPixels(QRect(x, y, width, height)));
+    control->setGeometry(BaseUnits().ToPixels(QRect(x, y, width, height)).translated(ClientOrigin()));
 }
 
 void CSkinnedDialog::SetControlId(QWidget* control, int id)
@@ -84,7 +101,7 @@ void CSkinnedDialog::paintEvent(QPaintEvent* event)
     // at its natural size, so whatever it does not cover stays standard.
     if (HasSkin()) {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, m_skin);
+        painter.drawPixmap(ClientOrigin(), m_skin);
     }
     QDialog::paintEvent(event);
 }

@@ -4,12 +4,17 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPoint>
+#include <QSize>
+
+class QMenuBar;
 
 // Base of every dialog of the program: a skin picture painted behind the client area and
 // controls that let it show through.
 //
-// The skin is drawn unscaled with its top-left corner at (0, 0); what it does not cover keeps
-// the standard window background. Labels, group boxes, check and radio boxes, push buttons
+// The skin is drawn unscaled with its top-left corner at the client origin: (0, 0), or just below
+// the menu bar of a dialog that has one; what it does not cover keeps the standard window
+// background. Labels, group boxes, check and radio boxes, push buttons
 // and read-only or disabled edit fields draw no background of their own; editable edit fields,
 // lists, progress bars and scroll bars keep theirs.
 //
@@ -31,10 +36,18 @@ public:
     // The dialog font's base units, from which every dialog-unit size below is converted.
     DialogBaseUnits BaseUnits() const;
 
+    // Puts a menu bar along the top, outside the client area as a window's menu is: the client
+    // area, its skin and its placements start below the bar, and the dialog grows by its height.
+    void SetMenuBar(QMenuBar* menuBar);
+
+    // The top-left corner of the client area in the dialog's coordinates.
+    QPoint ClientOrigin() const { return QPoint(0, m_nClientTop); }
+
     // Sizes the client area to a template size given in dialog units (fixed size).
     void SetDialogSizeDlu(int width, int height);
 
-    // Places a control at a template position and size given in dialog units.
+    // Places a control at a template position and size given in dialog units, relative to the
+    // client origin.
     void PlaceDlu(QWidget* control, int x, int y, int width, int height) const;
 
     // Marks a control with its control id (stored as its objectName).
@@ -54,6 +67,10 @@ protected:
 
 private:
     void LetSkinShowThrough(QWidget* control);
+    void FitToClientSize();
 
     QPixmap m_skin;
+    QMenuBar* m_menuBar = nullptr;
+    int m_nClientTop = 0;  // height of the menu bar above the client area
+    QSize m_clientSize;    // from SetDialogSizeDlu; invalid until then
 };

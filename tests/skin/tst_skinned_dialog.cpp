@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -14,6 +15,7 @@ class SkinnedDialogTest : public QObject {
 private slots:
     void skinIsPaintedUnscaledAtTheOrigin_data();
     void skinIsPaintedUnscaledAtTheOrigin();
+    void menuBarMovesTheClientAreaBelowIt();
     void missingSkinLeavesTheStandardBackground();
     void failedLoadDropsTheEarlierSkin();
     void staticControlsShowTheSkinEditableEditsKeepTheirBackground();
@@ -50,6 +52,40 @@ void SkinnedDialogTest::skinIsPaintedUnscaledAtTheOrigin()
                 QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
         }
     }
+}
+
+void SkinnedDialogTest::menuBarMovesTheClientAreaBelowIt()
+{
+    TestPictures files;
+    const QImage skin = PatternPicture(60, 40);
+    CSkinnedDialog dialog;
+    QVERIFY(dialog.LoadSkin(files.Write("Skin.bmp", skin)));
+    auto* menu = new QMenuBar(&dialog);
+    menu->addMenu(QStringLiteral("File"));
+    dialog.SetMenuBar(menu);
+    dialog.SetDialogSizeDlu(100, 50);
+    auto* label = new QLabel(&dialog);
+    dialog.PlaceDlu(label, 8, 16, 20, 8);
+
+    const int top = menu->sizeHint().height();
+    QVERIFY(top > 0);
+    QCOMPARE(dialog.ClientOrigin(), QPoint(0, top));
+    const DialogBaseUnits units = dialog.BaseUnits();
+    QCOMPARE(dialog.size(), units.ToPixels(QSize(100, 50)) + QSize(0, top));
+    QCOMPARE(menu->geometry(), QRect(0, 0, dialog.width(), top));
+    QCOMPARE(label->geometry(), units.ToPixels(QRect(8, 16, 20, 8)).translated(0, top));
+
+    // The skin starts at the client origin: the bar does not cover its top rows.
+    menu->hide();
+    label->hide();
+    const QImage shown = Rendered(&dialog);
+    for (int y = 0; y < skin.height(); ++y) {
+        for (int x = 0; x < skin.width(); ++x) {
+            if (shown.pixel(x, y + top) != skin.pixel(x, y))
+                QFAIL(qPrintable(QString("skin pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(shown.pixel(0, top - 1), dialog.palette().color(QPalette::Window).rgb());
 }
 
 void SkinnedDialogTest::missingSkinLeavesTheStandardBackground()
