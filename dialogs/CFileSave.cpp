@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 
 #include <system_error>
 
@@ -42,7 +41,7 @@ enum ControlId : int {
 }  // namespace
 
 CFileSave::CFileSave(QWidget* parent)
-    : CSkinnedDialog(parent)
+    : JobProgressDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     CreateControls();
@@ -114,7 +113,7 @@ void CFileSave::CreateControls()
     label(QStringLiteral("Current Progress"), 28, 82, 70, 10);
     m_lblStep = label({}, 89, 83, 60, 8);
     SetControlId(m_lblStep, IDC_STATIC_STEP);
-    m_barCurrent = bar(IDC_PROGRESS_CURRENT, 64, 95, 221, 10);
+    m_barStep = bar(IDC_PROGRESS_CURRENT, 64, 95, 221, 10);
     group(24, 113, 281, 31);
     label(QStringLiteral("Overall Progress"), 28, 118, 76, 9);
     m_barOverall = bar(IDC_PROGRESS_OVERALL, 64, 131, 221, 10);
@@ -133,7 +132,7 @@ void CFileSave::OnInitDialog()
     SetPauseLook(false);
     setWindowTitle(g_szAppTitle);
     g_bSavePaused = 0;
-    m_barCurrent->setValue(0);
+    m_barStep->setValue(0);
     m_barOverall->setValue(0);
     m_lblStep->clear();
     m_notSaved.clear();
@@ -155,20 +154,13 @@ void CFileSave::OnInitDialog()
 int CFileSave::exec()
 {
     OnInitDialog();
-    return CSkinnedDialog::exec();
+    return JobProgressDialog::exec();
 }
 
 void CFileSave::JoinWorker()
 {
     if (m_worker.joinable())
         m_worker.join();
-}
-
-void CFileSave::SetPauseLook(bool paused)
-{
-    const QString text = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
-    m_btnPause->setText(text);
-    SetUpButton(m_btnPause, {}, BmpPath(paused ? "resume.bmp" : "pause.bmp"), text);
 }
 
 void CFileSave::OnPauseResume()
@@ -220,7 +212,7 @@ void CFileSave::closeEvent(QCloseEvent* event)
 void CFileSave::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Escape) {
-        CSkinnedDialog::keyPressEvent(event);
+        JobProgressDialog::keyPressEvent(event);
         return;
     }
     if (AskWhileHeld(QStringLiteral("Saving is in process, Do you want to exit ? "))) {
@@ -231,7 +223,7 @@ void CFileSave::keyPressEvent(QKeyEvent* event)
 
 void CFileSave::paintEvent(QPaintEvent* event)
 {
-    CSkinnedDialog::paintEvent(event);
+    JobProgressDialog::paintEvent(event);
     // The end of the run opens boxes and dialogs, which must not start inside a paint: it runs
     // right after this one.
     if (m_bFinished.exchange(0))
@@ -257,29 +249,6 @@ void CFileSave::EndOfRun()
     }
     CViewLog completion(m_notSaved);
     completion.exec();
-}
-
-void CFileSave::RunOnUiThread(const std::function<void()>& action)
-{
-    if (QThread::currentThread() == thread())
-        action();
-    else
-        QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
-}
-
-void CFileSave::BeginStep(const std::string& label)
-{
-    const QString text = QString::fromStdString(label);
-    RunOnUiThread([this, text] {
-        m_barCurrent->setValue(0);
-        update();
-        m_lblStep->setText(text);
-    });
-}
-
-void CFileSave::SetPercent(int n)
-{
-    RunOnUiThread([this, n] { m_barCurrent->setValue(n); });
 }
 
 void CFileSave::ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count)

@@ -7,21 +7,16 @@
 //
 // Files: CFileSave.cpp (dialog, commands, end of the run), CFileSaveWorker.cpp (SaveThreadProc).
 
+#include "dialogs/JobProgressDialog.h"
 #include "dialogs/LazyDialog.h"
-#include "engine/ProgressTarget.h"
-#include "skin/CSkinnedDialog.h"
 
 #include <QStringList>
 #include <atomic>
-#include <functional>
 #include <thread>
 
-class BitmapButton;
 class CTransparentStatic2;
-class QLabel;
-class QProgressBar;
 
-class CFileSave : public CSkinnedDialog, public ProgressTarget {
+class CFileSave : public JobProgressDialog {
     Q_OBJECT
 public:
     explicit CFileSave(QWidget* parent = nullptr);
@@ -29,10 +24,6 @@ public:
 
     // Sets the run up afresh, starts its worker and runs the dialog modally.
     int exec() override;
-
-    // ProgressTarget, called by the engine on the worker thread.
-    void BeginStep(const std::string& label) override;
-    void SetPercent(int n) override;
 
 public slots:
     void OnStop();
@@ -48,7 +39,6 @@ private:
 
     void CreateControls();
     void OnInitDialog();
-    void SetPauseLook(bool paused);
     bool AskWhileHeld(const QString& question);
     void WriteAbortedLog();
     void EndOfRun();
@@ -57,16 +47,12 @@ private:
     // Worker-side helpers: each crosses to the user-interface thread and waits there.
     void ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count);
     void SetOverall(int n);
-    void RunOnUiThread(const std::function<void()>& action);
 
     BitmapButton* m_btnStop = nullptr;
-    BitmapButton* m_btnPause = nullptr;
     CTransparentStatic2* m_lblFileName = nullptr;
     CTransparentStatic2* m_lblFileNumber = nullptr;
     CTransparentStatic2* m_lblFilePath = nullptr;
     CTransparentStatic2* m_lblFileCount = nullptr;
-    QLabel* m_lblStep = nullptr;
-    QProgressBar* m_barCurrent = nullptr;
     QProgressBar* m_barOverall = nullptr;
 
     std::atomic<int> m_bFinished{0};

@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 #include <system_error>
 
 namespace {
@@ -30,7 +29,7 @@ const QString kStepTemplateText = QStringLiteral("Static");
 
 }  // namespace
 
-CProgressBar::CProgressBar(QWidget* parent) : CSkinnedDialog(parent)
+CProgressBar::CProgressBar(QWidget* parent) : JobProgressDialog(parent)
 {
     CreateControls();
     InstallGuiEngineHost();
@@ -62,11 +61,11 @@ void CProgressBar::CreateControls()
     // The dialog font here is a little wider than the template's: the fixed text is never cut.
     note->resize(qMax(note->width(), note->sizeHint().width()), note->height());
 
-    m_progress = new QProgressBar(this);
-    SetControlId(m_progress, IDC_PROGRESS);
-    PlaceDlu(m_progress, 20, 36, 171, 12);
-    m_progress->setRange(0, 100);
-    m_progress->setTextVisible(false);
+    m_barStep = new QProgressBar(this);
+    SetControlId(m_barStep, IDC_PROGRESS);
+    PlaceDlu(m_barStep, 20, 36, 171, 12);
+    m_barStep->setRange(0, 100);
+    m_barStep->setTextVisible(false);
 
     auto* frame = new QGroupBox(this);
     PlaceDlu(frame, 13, 8, 186, 60);
@@ -84,7 +83,7 @@ int CProgressBar::exec()
     } catch (const std::system_error&) {
         return QDialog::Rejected;  // no worker, no job: nothing was written
     }
-    const int endCode = CSkinnedDialog::exec();
+    const int endCode = JobProgressDialog::exec();
     WaitForWorker();
     return endCode;
 }
@@ -97,7 +96,7 @@ void CProgressBar::OnInitDialog()
     LoadSkin(BmpPath(QStringLiteral("ProgressBar.bmp")));
 
     // Every showing starts from the template's state: nothing of the last one is inherited.
-    m_progress->setValue(0);
+    m_barStep->setValue(0);
     m_lblStep->setText(kStepTemplateText);
     m_bResult = 0;
     m_bFinished = 0;
@@ -128,7 +127,7 @@ int RunCurrentFile()
 
 void CProgressBar::paintEvent(QPaintEvent* event)
 {
-    CSkinnedDialog::paintEvent(event);
+    JobProgressDialog::paintEvent(event);
     if (m_bWaitingForWorker || m_bFinished != 1)
         return;
     m_bFinished = 0;
@@ -143,30 +142,7 @@ void CProgressBar::EndDialog(int endCode)
     if (endCode == QDialog::Accepted)
         accept();
     else
-        CSkinnedDialog::done(QDialog::Rejected);
-}
-
-void CProgressBar::BeginStep(const std::string& label)
-{
-    const QString text = QString::fromStdString(label);
-    RunOnUiThread([this, text] {
-        m_progress->setValue(0);
-        update();
-        m_lblStep->setText(text);
-    });
-}
-
-void CProgressBar::SetPercent(int n)
-{
-    RunOnUiThread([this, n] { m_progress->setValue(n); });
-}
-
-void CProgressBar::RunOnUiThread(const std::function<void()>& action)
-{
-    if (QThread::currentThread() == thread())
-        action();
-    else
-        QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
+        JobProgressDialog::done(QDialog::Rejected);
 }
 
 void CProgressBar::OnPauseResume()
@@ -181,14 +157,6 @@ void CProgressBar::OnPauseResume()
         SetPauseLook(false);
         g_bAnalysisPaused = 0;
     }
-}
-
-void CProgressBar::SetPauseLook(bool paused)
-{
-    const QString text = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
-    m_btnPause->setText(text);
-    SetUpButton(m_btnPause, QString(), BmpPath(paused ? QStringLiteral("resume.bmp") : QStringLiteral("pause.bmp")),
-                text);
 }
 
 void CProgressBar::OnStop()
@@ -219,7 +187,7 @@ void CProgressBar::keyPressEvent(QKeyEvent* event)
     case Qt::Key_F1:
         return;  // no help for this window
     default:
-        CSkinnedDialog::keyPressEvent(event);
+        JobProgressDialog::keyPressEvent(event);
     }
 }
 

@@ -6,20 +6,14 @@
 // user stopped it, QDialog::Rejected when the job returned 0. One object, g_dlgAnalysis, is run
 // again for every file.
 
+#include "dialogs/JobProgressDialog.h"
 #include "dialogs/LazyDialog.h"
-#include "engine/ProgressTarget.h"
-#include "skin/CSkinnedDialog.h"
 
 #include <QString>
 #include <atomic>
-#include <functional>
 #include <thread>
 
-class BitmapButton;
-class QLabel;
-class QProgressBar;
-
-class CProgressBar : public CSkinnedDialog, public ProgressTarget {
+class CProgressBar : public JobProgressDialog {
     Q_OBJECT
 
 public:
@@ -28,11 +22,6 @@ public:
 
     // Sets the showing up afresh, starts the worker and runs the dialog modally.
     int exec() override;
-
-    // ProgressTarget: called by the job on the worker thread; each call is handled on the
-    // user-interface thread while the worker waits.
-    void BeginStep(const std::string& label) override;
-    void SetPercent(int n) override;
 
 public slots:
     void OnStop();
@@ -49,18 +38,13 @@ private:
 
     void CreateControls();
     void OnInitDialog();
-    void SetPauseLook(bool paused);
     bool AskWhileHeld(const QString& question);
     void LiftHoldUnlessPaused();
     void WaitForWorker();
     void OnEscape();
     void EndDialog(int endCode);
-    void RunOnUiThread(const std::function<void()>& action);
 
-    BitmapButton* m_btnPause = nullptr;
     BitmapButton* m_btnStop = nullptr;
-    QLabel* m_lblStep = nullptr;
-    QProgressBar* m_progress = nullptr;
 
     std::atomic<int> m_bResult{0};
     std::atomic<int> m_bFinished{0};

@@ -1,0 +1,38 @@
+#include "dialogs/JobProgressDialog.h"
+
+#include "app/AppState.h"
+#include "skin/BitmapButton.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+
+void JobProgressDialog::BeginStep(const std::string& label)
+{
+    const QString text = QString::fromStdString(label);
+    RunOnUiThread([this, text] {
+        m_barStep->setValue(0);
+        update();
+        m_lblStep->setText(text);
+    });
+}
+
+void JobProgressDialog::SetPercent(int n)
+{
+    RunOnUiThread([this, n] { m_barStep->setValue(n); });
+}
+
+void JobProgressDialog::RunOnUiThread(const std::function<void()>& action)
+{
+    if (QThread::currentThread() == thread())
+        action();
+    else
+        QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
+}
+
+void JobProgressDialog::SetPauseLook(bool paused)
+{
+    const QString text = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    m_btnPause->setText(text);
+    SetUpButton(m_btnPause, {}, BmpPath(paused ? QStringLiteral("resume.bmp") : QStringLiteral("pause.bmp")), text);
+}
