@@ -13,16 +13,34 @@ using namespace ArtPalette;
 // drawn around are placed in the same units.
 namespace {
 
-// Main window, template 102 (484 x 290): tool buttons on top, the brand panel on the left,
-// the file buttons in a column right of the list and Repair in the bottom band.
-QImage MainWindowSkin(const DialogBaseUnits& units)
+// What the main window and the Preview (both 484 x 290) share: tool buttons on top, the brand
+// panel on the left with the steps of a repair, `currentStep` standing out.
+void PaintWindowFrame(SkinCanvas& canvas, int currentStep)
 {
-    SkinCanvas canvas(QSize(484, 290), units);
     canvas.Background();
     canvas.ToolbarBand(32);
     canvas.BrandPanel(140, 32);
     PaintBrand(canvas, 42, 50, 84);
-    PaintSteps(canvas, 12, 172, 1);
+    PaintSteps(canvas, 12, 172, currentStep);
+}
+
+// A progress dialog: the accent line on top, its Stop and Pause buttons in the band from
+// bandTopDlu down.
+QImage ProgressSkin(QSize templateSize, int bandTopDlu, const DialogBaseUnits& units)
+{
+    SkinCanvas canvas(templateSize, units);
+    canvas.Background();
+    canvas.TopAccent();
+    canvas.ActionBand(0, bandTopDlu);
+    return canvas.Finish();
+}
+
+// Main window, template 102 (484 x 290): the file buttons in a column right of the list and
+// Repair in the bottom band.
+QImage MainWindowSkin(const DialogBaseUnits& units)
+{
+    SkinCanvas canvas(QSize(484, 290), units);
+    PaintWindowFrame(canvas, 1);
     canvas.ActionColumn(418, 70, 190);
     canvas.ActionBand(140, 262);
     canvas.Text(150, 196, QStringLiteral("Add the damaged PDF files with Browse, then press Repair:"), 12, kMutedText);
@@ -30,16 +48,12 @@ QImage MainWindowSkin(const DialogBaseUnits& units)
     return canvas.Finish();
 }
 
-// Preview window, template 130 (484 x 290): as the main window, the document viewer in the
-// middle and the stepping and saving buttons in the bottom band.
+// Preview window, template 130 (484 x 290): the document viewer in the middle and the stepping
+// and saving buttons in the bottom band.
 QImage PreviewSkin(const DialogBaseUnits& units)
 {
     SkinCanvas canvas(QSize(484, 290), units);
-    canvas.Background();
-    canvas.ToolbarBand(32);
-    canvas.BrandPanel(140, 32);
-    PaintBrand(canvas, 42, 50, 84);
-    PaintSteps(canvas, 12, 172, 2);
+    PaintWindowFrame(canvas, 2);
     canvas.ActionBand(140, 242);
     return canvas.Finish();
 }
@@ -69,26 +83,6 @@ QImage CompletionSkin(const DialogBaseUnits& units)
     return canvas.Finish();
 }
 
-// Analysis dialog, template 1010 (214 x 97): Stop and Pause in the bottom band.
-QImage AnalysisSkin(const DialogBaseUnits& units)
-{
-    SkinCanvas canvas(QSize(214, 97), units);
-    canvas.Background();
-    canvas.TopAccent();
-    canvas.ActionBand(0, 70);
-    return canvas.Finish();
-}
-
-// File Saving dialog, template 132 (348 x 193): Stop and Pause in the bottom band.
-QImage SavingSkin(const DialogBaseUnits& units)
-{
-    SkinCanvas canvas(QSize(348, 193), units);
-    canvas.Background();
-    canvas.TopAccent();
-    canvas.ActionBand(0, 160);
-    return canvas.Finish();
-}
-
 } // namespace
 
 bool WriteDialogSkins(const QString& folder, const DialogBaseUnits& units)
@@ -99,7 +93,8 @@ bool WriteDialogSkins(const QString& folder, const DialogBaseUnits& units)
     written &= SaveBitmap(PreviewSkin(units), out.filePath(QStringLiteral("Preview.bmp")));
     written &= SaveBitmap(AboutSkin(units), out.filePath(QStringLiteral("AboutUs.bmp")));
     written &= SaveBitmap(CompletionSkin(units), out.filePath(QStringLiteral("ViewLog.bmp")));
-    written &= SaveBitmap(AnalysisSkin(units), out.filePath(QStringLiteral("ProgressBar.bmp")));
-    written &= SaveBitmap(SavingSkin(units), out.filePath(QStringLiteral("SaveFile.bmp")));
+    // Analysis, template 1010 (214 x 97), and File Saving, template 132 (348 x 193).
+    written &= SaveBitmap(ProgressSkin(QSize(214, 97), 70, units), out.filePath(QStringLiteral("ProgressBar.bmp")));
+    written &= SaveBitmap(ProgressSkin(QSize(348, 193), 160, units), out.filePath(QStringLiteral("SaveFile.bmp")));
     return written;
 }
