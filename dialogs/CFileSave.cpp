@@ -68,12 +68,8 @@ void CFileSave::CreateControls()
         PlaceDlu(box, x, y, w, h);
     };
     auto label = [this](const QString& text, int x, int y, int w, int h) {
-        auto* l = new QLabel(text, this);
+        QLabel* l = AddCaptionDlu(text, x, y, w, h);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        PlaceDlu(l, x, y, w, h);
-        // Our dialog font runs a little wider than the templates' one: a caption keeps its
-        // whole text rather than losing its colon.
-        l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
         return l;
     };
     auto value = [this](int id, int x, int y, int w, int h) {

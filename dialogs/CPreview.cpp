@@ -94,15 +94,7 @@ void CPreview::CreateControls()
     m_btnAboutUs = button(IDC_BUTTON_ABOUTUS, {}, 124, 3, 34, 28);
     m_btnExit = button(IDC_BUTTON_EXIT, {}, 155, 3, 34, 28);
 
-    // Our dialog font runs a little wider than the template's one: a caption keeps its whole
-    // text rather than losing its colon.
-    auto caption = [this](const QString& text, int x, int y, int w, int h) {
-        auto* label = new QLabel(text, this);
-        PlaceDlu(label, x, y, w, h);
-        label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
-        return label;
-    };
-    caption(QStringLiteral("Source File  :"), 145, 48, 45, 9);
+    AddCaptionDlu(QStringLiteral("Source File  :"), 145, 48, 45, 9);
     m_lblSourceFile = new CTransparentStatic(this);
     SetControlId(m_lblSourceFile, IDC_STATIC_SOURCEFILE);
     PlaceDlu(m_lblSourceFile, 192, 48, 279, 18);
@@ -115,7 +107,7 @@ void CPreview::CreateControls()
     SetControlId(m_viewerB, IDC_VIEWER_B);
     PlaceDlu(m_viewerB, 144, 67, 337, 174);
 
-    QLabel* numberCaption = caption(QStringLiteral(" File Number :"), 144, 247, 44, 8);
+    QLabel* numberCaption = AddCaptionDlu(QStringLiteral(" File Number :"), 144, 247, 44, 8);
     m_lblFileNumber = new CTransparentStatic(this);
     SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
     PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);

@@ -56,10 +56,7 @@ void CProgressBar::CreateControls()
     PlaceDlu(m_btnStop, 50, 73, 55, 14);
     connect(m_btnStop, &QPushButton::clicked, this, &CProgressBar::OnStop);
 
-    auto* note = new QLabel(QStringLiteral("Analysis is in Progress, Please  wait ....."), this);
-    PlaceDlu(note, 57, 24, 128, 8);
-    // The dialog font here is a little wider than the template's: the fixed text is never cut.
-    note->resize(qMax(note->width(), note->sizeHint().width()), note->height());
+    AddCaptionDlu(QStringLiteral("Analysis is in Progress, Please  wait ....."), 57, 24, 128, 8);
 
     m_barStep = new QProgressBar(this);
     SetControlId(m_barStep, IDC_PROGRESS);

@@ -90,6 +90,14 @@ void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int hei
     control->setGeometry(BaseUnits().ToPixels(QRect(x, y, width, height)).translated(ClientOrigin()));
 }
 
+QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height)
+{
+    auto* caption = new QLabel(text, this);
+    PlaceDlu(caption, x, y, width, height);
+    caption->resize(qMax(caption->width(), caption->sizeHint().width()), caption->height());
+    return caption;
+}
+
 void CSkinnedDialog::SetControlId(QWidget* control, int id)
 {
     control->setObjectName(QString::number(id));

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QSize>
 
+class QLabel;
 class QMenuBar;
 
 // Base of every dialog of the program: a skin picture painted behind the client area and
@@ -49,6 +50,11 @@ public:
     // Places a control at a template position and size given in dialog units, relative to the
     // client origin.
     void PlaceDlu(QWidget* control, int x, int y, int width, int height) const;
+
+    // Adds a fixed text placed as PlaceDlu does, widened to its whole text where the template's
+    // width is too small: the dialog font runs a little wider than the templates' one, and a
+    // caption must not lose its end.
+    QLabel* AddCaptionDlu(const QString& text, int x, int y, int width, int height);
 
     // Marks a control with its control id (stored as its objectName).
     static void SetControlId(QWidget* control, int id);

@@ -22,6 +22,7 @@ private slots:
     void dialogUnitsConvertWithTheBaseUnits_data();
     void dialogUnitsConvertWithTheBaseUnits();
     void controlsAreFoundByTheirId();
+    void captionsKeepTheirWholeText();
 };
 
 void SkinnedDialogTest::skinIsPaintedUnscaledAtTheOrigin_data()
@@ -187,3 +188,18 @@ void SkinnedDialogTest::controlsAreFoundByTheirId()
 
 QTEST_MAIN(SkinnedDialogTest)
 #include "tst_skinned_dialog.moc"
+
+void SkinnedDialogTest::captionsKeepTheirWholeText()
+{
+    CSkinnedDialog dialog;
+    const DialogBaseUnits units = dialog.BaseUnits();
+    QLabel* cut = dialog.AddCaptionDlu(QStringLiteral("File Name  :"), 25, 13, 10, 9);
+    QLabel* roomy = dialog.AddCaptionDlu(QStringLiteral("/"), 76, 35, 30, 8);
+
+    QCOMPARE(cut->parentWidget(), &dialog);
+    QCOMPARE(cut->pos(), units.ToPixels(QRect(25, 13, 10, 9)).topLeft());
+    QCOMPARE(cut->height(), units.ToPixels(QRect(25, 13, 10, 9)).height());
+    QVERIFY(cut->width() > units.ToPixels(QRect(25, 13, 10, 9)).width());
+    QCOMPARE(cut->width(), cut->sizeHint().width());
+    QCOMPARE(roomy->geometry(), units.ToPixels(QRect(76, 35, 30, 8)));
+}
