@@ -1,8 +1,8 @@
+#include "HoverEvents.h"
 #include "TestPictures.h"
 #include "skin/BitmapButton.h"
 #include "skin/CSkinnedDialog.h"
 
-#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,18 +29,6 @@ struct ButtonOnSkin {
     QImage Button() { return Rendered(&dialog).copy(button->geometry()); }
     QImage Dialog() { return Rendered(&dialog); }
 };
-
-void Hover(QWidget* widget)
-{
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(widget, &enter);
-}
-
-void Leave(QWidget* widget)
-{
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(widget, &leave);
-}
 
 } // namespace
 

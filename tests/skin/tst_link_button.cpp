@@ -1,8 +1,8 @@
+#include "HoverEvents.h"
 #include "platform/Shell.h"
 #include "skin/CURLLinkButton.h"
 
 #include <QDialog>
-#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -52,18 +52,6 @@ struct LinkInDialog {
         return false;
     }
 };
-
-void Hover(QWidget* widget)
-{
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(widget, &enter);
-}
-
-void Leave(QWidget* widget)
-{
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(widget, &leave);
-}
 
 } // namespace
 
