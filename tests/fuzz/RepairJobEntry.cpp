@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +47,6 @@ private:
     ProgressTarget* m_saveDlg;
 };
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 } // namespace
 
 std::string FuzzRepairJob(const uint8_t* data, size_t size)
@@ -70,15 +66,21 @@ std::string FuzzRepairJob(const uint8_t* data, size_t size)
         auto engine = std::make_unique<PDF_Repair>();
         result = engine->RepairFile(source);
     }
-    const std::string output = ReadWholeFile(destFolder + "source.pdf");
-    ::unlink((destFolder + "source.pdf").c_str());
+    // Only the ends are read back: a table indexed by object number makes outputs of up to
+    // a few hundred MB from a few bytes of source.
+    const std::string outputPath = destFolder + "source.pdf";
+    std::error_code error;
+    const uint64_t outputSize = std::filesystem::file_size(outputPath, error);
+    const std::string head = ReadFilePart(outputPath, 0, 7);
+    const std::string tail = outputSize < 7 ? "" : ReadFilePart(outputPath, outputSize - 7, 7);
+    ::unlink(outputPath.c_str());
 
     std::string fault;
     if (result != 1)
         fault += "result " + std::to_string(result) + "; ";
     if (!host.messages.empty())
         fault += "messages " + host.messages + "; ";
-    if (output.compare(0, 7, "%PDF-1.") != 0 || !EndsWith(output, "\n%%EOF\n"))
+    if (head != "%PDF-1." || tail != "\n%%EOF\n")
         fault += "output is not a whole PDF; ";
     if (ReadWholeFile(source) != std::string(reinterpret_cast<const char*>(data), size))
         fault += "the source changed; ";

@@ -1,9 +1,9 @@
 #include "ScratchFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 ScratchFolder& ScratchFolder::Get()
@@ -36,6 +36,17 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size)
 
 std::string ReadWholeFile(const std::string& path)
 {
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? std::string() : ReadFilePart(path, 0, static_cast<size_t>(size));
+}
+
+std::string ReadFilePart(const std::string& path, uint64_t offset, size_t n)
+{
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes(n, '\0');
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
 }

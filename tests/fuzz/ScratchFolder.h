@@ -24,3 +24,5 @@ private:
 bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 // The file's bytes, or "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// Up to n bytes of the file from offset, or "" when it cannot be read.
+std::string ReadFilePart(const std::string& path, uint64_t offset, size_t n);

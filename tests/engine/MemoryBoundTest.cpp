@@ -1,0 +1,139 @@
+// The job's peak memory stays below twice its recorded lists (objects, pages, /Kids references,
+// trailers, cross-reference entries) plus a fixed amount, counted by an allocator that sees
+// every operator new of this program. The source is read through fixed buffers, never held.
+#include <string>
+#include <zlib.h>
+
+#include "AllocationCounter.h"
+#include "EngineTestSupport.h"
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+// The reading, copying and writing buffers of a job (a few MiB), with room to spare.
+constexpr size_t kFixedBuffers = 16 * kMiB;
+// What one object stream may inflate to before the job gives it up.
+constexpr size_t kStreamDecodeLimit = 64 * kMiB;
+
+struct ListCounts {
+    size_t objects = 0;
+    size_t pages = 0;
+    size_t kids = 0;
+    size_t trailers = 0;
+    size_t xref = 0;
+
+    size_t Bytes() const
+    {
+        return objects * sizeof(ObjectRecord) + pages * sizeof(PageRecord) + kids * sizeof(KidRecord)
+            + trailers * sizeof(TrailerRecord) + xref * sizeof(XrefEntry);
+    }
+};
+
+// Object 1 holds a /Kids array naming every page; of objects 2 to `count`, every fourth is a
+// page whose contents are the object after it, the others are small strings.
+std::string ManyObjects(size_t count, ListCounts& lists)
+{
+    std::string kids;
+    std::string body;
+    for (size_t n = 2; n <= count; ++n) {
+        std::string number = std::to_string(n);
+        if (n % 4 == 2) {
+            body += number + " 0 obj\n<</Type/Page/Parent 1 0 R/Contents " + std::to_string(n + 1) + " 0 R>>\nendobj\n";
+            kids += number + " 0 R ";
+            ++lists.pages;
+        } else {
+            body += number + " 0 obj\n(x)\nendobj\n";
+        }
+    }
+    lists.objects = count;
+    lists.kids = lists.pages;
+    lists.trailers = 1; // made by the job: the source has none
+    lists.xref = count - 1; // object 1, the page-tree holder, is replaced
+    return "%PDF-1.4\n1 0 obj\n<</Type/Pages/Kids [" + kids + "]>>\nendobj\n" + body;
+}
+
+// zlib data that inflates to `size` zero bytes.
+std::string DeflatedZeros(size_t size)
+{
+    z_stream zs{};
+    deflateInit(&zs, Z_BEST_COMPRESSION);
+    std::string zeros(kMiB, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (size_t left = size;;) {
+        size_t piece = std::min(left, zeros.size());
+        left -= piece;
+        zs.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        zs.avail_in = static_cast<uInt>(piece);
+        int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buffer);
+            zs.avail_out = sizeof buffer;
+            result = deflate(&zs, flush);
+            out.append(buffer, sizeof buffer - zs.avail_out);
+        } while (zs.avail_out == 0);
+        if (result == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+// An object stream whose index names `count` objects and whose data is `data`.
+std::string ObjectStreamSource(const std::string& count, const std::string& data, ListCounts& lists)
+{
+    lists.objects = 2;
+    lists.pages = 1;
+    lists.trailers = 1;
+    lists.xref = 2;
+    return "%PDF-1.5\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Type/ObjStm/N " + count
+        + "/First 10/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
+        + "\nendstream\nendobj\n";
+}
+
+class MemoryBound : public EngineTest {
+protected:
+    // The most the job held at once beyond what was held before it.
+    size_t PeakOfJob(const std::string& source)
+    {
+        std::string path = MakeSource(source);
+        PDF_Repair engine;
+        const size_t before = AllocationCounter::Held();
+        AllocationCounter::ResetPeak();
+        int result = engine.RepairFile(path);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(host.messages.empty());
+        return AllocationCounter::Peak() - before;
+    }
+};
+
+TEST_F(MemoryBound, SixHundredThousandObjects)
+{
+    ListCounts lists;
+    const std::string source = ManyObjects(600000, lists);
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers)
+        << "peak " << peak / kMiB << " MiB, lists " << lists.Bytes() / kMiB << " MiB";
+}
+
+// A gigabyte of zeros in a megabyte of zlib data: decoded only up to the stream's limit,
+// then left as it is.
+TEST_F(MemoryBound, DecompressionBomb)
+{
+    ListCounts lists;
+    const std::string source = ObjectStreamSource("1", DeflatedZeros(1024 * kMiB), lists);
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers + kStreamDecodeLimit) << "peak " << peak / kMiB << " MiB";
+}
+
+// An index that claims a billion objects is not believed: nothing is reserved for them.
+TEST_F(MemoryBound, ObjectStreamClaimingABillionObjects)
+{
+    ListCounts lists;
+    const std::string source = ObjectStreamSource("1000000000", DeflatedZeros(1000), lists);
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
+}
+
+} // namespace
