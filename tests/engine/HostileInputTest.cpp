@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "OutputSizeLimit.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ using HostileInput = EngineTest;
 
 TEST_F(HostileInput, WholeOutputs)
 {
+    OutputSizeLimit limit(64 << 20);
     for (const HostileCase& c : HostileCases()) {
         host.messages.clear();
         RepairRun run = Repair(c.source);
@@ -171,6 +173,7 @@ TEST_F(HostileInput, KidsListNeverOutgrowsTheSource)
 {
     const std::string source = "%PDF-1.4\n" + Repeat("3 0 obj\n<<>>\nendobj\n", 2000) + "2 0 obj\n<</Kids ["
         + Repeat("3 0 R ", 2000) + "]>>\nendobj\n";
+    OutputSizeLimit limit(64 << 20);
     RepairRun run = Repair(source);
     ASSERT_EQ(run.result, 1);
     const size_t budget = source.size() + 64 * 1024;

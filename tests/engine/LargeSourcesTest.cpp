@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "OutputSizeLimit.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ bool SparseFileHolds(const std::string& path, const std::string& head, uint64_t 
     return holds;
 }
 
+// No output here comes near this; a regression that made one grow with the square of its
+// source must fail, not fill the disk. The sources themselves are written before it is set.
+constexpr rlim_t kOutputLimit = rlim_t{256} << 20;
+
 using LargeSources = EngineTest;
 
 // Objects 3, 4 and 2 and the trailer lie beyond 4 GiB, after a hole of zeros. 4 and 3 are
@@ -74,7 +79,10 @@ TEST_F(LargeSources, SourceBeyondFourGibibytes)
         out << tail;
     }
     PDF_Repair engine;
-    ASSERT_EQ(engine.RepairFile(source), 1);
+    {
+        OutputSizeLimit limit(kOutputLimit);
+        ASSERT_EQ(engine.RepairFile(source), 1);
+    }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadFileBytes(g_strOutputPath),
               kHeader + "4 0 obj\n<</Length 2>>stream\nq\nendstream\nendobj\n"
@@ -108,6 +116,7 @@ TEST_F(LargeSources, HundredMegabytesWithoutALineBreak)
         + Entry(14) + kFree + Entry(pages) + Entry(catalog)
         + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n" + std::to_string(catalog + 47) + "\n%%EOF\n";
 
+    OutputSizeLimit limit(kOutputLimit);
     RepairRun run = Repair(bytes);
     EXPECT_EQ(run.result, 1);
     EXPECT_TRUE(host.messages.empty());
@@ -129,6 +138,7 @@ TEST_F(LargeSources, PagesNamingAHundredThousandContentStreams)
     for (int n = 10; n < 100009; ++n)
         bytes += std::to_string(n) + " 0 obj\n()\nendobj\n";
 
+    OutputSizeLimit limit(kOutputLimit);
     RepairRun run = Repair(bytes);
     EXPECT_EQ(run.result, 1);
     EXPECT_TRUE(host.messages.empty());
