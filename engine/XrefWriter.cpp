@@ -71,6 +71,12 @@ void PDF_Repair::WriteNumberedXref()
     m_fileDest.Write("\nxref\n0 ");
     m_fileDest.Write(FormatDecimal(m_nTableSize));
     m_fileDest.Write("\n");
-    for (uint64_t offset : offsets)
-        m_fileDest.Write(offset == 0 ? kFreeLine : XrefLine(offset - 1, 'n'));
+    // Free lines are written as they are: a table of millions of numbers that were never
+    // written costs no text of its own per line.
+    for (uint64_t offset : offsets) {
+        if (offset == 0)
+            m_fileDest.Write(kFreeLine);
+        else
+            m_fileDest.Write(XrefLine(offset - 1, 'n'));
+    }
 }
