@@ -93,6 +93,10 @@ std::vector<HostileCase> HostileCases()
               "\nxref\n0 1\n"
             + kFree + " \ntrailer\n<< \n/Size 1 \n/Root 18446744071562067971 0 R  \r\n>>\nstartxref\n263\n%%EOF\n"});
 
+    // Without a number at the start of the line every object reads as number 0, which Step 2
+    // leaves out (it is also the page-tree holder's number when no /Kids was found).
+    cases.push_back({"NothingButObjEndobjAndHeaders", "%PDF-1.4\n" + Repeat("obj endobj 0 obj ", 100000),
+                     NothingRecorded(3)});
     cases.push_back({"ObjEndobjAndHeadersRepeatedOnOneLine", OneLineOfObjects(3), OneLineOfObjectsOutput(3)});
     cases.push_back({"ObjEndobjAndHeadersRepeatedAHundredThousandTimes", OneLineOfObjects(100000),
                      OneLineOfObjectsOutput(100000)});
