@@ -101,6 +101,11 @@ public:
     // number. Off by default.
     void SetClassicXref(bool bClassic) { m_bClassicXref = bClassic; }
 
+    // What the last job recovered: the pages listed in the rebuilt page tree, and the copied
+    // streams whose bytes had to be mended so that readers accept them.
+    uint64_t PagesListed() const { return m_nPagesListed; }
+    uint64_t StreamsMended() const { return m_nStreamsMended; }
+
     // The decimal digits of value: no sign, no leading zeros, "0" for zero.
     static std::string FormatDecimal(uint64_t value);
     // Reads n bytes like a base-10 string-to-long conversion: leading white space, one
@@ -245,6 +250,8 @@ private:
     // Nothing sets it; kept so an unsupported version can be turned away before Step 1.
     int m_bUnsupportedVersion = 0;
     bool m_bClassicXref = false;
+    uint64_t m_nPagesListed = 0;
+    uint64_t m_nStreamsMended = 0;
     int m_nLastPercent = -1;
 
     // Look-back answers reused while the scan moves forward: one set for each caller, whose

@@ -45,6 +45,7 @@ void PDF_Repair::WritePagesObject()
         // Never an empty array: a reference to object 0.
         m_fileDest.Write("0 0 R ");
     }
+    m_nPagesListed = count;
     m_fileDest.Write(" ]\n/Count ");
     m_fileDest.Write(FormatDecimal(count));
     m_fileDest.Write("\n>>\nendobj\n");

@@ -143,6 +143,8 @@ void PDF_Repair::ClearJobState()
     m_nCatalogOffset = 0;
     m_nTableSize = 0;
     m_bUnsupportedVersion = 0;
+    m_nPagesListed = 0;
+    m_nStreamsMended = 0;
     m_nLastPercent = -1;
     m_lineBreaks.Forget();
     m_pageLineBreaks.Forget();
