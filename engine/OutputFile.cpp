@@ -82,20 +82,19 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& source)
     }
     if (fd < 0)
         return false;
-    SetPendingTemporary(temp);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         ::unlink(temp.c_str());
-        g_bPendingTemporary = false;
         return false;
     }
+    SetPendingTemporary(temp);
     m_fd = fd;
     m_nPosition = 0;
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
     m_strFinalPath = path;
     m_strTempPath = temp;
-    m_source = source;
+    m_sourceIdentity = source;
     return true;
 }
 
@@ -170,7 +169,7 @@ bool OutputFile::Commit()
     bool ok = CloseFile(true);
     // The check before the question cannot see what changes during the job: a rename over
     // the source's own name (or another link to it) would take the source's bytes away.
-    if (ok && IdentityOfEntry(m_strFinalPath) == m_source)
+    if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity)
         ok = false;
     if (ok && ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0)
         ok = false;

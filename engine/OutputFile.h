@@ -56,5 +56,5 @@ private:
     std::vector<uint8_t> m_buffer;
     std::string m_strFinalPath;
     std::string m_strTempPath;
-    FileIdentity m_source;
+    FileIdentity m_sourceIdentity;
 };
