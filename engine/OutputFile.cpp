@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <pthread.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,6 +34,24 @@ void SetPendingTemporary(const std::string& path)
     std::memcpy(g_pendingTemporary, path.c_str(), path.size() + 1);
     g_bPendingTemporary = true;
 }
+
+// Holds signals back while a temporary file is created and made known to the handler: one
+// handled in between would leave the file behind.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &m_previous);
+    }
+    ~SignalsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t m_previous;
+};
 
 // ".<name>.<six random characters>.part" in the folder of finalPath.
 std::string TemporaryName(const std::string& finalPath, std::mt19937& random)
@@ -70,6 +90,7 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& source)
     Discard();
     std::random_device seed;
     std::mt19937 random(seed());
+    SignalsHeldBack heldBack;
     int fd = -1;
     std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
