@@ -18,7 +18,10 @@ const char* const kHelpBody =
     "\n"
     "Without --force or --no-clobber an existing file is replaced only when you answer y;\n"
     "when standard input is not a terminal it is kept, and the file counts as not rebuilt.\n"
-    "Exit status: 0 every file was rebuilt, 1 some file was not, 2 usage error.\n";
+    "A file in which no page can be found is not rebuilt. A rebuilt file takes its name only\n"
+    "once it is complete: a failure or an interruption never leaves a cut file.\n"
+    "Exit status: 0 every file was rebuilt, 1 some file was not, 2 usage error,\n"
+    "128 + the signal's number when interrupted.\n";
 
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "CliOptions.h"
+#include "EndOnSignal.h"
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
 #include "engine/EngineGlobals.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    EndOnSignals();
     std::error_code ignored;
     std::filesystem::create_directories(options.outputFolder, ignored);
     TerminalHost host(options.overwrite);
@@ -39,11 +41,14 @@ int main(int argc, char** argv)
         g_jobControl.Reset();
         int written = g_repair.RepairFile(file);
         progress.Finish();
+        std::string reason = host.TakeFailureReason();
         if (written)
             std::cout << file << " -> " << g_strOutputPath << "\n";
         else
-            std::cout << file << ": not repaired\n";
+            std::cout << file << ": not repaired" << (reason.empty() ? "" : ": " + reason) << "\n";
         exitCode = written ? exitCode : 1;
+        // A signal ends the program without flushing: each file's line is out before the next.
+        std::cout.flush();
     }
     return exitCode;
 }

@@ -14,3 +14,5 @@ struct FileIdentity {
 
 // The identity of what the path names now; nothing when it does not exist.
 std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+// The identity of the name itself: a symbolic link is not followed.
+std::optional<FileIdentity> IdentityOfEntry(const std::string& path);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Thrown inside a repair job to end it early; RepairFile catches it, closes both files and
-// returns 0. It never leaves the engine.
+// Thrown inside a repair job to end it early; RepairFile catches it, closes the source, drops
+// the unfinished output and returns 0. It never leaves the engine.
 struct JobAbort {
-    enum Reason { EndRequested, SourceNotRead, DestinationNotWritten };
+    enum Reason { EndRequested, SourceNotRead, DestinationNotWritten, NoPageRecovered };
     Reason reason;
 };

@@ -1,8 +1,13 @@
 #include "engine/OutputFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <pthread.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,36 +16,106 @@
 
 namespace {
 constexpr size_t kBufferSize = size_t{1} << 20;
+// The file name's part of a temporary name: long names are cut so that the temporary name
+// still fits the file system's limit.
+constexpr size_t kNamePartLimit = 200;
+
+// The temporary file being written, for a signal handler: the flag tells when the text is
+// whole, and is the only thing the handler and the job share.
+char g_pendingTemporary[PATH_MAX];
+std::atomic<bool> g_bPendingTemporary{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the flag");
+
+void SetPendingTemporary(const std::string& path)
+{
+    g_bPendingTemporary = false;
+    if (path.size() >= sizeof g_pendingTemporary)
+        return;
+    std::memcpy(g_pendingTemporary, path.c_str(), path.size() + 1);
+    g_bPendingTemporary = true;
 }
+
+// Holds signals back while a temporary file is created and made known to the handler: one
+// handled in between would leave the file behind.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &m_previous);
+    }
+    ~SignalsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
+// ".<name>.<six random characters>.part" in the folder of finalPath.
+std::string TemporaryName(const std::string& finalPath, std::mt19937& random)
+{
+    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    size_t slash = finalPath.rfind('/');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart, kNamePartLimit) + ".";
+    std::uniform_int_distribution<size_t> pick(0, sizeof kCharacters - 2);
+    for (int k = 0; k < 6; ++k)
+        name += kCharacters[pick(random)];
+    return name + ".part";
+}
+
+// Puts a rename on the disk; a folder that cannot be synced leaves it to the system.
+void SyncFolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 OutputFile::~OutputFile()
 {
-    Close();
+    Discard();
 }
 
 bool OutputFile::Create(const std::string& path, const FileIdentity& source)
 {
-    Close();
-    // Not truncated at open: what is there must first be known not to be the source.
-    // O_NOFOLLOW: a planted symbolic link never redirects the output elsewhere.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    Discard();
+    std::random_device seed;
+    std::mt19937 random(seed());
+    SignalsHeldBack heldBack;
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TemporaryName(path, random);
+        // A new file of our own, never one (or a link) that is already there; its mode is the
+        // one the final file would get.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && !(FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} == source)
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        // A new file is not truncated: on some file systems a truncation makes close() wait
-        // for the whole output to reach the disk.
-        && (st.st_size == 0 || ::ftruncate(fd, 0) == 0);
-    if (!usable) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
+        ::unlink(temp.c_str());
         return false;
     }
+    SetPendingTemporary(temp);
     m_fd = fd;
     m_nPosition = 0;
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
+    m_strFinalPath = path;
+    m_strTempPath = temp;
+    m_sourceIdentity = source;
     return true;
 }
 
@@ -106,16 +181,55 @@ void OutputFile::Flush()
     m_buffer.clear();
 }
 
-bool OutputFile::Close()
+// The file takes its final name only once every byte of it is on the disk: a crash right
+// after the rename must not leave an empty or cut file under that name.
+bool OutputFile::Commit()
 {
     if (m_fd < 0)
-        return true;
+        return false;
+    bool ok = CloseFile(true);
+    // The check before the question cannot see what changes during the job: a rename over
+    // the source's own name (or another link to it) would take the source's bytes away.
+    if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity)
+        ok = false;
+    if (ok && ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0)
+        ok = false;
+    if (ok)
+        SyncFolderOf(m_strFinalPath);
+    else
+        ::unlink(m_strTempPath.c_str());
+    g_bPendingTemporary = false;
+    m_strTempPath.clear();
+    return ok;
+}
+
+void OutputFile::Discard()
+{
+    if (m_fd < 0)
+        return;
+    CloseFile(false);
+    ::unlink(m_strTempPath.c_str());
+    g_bPendingTemporary = false;
+    m_strTempPath.clear();
+}
+
+void OutputFile::RemovePendingTemporary() noexcept
+{
+    if (g_bPendingTemporary)
+        ::unlink(g_pendingTemporary);
+}
+
+bool OutputFile::CloseFile(bool bSync)
+{
     bool ok = true;
     try {
         Flush();
     } catch (const JobAbort&) {
         ok = false;
     }
+    // EINVAL: a file system that has nothing to sync.
+    if (ok && bSync && ::fsync(m_fd) != 0 && errno != EINVAL)
+        ok = false;
     if (::close(m_fd) != 0)
         ok = false;
     m_fd = -1;

@@ -9,8 +9,11 @@
 #include "engine/FileIdentity.h"
 #include "engine/SourceFile.h"
 
-// The output of a repair job: created or truncated, write-only, locked exclusively, written
-// through a buffer. Write failures end the job (JobAbort).
+// The output of a repair job. It is written into a temporary file of its own in the folder of
+// the final name, locked exclusively and written through a buffer, and takes the final name
+// only once it is whole: a failed or ended job never leaves a cut file under that name, and a
+// file already there keeps its bytes until the new one replaces it. Write failures end the
+// job (JobAbort).
 class OutputFile {
 public:
     OutputFile() = default;
@@ -18,9 +21,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Creates the file, or truncates it when it exists. Fails, leaving an existing file as it
-    // was, when the file cannot be opened or locked, when it is not a regular file, or when it
-    // is the file `source` (writing it would destroy the source).
+    // Creates a new temporary file beside `path` (nothing at `path` is touched); false when
+    // the folder does not take it.
     bool Create(const std::string& path, const FileIdentity& source);
 
     void Write(const uint8_t* data, size_t n);
@@ -32,15 +34,27 @@ public:
     // Bytes written so far: the offset the next byte gets.
     uint64_t Position() const { return m_nPosition; }
 
-    // Writes what is buffered and closes; false when that fails. Also used after a failed or
-    // ended job, where the result does not matter: the partial output stays on disk.
-    bool Close();
+    // Writes what is buffered, puts the file on the disk, closes it and renames it over the
+    // final name. False when any of that fails, or when the final name has meanwhile become
+    // the source: the temporary file is then removed and the final name keeps what it had.
+    bool Commit();
+    // Closes and removes the temporary file after a failed or ended job.
+    void Discard();
     bool IsOpen() const { return m_fd >= 0; }
+
+    // Removes the temporary file of the output being written, if any. Only async-signal-safe
+    // calls: for a signal handler that ends the process at once.
+    static void RemovePendingTemporary() noexcept;
 
 private:
     void Flush();
+    // Writes what is buffered (and with bSync puts it on the disk) and closes.
+    bool CloseFile(bool bSync);
 
     int m_fd = -1;
     uint64_t m_nPosition = 0;
     std::vector<uint8_t> m_buffer;
+    std::string m_strFinalPath;
+    std::string m_strTempPath;
+    FileIdentity m_sourceIdentity;
 };

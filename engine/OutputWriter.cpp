@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/JobAbort.h"
 #include "engine/PDF_Repair.h"
 
 std::string PDF_Repair::FormatDecimal(uint64_t value)
@@ -45,6 +46,9 @@ void PDF_Repair::FinishOutput()
     if (m_trailers.empty() || m_bTrailerIncomplete)
         MakeTrailer();
     CopyObjects();
+    // A document without a page is no repair, whatever else was found.
+    if (m_nPagesListed == 0)
+        throw JobAbort{JobAbort::NoPageRecovered};
     WriteCatalog();
     WriteXref();
     WriteTrailer();

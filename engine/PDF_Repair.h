@@ -92,8 +92,10 @@ public:
     // workspace folder (analysis mode), reporting to the progress target of the mode.
     // Returns 1 when the output was written and closed. Returns 0 when the source cannot be
     // opened, the overwrite question is answered No, the output cannot be created or would be
-    // the source itself, a read or write fails, or an end was requested; a message tells the
-    // user why, except after No and an end request. A partial output stays on disk.
+    // the source itself, a read or write fails, no page could be recovered, or an end was
+    // requested; a message tells the user why, except after No and an end request. The output
+    // is written under a temporary name and takes its final name only when it is whole: after
+    // a 0 the final name holds what it held before (an existing file keeps its bytes).
     int RepairFile(const std::string& sourcePath);
 
     // Writes the cross-reference section as entry k = k-th copied object, with the count of

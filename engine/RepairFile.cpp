@@ -87,6 +87,8 @@ int PDF_Repair::RepairFile(const std::string& sourcePath)
             ShowMessage(" Source file is not read !! ");
         else if (abort.reason == JobAbort::DestinationNotWritten)
             ShowMessage(" Destination file is not written !! ");
+        else if (abort.reason == JobAbort::NoPageRecovered)
+            ShowMessage(" No page could be recovered from this file !! ");
         return 0;
     }
     return CloseJob(1);
@@ -98,21 +100,23 @@ int PDF_Repair::CloseJob(int result)
     m_fileSource.Close();
     if (!m_fileDest.IsOpen())
         return result;
-    bool written = m_fileDest.Close();
-    if (result == 1 && !written) {
+    if (result != 1) {
+        m_fileDest.Discard();
+        return result;
+    }
+    if (!m_fileDest.Commit()) {
         ShowMessage(" Destination file is not written !! ");
         return 0;
     }
-    if (result == 1)
-        g_bRepairDone = 1;
-    return result;
+    g_bRepairDone = 1;
+    return 1;
 }
 
 void PDF_Repair::ClearJobState()
 {
     m_source.Finish();
     m_fileSource.Close();
-    m_fileDest.Close();
+    m_fileDest.Discard();
     m_nSourceLength = 0;
     m_objects.clear();
     m_pages.clear();
@@ -182,18 +186,20 @@ bool PDF_Repair::PrepareOutput(const std::string& outputPath)
     FileIdentity source = m_fileSource.Identity();
     struct stat st {};
     if (::lstat(outputPath.c_str(), &st) == 0) {
-        // On this platform an open file can be deleted: answering Yes would destroy the
-        // source, so an output that is the source itself is refused before any question.
+        // On this platform an open file can be replaced: answering Yes would put the output
+        // in place of the source, so an output that is the source itself (by any of its
+        // names) is refused before any question.
         if (IdentityOfPath(outputPath) == source) {
             ShowMessage(" Destination file is not opened !! ");
             return false;
         }
         if (!AskYesNo("File already exist. Do you want to overwrite?"))
             return false;
-        // Failures here are not examined: creating the output then tells.
-        if (S_ISREG(st.st_mode))
-            ::chmod(outputPath.c_str(), (st.st_mode & 07777) | S_IWUSR);
-        ::unlink(outputPath.c_str());
+        // The existing file stays until the whole output replaces it; a folder never can be.
+        if (S_ISDIR(st.st_mode)) {
+            ShowMessage(" Destination file is not opened !! ");
+            return false;
+        }
     }
     if (!m_fileDest.Create(outputPath, source)) {
         ShowMessage(" Destination file is not opened !! ");

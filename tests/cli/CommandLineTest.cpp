@@ -1,11 +1,18 @@
 // dovrel-repair run as a user runs it: folders, the overwrite choices, exit codes, and the
 // sample damaged file that the run script repairs.
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +100,7 @@ TEST_F(CommandLine, SomeFilesFail)
     Result run = Repair("-q -o out missing.pdf sample.pdf");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("dovrel-repair: Source file is not opened !! \n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("missing.pdf: not repaired\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("missing.pdf: not repaired: Source file is not opened !!\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("sample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Step"), std::string::npos) << run.out;
 }
@@ -105,6 +112,65 @@ TEST_F(CommandLine, NeverWritesOverTheSource)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find(" Destination file is not opened !! "), std::string::npos) << run.out;
     EXPECT_EQ(ReadBytes(dir / "sample.pdf"), before);
+}
+
+// Files in which no page can be found are not "repaired" into an empty document, in either
+// cross-reference layout: the line says why, nothing is written, the status is 1.
+TEST_F(CommandLine, NoPageIsAFailure)
+{
+    std::ofstream(dir / "empty.pdf");
+    std::ofstream(dir / "notes.txt") << "just some text\n";
+    for (const char* layout : {"", "--classic-xref "}) {
+        Result run = Repair(std::string(layout) + "-q -o out empty.pdf notes.txt sample.pdf");
+        EXPECT_EQ(run.status, 1) << layout;
+        for (const char* file : {"empty.pdf", "notes.txt"})
+            EXPECT_NE(run.out.find(std::string(file) + ": not repaired: No page could be recovered from this file !!\n"),
+                      std::string::npos)
+                << run.out;
+        EXPECT_NE(run.out.find("sample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator(dir / "out"))
+            written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, std::vector<std::string>{"sample.pdf"}) << layout;
+        fs::remove_all(dir / "out");
+    }
+}
+
+// Ctrl-C in the middle of a long repair: the program ends with 128 + SIGINT, and neither a cut
+// file under the final name nor the temporary file is left. The source is a page followed by
+// half a gigabyte of zeros (a sparse file), which keeps the scan busy.
+TEST_F(CommandLine, InterruptLeavesNoCutFile)
+{
+    {
+        std::ofstream(dir / "long.pdf") << "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+    }
+    fs::resize_file(dir / "long.pdf", std::uintmax_t{512} << 20);
+    fs::create_directory(dir / "out");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        if (::chdir(dir.c_str()) == 0)
+            ::execl(DOVREL_REPAIR_PROGRAM, "dovrel-repair", "-o", "out", "long.pdf", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The job is under way once its temporary file exists.
+    bool started = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!started && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
+        started = !fs::is_empty(dir / "out");
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started) << "the repair never began writing";
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << "status " << status;
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
 TEST_F(CommandLine, ClassicXrefOption)

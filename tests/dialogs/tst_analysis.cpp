@@ -124,6 +124,7 @@ private slots:
     void repairedFileEndsWithOk();
     void refusedOverwriteEndsWithCancel();
     void engineBoxIsShownOnUserInterfaceThread();
+    void noPageEndsWithCancel();
     void pauseHoldsJobUntilResume();
     void stopAnsweredNoWhilePausedStaysPaused();
     void stopAnsweredYesEndsWithOkAndNextShowingStartsFresh();
@@ -209,6 +210,25 @@ void tst_analysis::engineBoxIsShownOnUserInterfaceThread()
     QCOMPARE(boxes.threads.first(), qApp->thread());
 }
 
+// A file in which no page is found gives no preview: the engine's plain box, Cancel, and
+// nothing in the workspace folder.
+void tst_analysis::noPageEndsWithCancel()
+{
+    m_boxes.reset();
+    ThreadRecordingBoxes boxes;
+    SetSingleFileList(m_env->MakeFile("notes.pdf", "just some text\n"));
+    const QString folder = m_env->TempFolder() + "/" + m_host.NextFolderName();
+
+    QCOMPARE(RunAnalysis(), int(QDialog::Rejected));
+
+    QCOMPARE(g_bRepairDone, 0);
+    QCOMPARE(boxes.texts, QStringList{" No page could be recovered from this file !! "});
+    QCOMPARE(boxes.captions, QStringList{"tst_analysis"});
+    QCOMPARE(boxes.icons.first(), MsgIcon::Exclamation);
+    QVERIFY(QDir(folder).exists());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 void tst_analysis::pauseHoldsJobUntilResume()
 {
     const int endCode = RunAnalysis(Once(Always, [] {
@@ -262,9 +282,10 @@ void tst_analysis::stopAnsweredYesEndsWithOkAndNextShowingStartsFresh()
     }));
     QCOMPARE(endCode, int(QDialog::Accepted));
     QCOMPARE(g_bRepairDone, 0);
-    const QByteArray partial = MainTestEnvironment::ReadBytes(QString::fromStdString(g_strOutputPath));
-    QVERIFY(partial.startsWith("%PDF-1.4"));
-    QVERIFY(!partial.contains("%%EOF"));
+    // The stopped job leaves nothing in its workspace folder, not even its temporary file.
+    const QFileInfo stopped(QString::fromStdString(g_strOutputPath));
+    QVERIFY(!stopped.exists());
+    QCOMPARE(stopped.dir().entryList(QDir::Files | QDir::Hidden), QStringList{});
 
     QString pauseTextWhileRunning;
     const int secondEndCode = RunAnalysis(Once(Always, [&] { pauseTextWhileRunning = Pause()->text(); }));
@@ -325,12 +346,14 @@ void tst_analysis::escapeAnsweredYesEndsProcess()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 
-    // No workspace clean-up ran: the child's partial output is still there.
+    // The process ended at once: its temporary file may stay, but nothing ever took the
+    // output's final name, so the only damaged.pdf is the child's source.
     QStringList outputs;
-    QDirIterator it(childRoot, {"damaged.pdf"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(childRoot, {"damaged.pdf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         outputs += it.next();
-    QCOMPARE(outputs.size(), 2);  // the child's source and its output
+    QCOMPARE(outputs.size(), 1);
+    QVERIFY(outputs.first().endsWith("/files/damaged.pdf"));
 }
 
 void tst_analysis::escapeAnsweredYesChild()

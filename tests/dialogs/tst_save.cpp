@@ -87,6 +87,7 @@ private slots:
     void saveAllOfThreeFiles();
     void saveAllWhoseLastFileIsDeclined();
     void saveAllWhoseEarlierFileIsDeclined();
+    void saveAllWhoseEarlierFileIsNotWritten_data();
     void saveAllWhoseEarlierFileIsNotWritten();
     void saveIntoTheSourceFolderKeepsTheSource();
     void pauseThenStopAnsweredNoStaysPaused();
@@ -292,20 +293,32 @@ void tst_save::saveAllWhoseEarlierFileIsDeclined()
     QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
 }
 
-// A file that could not be written is not passed over in silence.
+void tst_save::saveAllWhoseEarlierFileIsNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << " Source file is not opened !! ";
+    QTest::newRow("no page") << QByteArray("just some text\n") << " No page could be recovered from this file !! ";
+}
+
+// A file that could not be written, or in which no page was found, is not passed over in
+// silence, and nothing of it is left in the destination.
 void tst_save::saveAllWhoseEarlierFileIsNotWritten()
 {
-    const QString missing = m_kit->Env().Path("files/missing.pdf");
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString missing = bytes.isEmpty() ? m_kit->Env().Path("files/missing.pdf")
+                                            : m_kit->Env().MakeFile("notes.pdf", bytes);
     PreviewTestKit::SetFileList({m_sources[0], missing, m_sources[2]});
-    const QString destination = MakeDestination("earlier-failed");
+    const QString destination = MakeDestination(QStringLiteral("earlier-failed-") + QTest::currentDataTag());
     m_kit->Picks().QueueFolder(destination);
     CompletionWatcher completion;
 
     SaveAllFiles();
 
     QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
-    QCOMPARE(m_kit->Boxes().Boxes().first().text, QString(" Source file is not opened !! "));
-    QCOMPARE(QDir(destination).entryList(QDir::Files), (QStringList{"a.pdf", "c.pdf"}));
+    QCOMPARE(m_kit->Boxes().Boxes().first().text, message);
+    QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.pdf", "c.pdf"}));
     QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved. "
                                       "The activity log names it."));
     QCOMPARE(LogGrowth(), "\r\n\r\nNot saved:   " + missing.toUtf8()

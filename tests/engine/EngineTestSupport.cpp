@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +39,11 @@ std::string ReadFileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+const std::string kNoPageMessage = " No page could be recovered from this file !! ";
+
 std::string OneObjectSource(size_t fill)
 {
-    std::string source = "%PDF-1.4\n1 0 obj\n<</A (" + std::string(fill, 'x') + ")>>\nendobj\n";
+    std::string source = "%PDF-1.4\n1 0 obj\n<</Type/Page/A (" + std::string(fill, 'x') + ")>>\nendobj\n";
     source += "%" + std::string(1500 - source.size() - 2, '-') + "\n";
     return source;
 }
@@ -91,4 +94,21 @@ RepairRun EngineTest::Repair(const std::string& bytes, bool classicXref)
     run.result = engine.RepairFile(source);
     run.output = ReadFileBytes(g_strOutputPath);
     return run;
+}
+
+void EngineTest::ExpectNoPageFailure(const RepairRun& run, const std::string& label)
+{
+    EXPECT_EQ(run.result, 0) << label;
+    EXPECT_EQ(host.messages, std::vector<std::string>{kNoPageMessage}) << label;
+    EXPECT_EQ(g_bRepairDone, 0) << label;
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{}) << label;
+}
+
+std::vector<std::string> EngineTest::OutputFolderEntries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(g_strDestFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -23,8 +23,9 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
-// A 1500-byte source holding one object whose string is `fill` bytes long; the rest is a
-// comment. Its copy makes the output 39 + fill bytes long.
+extern const std::string kNoPageMessage;
+// A 1500-byte source holding one page whose string is `fill` bytes long; the rest is a
+// comment. Its copy makes the output 49 + fill bytes long.
 std::string OneObjectSource(size_t fill);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
@@ -69,6 +70,11 @@ protected:
     std::string MakeSource(const std::string& bytes, const std::string& name = "damaged.pdf");
     // Repairs bytes with a fresh engine; the output is read back from g_strOutputPath.
     RepairRun Repair(const std::string& bytes, bool classicXref = false);
+    // A job that recovered no page: result 0, its message, and nothing at all in the output
+    // folder (no temporary file either).
+    void ExpectNoPageFailure(const RepairRun& run, const std::string& label);
+    // The names in the output folder.
+    std::vector<std::string> OutputFolderEntries() const;
 
     TempDir dir;
     FakeHost host;

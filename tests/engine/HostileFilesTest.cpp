@@ -1,6 +1,6 @@
 // Sources and destinations that are not what they should be: a folder, a FIFO, a file that
-// cannot be read, a destination that is read-only or full, a source that is deleted or cut
-// short while the job reads it.
+// cannot be read, a destination that is read-only or full, a job ended half way, a source
+// that is deleted or cut short while the job reads it.
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -10,16 +10,17 @@
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "engine/FileIdentity.h"
 
 namespace {
 
 const std::string kSource = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
 
-// A source of about `megabytes` MB: objects 1, 2, ... of 1000 bytes each.
+// A source of about `megabytes` MB: a page, then objects 2, 3, ... of 1000 bytes each.
 std::string ObjectsSource(size_t megabytes)
 {
-    std::string source = "%PDF-1.4\n";
-    for (int n = 1; source.size() < megabytes << 20; ++n) {
+    std::string source = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+    for (int n = 2; source.size() < megabytes << 20; ++n) {
         std::string header = std::to_string(n) + " 0 obj\n(";
         source += header + std::string(1000 - header.size() - 9, 'x') + ")\nendobj\n";
     }
@@ -45,18 +46,20 @@ private:
     bool m_bMounted = false;
 };
 
-// Calls `action` at the job's first progress report of step `step`.
+// Calls `action` at the job's first progress report of step `actAtStep` that shows at least
+// `actAtPercent`.
 struct ActingTarget : ProgressTarget {
     void BeginStep(const std::string& label) override { step = label.find("Step 2") != std::string::npos ? 2 : 1; }
-    void SetPercent(int) override
+    void SetPercent(int percent) override
     {
-        if (step == actAtStep && action) {
+        if (step == actAtStep && percent >= actAtPercent && action) {
             action();
             action = nullptr;
         }
     }
     int step = 0;
     int actAtStep = 1;
+    int actAtPercent = 0;
     std::function<void()> action;
 };
 
@@ -131,6 +134,8 @@ TEST_F(HostileFiles, DestinationFolderReadOnly)
     EXPECT_EQ(ReadFileBytes(source), kSource);
 }
 
+// A save that does not fit leaves nothing under the final name, or, after Yes to the
+// overwrite question, the file that was there with its bytes; no temporary file stays.
 TEST_F(HostileFiles, DestinationFolderFull)
 {
     const std::string bytes = ObjectsSource(1);
@@ -138,10 +143,69 @@ TEST_F(HostileFiles, DestinationFolderFull)
     TmpfsMount small(g_strDestFolder, 0, "size=64k");
     if (!small.Mounted())
         GTEST_SKIP() << "a full destination needs a small tmpfs, which only root can mount";
+    const std::string output = g_strDestFolder + "damaged.pdf";
+    const std::string old = "%PDF-1.4 the earlier copy\n";
+    for (bool existing : {false, true}) {
+        host.messages.clear();
+        host.answerYes = existing;
+        if (existing) {
+            WriteFileBytes(output, old);
+        }
+        EXPECT_EQ(RunOn(source), 0);
+        EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
+        EXPECT_EQ(g_bRepairDone, 0);
+        EXPECT_EQ(OutputFolderEntries(), existing ? std::vector<std::string>{"damaged.pdf"} : std::vector<std::string>{});
+        if (existing) {
+            EXPECT_EQ(ReadFileBytes(output), old);
+        }
+    }
+    EXPECT_TRUE(ReadFileBytes(source) == bytes);
+}
+
+// Ended half way through the copy of a large save, with a good part already written: the
+// temporary file goes, and the file that was there keeps its bytes.
+TEST_F(HostileFiles, EndInTheMiddleOfALargeSave)
+{
+    const std::string bytes = ObjectsSource(4);
+    std::string source = MakeSource(bytes);
+    TmpfsMount small(g_strDestFolder, 0, "size=8m");
+    const std::string output = g_strDestFolder + "damaged.pdf";
+    const std::string old = "%PDF-1.4 the earlier copy\n";
+    WriteFileBytes(output, old);
+    host.answerYes = true;
+    uintmax_t writtenAtTheEnd = 0;
+    ActingTarget stopper;
+    stopper.actAtStep = 2;
+    stopper.actAtPercent = 50;
+    stopper.action = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(g_strDestFolder))
+            if (entry.path().filename() != "damaged.pdf")
+                writtenAtTheEnd = entry.file_size();
+        g_jobControl.RequestEnd();
+    };
+    g_pSaveDlg = &stopper;
+    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_GT(writtenAtTheEnd, uintmax_t{1} << 20);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_EQ(ReadFileBytes(output), old);
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
+}
+
+// Another name of the source put at the final name while the job runs: the finished output
+// never replaces it.
+TEST_F(HostileFiles, FinalNameBecomesTheSourceDuringTheJob)
+{
+    std::string source = MakeSource(kSource);
+    const std::string output = g_strDestFolder + "damaged.pdf";
+    ActingTarget linker;
+    linker.action = [&] { ::link(source.c_str(), output.c_str()); };
+    g_pSaveDlg = &linker;
     EXPECT_EQ(RunOn(source), 0);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
-    EXPECT_EQ(g_bRepairDone, 0);
-    EXPECT_TRUE(ReadFileBytes(source) == bytes);
+    EXPECT_EQ(ReadFileBytes(source), kSource);
+    EXPECT_EQ(IdentityOfEntry(output), IdentityOfPath(source));
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
 }
 
 // The job holds the source open: a deletion takes nothing from it.

@@ -1,5 +1,6 @@
 // Hostile sources: what the job makes of each (result, messages, whole output where it is
-// small), and that the source is byte-identical afterwards. The expected outputs were worked out
+// small, or the failure when no page is found), and that the source is byte-identical
+// afterwards. The expected outputs were worked out
 // by hand: header (14 bytes), copied objects newest first, page-tree root, catalog,
 // cross-reference table by object number, trailer, tail.
 #include <string>
@@ -29,58 +30,34 @@ std::string Entry(size_t offset)
     return std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
 }
 
-// The output of a source in which nothing was recorded, with the catalog numbered `catalog`
-// (3 unless a trailer names another).
-std::string NothingRecorded(int catalog)
-{
-    std::string table = kFree + kFree + Entry(14);
-    for (int n = 3; n < catalog; ++n)
-        table += kFree;
-    table += Entry(80);
-    std::string c = std::to_string(catalog);
-    return kHeader + "2 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n" + c
-        + " 0 obj\n<</Type/Catalog/Pages 2 0 R\n>>\nendobj\n" + "\nxref\n0 " + std::to_string(catalog + 1) + "\n"
-        + table + " \ntrailer\n<< \n/Size " + std::to_string(catalog + 1) + " \n/Root " + c
-        + " 0 R  \r\n>>\nstartxref\n127\n%%EOF\n";
-}
+// The expected output of a source that yields no page: there is none, the job fails.
+const std::string kNoPage;
 
 // "7 0 obj " and then "obj endobj 0 obj " `units` times, all on one line: every " 0 obj" opens
 // an object that the next endobj closes, and each reads as number 7 (the number that begins
 // the line). Each object's bytes start after the endobj of the one before, never at the line's
-// beginning, so the output grows with the source, not with its square.
+// beginning, so the output would grow with the source, not with its square (the size limit of
+// the test turns a square into a write failure). None of them is a page.
 std::string OneLineOfObjects(size_t units)
 {
     return "%PDF-1.4\n7 0 obj " + Repeat("obj endobj 0 obj ", units);
 }
 
-std::string OneLineOfObjectsOutput(size_t units)
-{
-    const size_t pages = 14 + 18 * (units - 1) + 19;
-    const size_t catalog = pages + 66;
-    return kHeader + Repeat(" 0 obj obj endobj\n", units - 1) + "7 0 obj obj endobj\n"
-        + "9 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
-          "10 0 obj\n<</Type/Catalog/Pages 9 0 R\n>>\nendobj\n"
-          "\nxref\n0 11\n"
-        + Repeat(kFree, 7) + Entry(14) + kFree + Entry(pages) + Entry(catalog)
-        + " \ntrailer\n<< \n/Size 11 \n/Root 10 0 R  \r\n>>\nstartxref\n" + std::to_string(catalog + 48)
-        + "\n%%EOF\n";
-}
-
 struct HostileCase {
     const char* name;
     std::string source;
-    std::string output;
+    std::string output; // the whole output, or kNoPage
 };
 
 std::vector<HostileCase> HostileCases()
 {
     std::vector<HostileCase> cases;
 
-    cases.push_back({"EmptyFile", "", NothingRecorded(3)});
+    cases.push_back({"EmptyFile", "", kNoPage});
 
     // The /Kids look-back for the holder finds no object header before offset 8: the scan
     // ends there and the page after it is never seen.
-    cases.push_back({"KidsAtOffset8", "%PDF-1.4Kids [2 0 R]\n2 0 obj\n<</Type/Page>>\nendobj\n", NothingRecorded(3)});
+    cases.push_back({"KidsAtOffset8", "%PDF-1.4Kids [2 0 R]\n2 0 obj\n<</Type/Page>>\nendobj\n", kNoPage});
 
     // Numbers beyond the 32-bit range read as the nearest 32-bit value. The lowest, widened
     // with its sign, is the highest number compared unsigned, so the root and the catalog get
@@ -95,11 +72,9 @@ std::vector<HostileCase> HostileCases()
 
     // Without a number at the start of the line every object reads as number 0, which Step 2
     // leaves out (it is also the page-tree holder's number when no /Kids was found).
-    cases.push_back({"NothingButObjEndobjAndHeaders", "%PDF-1.4\n" + Repeat("obj endobj 0 obj ", 100000),
-                     NothingRecorded(3)});
-    cases.push_back({"ObjEndobjAndHeadersRepeatedOnOneLine", OneLineOfObjects(3), OneLineOfObjectsOutput(3)});
-    cases.push_back({"ObjEndobjAndHeadersRepeatedAHundredThousandTimes", OneLineOfObjects(100000),
-                     OneLineOfObjectsOutput(100000)});
+    cases.push_back({"NothingButObjEndobjAndHeaders", "%PDF-1.4\n" + Repeat("obj endobj 0 obj ", 100000), kNoPage});
+    cases.push_back({"ObjEndobjAndHeadersRepeatedOnOneLine", OneLineOfObjects(3), kNoPage});
+    cases.push_back({"ObjEndobjAndHeadersRepeatedAHundredThousandTimes", OneLineOfObjects(100000), kNoPage});
 
     // The array of object 1 never closes: its walk reads on through objects 3 to 5 and takes
     // the references of object 5's plain array, up to the "]" there. Object 1 holds it and is
@@ -149,7 +124,7 @@ std::vector<HostileCase> HostileCases()
     // Many trailers, none closed: each is read up to the next, and the last one is in effect.
     cases.push_back({"AHundredThousandTrailersWithoutClosingBracket",
         "%PDF-1.4\n" + Repeat("trailer /Size 9 /Root 1 0 R ", 100000) + "trailer <</Size 12/Root 7 0 R",
-        NothingRecorded(7)});
+        kNoPage});
 
     return cases;
 }
@@ -162,11 +137,15 @@ TEST_F(HostileInput, WholeOutputs)
     for (const HostileCase& c : HostileCases()) {
         host.messages.clear();
         RepairRun run = Repair(c.source);
+        EXPECT_TRUE(ReadFileBytes(dir.Path("src/damaged.pdf")) == c.source) << c.name << ": the source changed";
+        if (c.output == kNoPage) {
+            ExpectNoPageFailure(run, c.name);
+            continue;
+        }
         EXPECT_EQ(run.result, 1) << c.name;
         EXPECT_TRUE(host.messages.empty()) << c.name;
         EXPECT_TRUE(run.output == c.output) << c.name << ": output of " << run.output.size() << " bytes, expected "
                                             << c.output.size() << (run.output.size() < 2000 ? "\n" + run.output : "");
-        EXPECT_TRUE(ReadFileBytes(dir.Path("src/damaged.pdf")) == c.source) << c.name << ": the source changed";
     }
 }
 

@@ -60,20 +60,18 @@ protected:
     int result = -1;
 };
 
-const std::string kHeader = "%PDF-1.4\r%\xE2\xE3\xCF\n";
-
 } // namespace
 
 TEST_F(JobControlTest, HoldStopsTheJobUntilLifted)
 {
-    RepairRun reference = Repair(OneObjectSource(975));
+    RepairRun reference = Repair(OneObjectSource(965));
     acting.calls.clear();
     acting.onCall = [](const std::string& call) {
         if (call == "percent 34")
             g_jobControl.RequestHold();
     };
     std::filesystem::remove(g_strOutputPath);
-    StartJob(OneObjectSource(975));
+    StartJob(OneObjectSource(965));
     ASSERT_TRUE(JobWaits());
     // Held at the check point right after the first report: nothing further happens.
     EXPECT_EQ(acting.calls, (std::vector<std::string>{"step ( Step 1 / 2 )", "percent 34"}));
@@ -83,29 +81,34 @@ TEST_F(JobControlTest, HoldStopsTheJobUntilLifted)
     EXPECT_EQ(ReadFileBytes(g_strOutputPath), reference.output);
 }
 
-TEST_F(JobControlTest, EndDuringScanLeavesHeaderOnly)
+TEST_F(JobControlTest, EndDuringScanLeavesNothing)
 {
     acting.onCall = [](const std::string& call) {
         if (call == "percent 34")
             g_jobControl.RequestEnd();
     };
-    StartJob(OneObjectSource(975));
+    StartJob(OneObjectSource(965));
     EXPECT_EQ(FinishJob(), 0);
     EXPECT_EQ(g_bRepairDone, 0);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(acting.calls.back(), "percent 34");
-    EXPECT_EQ(ReadFileBytes(g_strOutputPath), kHeader);
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{});
 }
 
-TEST_F(JobControlTest, EndDuringCopyStopsAfterTheObject)
+// Ended in the copy after Yes to the overwrite question: the file that was there stays whole.
+TEST_F(JobControlTest, EndDuringCopyKeepsTheExistingFile)
 {
+    WriteFileBytes(g_strDestFolder + "damaged.pdf", "old");
+    host.answerYes = true;
     acting.onCall = [](const std::string& call) {
         if (call == "step ( Step 2 / 2 )")
             g_jobControl.RequestEnd();
     };
-    StartJob("%PDF-1.4\n1 0 obj\n<</A 1>>\nendobj\n2 0 obj\n<</B 2>>\nendobj\n");
+    StartJob("%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n2 0 obj\n<</B 2>>\nendobj\n");
     EXPECT_EQ(FinishJob(), 0);
-    EXPECT_EQ(ReadFileBytes(g_strOutputPath), kHeader + "2 0 obj\n<</B 2>>\nendobj\n");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadFileBytes(g_strDestFolder + "damaged.pdf"), "old");
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
 }
 
 TEST_F(JobControlTest, EndWhileHeld)
@@ -114,7 +117,7 @@ TEST_F(JobControlTest, EndWhileHeld)
         if (call == "percent 34")
             g_jobControl.RequestHold();
     };
-    StartJob(OneObjectSource(975));
+    StartJob(OneObjectSource(965));
     ASSERT_TRUE(JobWaits());
     g_jobControl.RequestEnd();
     EXPECT_EQ(FinishJob(), 0);

@@ -97,8 +97,9 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
         {"WithoutFirst", ContainerWith("/N 1/Filter/FlateDecode", Deflate(index + kPage)), kTrailer},
         {"NotZlib", ContainerWith("/N 1/First 4/Filter/FlateDecode", "\x01\x02\x03\x04\x05"), kTrailer},
     };
+    // Page 4 makes the job succeed without the page inside the stream.
     for (const Case& c : cases) {
-        RepairRun run = Repair("%PDF-1.5\n" + c.container + c.rest);
+        RepairRun run = Repair("%PDF-1.5\n" + Obj(4, kPage) + c.container + c.rest);
         EXPECT_NE(run.output.find(c.container), std::string::npos) << c.name;
         EXPECT_EQ(FirstCopyOf(run.output, 6), "") << c.name;
     }

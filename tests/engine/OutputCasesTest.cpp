@@ -39,16 +39,8 @@ const std::string kSmallNumberedXref = "\nxref\n0 7\n" + kFree + "0000000190 000
 const std::string kSmallOutput = kSmallBody + kSmallNumberedXref
     + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n";
 
-// The output of a source in which nothing was recorded.
-std::string EmptyOutput(const std::string& version)
-{
-    return "%PDF-" + version + "\r%\xE2\xE3\xCF\n"
-        + "2 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
-          "3 0 obj\n<</Type/Catalog/Pages 2 0 R\n>>\nendobj\n"
-          "\nxref\n0 4\n"
-        + kFree + kFree + "0000000014 00000 n \n0000000080 00000 n \n"
-        + " \ntrailer\n<< \n/Size 4 \n/Root 3 0 R  \r\n>>\nstartxref\n127\n%%EOF\n";
-}
+// The expected output of a source that yields no page: there is none, the job fails.
+const std::string kNoPage;
 
 // Appends a comment line that brings source to `length` bytes.
 void PadTo(std::string& source, size_t length)
@@ -68,14 +60,14 @@ void Place(std::string& source, const std::string& piece, const std::string& key
 struct OutputCase {
     const char* name;
     std::string source;
-    std::string expected;
+    std::string expected; // the whole output, or kNoPage
 };
 
 std::vector<OutputCase> Cases()
 {
     std::vector<OutputCase> cases;
 
-    cases.push_back({"EightByteSourceGetsEmptyStructure", "%PDF-1.7", EmptyOutput("1.7")});
+    cases.push_back({"EightByteSourceHasNoPage", "%PDF-1.7", kNoPage});
 
     cases.push_back({"SmallFileIsRebuilt", kSmallFile, kSmallOutput});
 
@@ -143,10 +135,10 @@ std::vector<OutputCase> Cases()
             + "\r\n>>\nstartxref\n263\n%%EOF\n"});
 
     // A "Kids" before any object header or endobj: the holder walk reaches offset 0 and the
-    // scan ends there, so the object after it is never seen.
+    // scan ends there, so the page after it is never seen.
     cases.push_back({"KidsBeforeAnyObjectEndsScan",
         "%PDF-1.4\n<</Kids [1 0 R]>>\n1 0 obj\n<</Type/Page>>\nendobj\ntrailer\n<</Size 2/Root 1 0 R>>\n",
-        EmptyOutput("1.4")});
+        kNoPage});
 
     // Without page dictionaries the /Kids references serve, last reference first; the
     // objects are not pages, so their /Parent stays.
@@ -161,18 +153,12 @@ std::vector<OutputCase> Cases()
             + "0000000080 00000 n \n0000000152 00000 n \n"
               " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n199\n%%EOF\n"});
 
-    // A page naming a content stream that was not recorded is left out; the root's /Kids
-    // is then empty, since there was a candidate.
+    // A page naming a content stream that was not recorded is left out; as the only page, it
+    // leaves the job without any.
     cases.push_back({"PageWithMissingContentsIsLeftOut",
         "%PDF-1.4\n" + kCatalog1 + kTree2
             + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4 + kTrailer,
-        kHeader + kStream4 + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n"
-            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [ ]\n/Count 0\n>>\nendobj\n"
-              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-              "\nxref\n0 7\n"
-            + kFree + "0000000192 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
-            + "0000000132 00000 n \n"
-              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n239\n%%EOF\n"});
+        kNoPage});
 
     // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, and it is
     // listed first (it has no /Contents).
@@ -188,15 +174,16 @@ std::vector<OutputCase> Cases()
               " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n243\n%%EOF\n"});
 
     // Generation 1 is not recorded; a second header before endobj drops the first object;
-    // a header after an endobj on one line reads as number 0, which Step 2 leaves out.
+    // a header after an endobj on one line reads as number 0, which Step 2 leaves out. The
+    // page 4 (30 bytes) is all that is copied.
     cases.push_back({"GenerationsAndUnclosedHeaders",
-        "%PDF-1.4\n7 1 obj\n<<>>\nendobj\n3 0 obj\n<<>>\n4 0 obj\n<</A 1>>\nendobj 13 0 obj\n<</B 2>>\nendobj\n",
-        kHeader + "4 0 obj\n<</A 1>>\nendobj\n"
-            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+        "%PDF-1.4\n7 1 obj\n<<>>\nendobj\n3 0 obj\n<<>>\n4 0 obj\n<</Type/Page>>\nendobj 13 0 obj\n<</B 2>>\nendobj\n",
+        kHeader + "4 0 obj\n<</Type/Page>>\nendobj\n"
+            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [4 0 R  ]\n/Count 1\n>>\nendobj\n"
               "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
               "\nxref\n0 8\n"
-            + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000038 00000 n \n0000000104 00000 n \n"
-            + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n151\n%%EOF\n"});
+            + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000044 00000 n \n0000000110 00000 n \n"
+            + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n157\n%%EOF\n"});
 
     // A negative object number counts as the highest (compared unsigned), so the root's
     // number wraps round to 1, and the page prints as twenty digits.
@@ -210,26 +197,27 @@ std::vector<OutputCase> Cases()
             + " \ntrailer\n<< \n/Size 3 \n/Root 2 0 R  \r\n>>\nstartxref\n177\n%%EOF\n"});
 
     // The "j" boundary test: an "obj" whose j is the first scanned byte opens an object
-    // whose header began before offset 8 (the number text starts after byte 0).
+    // whose header began before offset 8 (the number text starts after byte 0). The page 12
+    // takes 31 bytes, the root 14 (from 45) 68.
     cases.push_back({"ObjWhoseJOpensTheScan",
-        "x12 0 obj\n<<>>\nendobj\n",
-        kHeader + "12 0 obj\n<<>>\nendobj\n"
-            + "14 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+        "x12 0 obj\n<</Type/Page>>\nendobj\n",
+        kHeader + "12 0 obj\n<</Type/Page>>\nendobj\n"
+            + "14 0 obj\n<< \n   /Type /Pages\n   /Kids [12 0 R  ]\n/Count 1\n>>\nendobj\n"
               "15 0 obj\n<</Type/Catalog/Pages 14 0 R\n>>\nendobj\n"
               "\nxref\n0 16\n"
-            + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000035 00000 n \n0000000102 00000 n \n"
-            + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n151\n%%EOF\n"});
+            + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000045 00000 n \n0000000113 00000 n \n"
+            + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n162\n%%EOF\n"});
 
-    // A large object (copied file to file) comes out byte for byte.
+    // A large page (copied file to file) comes out byte for byte: 70051 bytes from 14.
     {
-        std::string object = "1 0 obj\n<</L 1>>stream\n" + std::string(70000, 'z') + "\nendstream\n";
+        std::string object = "1 0 obj\n<</Type/Page/L 1>>stream\n" + std::string(70000, 'z') + "\nendstream\n";
         cases.push_back({"LargeObjectIsCopiedWhole", "%PDF-1.4\n" + object + "endobj\n",
             kHeader + object + "endobj\n"
-                + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
+                + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R  ]\n/Count 1\n>>\nendobj\n"
                   "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n"
                   "\nxref\n0 5\n"
-                + kFree + "0000000014 00000 n \n" + kFree + "0000070055 00000 n \n0000070121 00000 n \n"
-                + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n70168\n%%EOF\n"});
+                + kFree + "0000000014 00000 n \n" + kFree + "0000070065 00000 n \n0000070131 00000 n \n"
+                + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n70178\n%%EOF\n"});
     }
 
     // Keywords cut by the old 512-byte windows (at 520, 1032, 1544, 2056, 2568) are all
@@ -266,6 +254,10 @@ class OutputCases : public EngineTest, public ::testing::WithParamInterface<Outp
 TEST_P(OutputCases, WholeOutputMatches)
 {
     RepairRun run = Repair(GetParam().source);
+    if (GetParam().expected == kNoPage) {
+        ExpectNoPageFailure(run, GetParam().name);
+        return;
+    }
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.output, GetParam().expected);
     EXPECT_TRUE(host.messages.empty());
@@ -283,12 +275,8 @@ TEST_F(EngineTest, ClassicXrefLayout)
                   + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
                     " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n");
 
-    RepairRun empty = Repair("%PDF-1.7", true);
-    EXPECT_EQ(empty.output, "%PDF-1.7\r%\xE2\xE3\xCF\n"
-                            "2 0 obj\n<< \n   /Type /Pages\n   /Kids [0 0 R  ]\n/Count 0\n>>\nendobj\n"
-                            "3 0 obj\n<</Type/Catalog/Pages 2 0 R\n>>\nendobj\n"
-                            "\nxref\n0 2\n"
-                            " \ntrailer\n<< \n/Size 0 \n/Root 3 0 R  \r\n>>\nstartxref\n127\n%%EOF\n");
+    // No page fails in this layout too.
+    ExpectNoPageFailure(Repair("%PDF-1.7", true), "classic layout");
 
     // The usual /ID of two 16-byte strings without spaces: exactly its 70 bytes.
     std::string id = "[<" + std::string(32, 'A') + "><" + std::string(32, 'B') + ">]";
@@ -300,7 +288,8 @@ TEST_F(EngineTest, ClassicXrefLayout)
                     " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \n/ID" + id + "\r\n>>\nstartxref\n237\n%%EOF\n");
 }
 
-// The version digits of the header: 1.0 to 1.7 are kept, anything else becomes 1.4.
+// The version digits of the header: 1.0 to 1.7 are kept, anything else becomes 1.4. Each
+// source gets a page after its first eight bytes.
 TEST_F(EngineTest, HeaderVersion)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -308,7 +297,7 @@ TEST_F(EngineTest, HeaderVersion)
         {"%PDF-1x5", "1.4"}, {"%PDF-", "1.4"},      {"", "1.4"},          {"junk!1.3", "1.3"},
     };
     for (const auto& [source, version] : cases) {
-        RepairRun run = Repair(source);
+        RepairRun run = Repair(source + "\n%pad\n1 0 obj\n<</Type/Page>>\nendobj\n");
         EXPECT_EQ(run.output.substr(0, 14), "%PDF-" + version + "\r%\xE2\xE3\xCF\n") << source;
     }
 }

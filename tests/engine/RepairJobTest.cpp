@@ -60,15 +60,29 @@ TEST_F(RepairJob, OverwriteAnsweredNoLeavesExistingFile)
     EXPECT_EQ(g_bRepairDone, 0);
 }
 
+// Yes replaces the file in one step once the new one is whole: a reader that has the old file
+// open keeps reading all of it, and the new file gets the mode of a new file.
 TEST_F(RepairJob, OverwriteAnsweredYesReplacesReadOnlyFile)
 {
     std::string source = MakeSource(kSource);
     std::string output = g_strDestFolder + "damaged.pdf";
     WriteFileBytes(output, "old");
     ::chmod(output.c_str(), 0444);
+    int reader = ::open(output.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
     host.answerYes = true;
     EXPECT_EQ(RunOn(source), 1);
+    char old[8] = {};
+    EXPECT_EQ(::pread(reader, old, sizeof old, 0), 3);
+    ::close(reader);
+    EXPECT_STREQ(old, "old");
     EXPECT_EQ(ReadFileBytes(output).substr(0, 9), "%PDF-1.4\r");
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
 // On this platform an open file can be deleted: an output that is the source itself, by its
@@ -172,7 +186,7 @@ TEST_F(RepairJob, ProgressReports)
         size_t fill;
         const char* copyPercent;
     };
-    for (Row row : {Row{975, "percent 67"}, Row{1361, "percent 100"}}) {
+    for (Row row : {Row{965, "percent 67"}, Row{1351, "percent 100"}}) {
         target.calls.clear();
         EXPECT_EQ(Repair(OneObjectSource(row.fill)).result, 1);
         std::vector<std::string> expected = {"step ( Step 1 / 2 )", "percent 34", "percent 68", "percent 100",
@@ -201,20 +215,40 @@ TEST_F(RepairJob, JobStateIsClearedBetweenJobs)
 }
 
 // A write that fails in the middle (here: over the file size limit) ends the job with a
-// message; the partial output stays.
+// message; nothing is left of the new output, and the file that was there, although Yes was
+// answered, keeps its bytes.
 TEST_F(RepairJob, WriteFailureIsReported)
 {
+    const std::string source = MakeSource(kSource);
+    const std::string output = g_strDestFolder + "damaged.pdf";
+    WriteFileBytes(output, "old");
+    host.answerYes = true;
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = previous;
     small.rlim_cur = 20;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    int result = RunOn(MakeSource(kSource));
+    int result = RunOn(source);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
     EXPECT_EQ(g_bRepairDone, 0);
-    EXPECT_TRUE(std::filesystem::exists(g_strOutputPath));
+    EXPECT_EQ(ReadFileBytes(output), "old");
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
+}
+
+// A source with no page is no repair: the job fails and writes nothing, in both layouts.
+TEST_F(RepairJob, NoPageFails)
+{
+    for (bool classic : {false, true}) {
+        host.messages.clear();
+        g_bRepairDone = 1;
+        g_repair.SetClassicXref(classic);
+        int result = RunOn(MakeSource("%PDF-1.4\n1 0 obj\n<</Type/Catalog>>\nendobj\n"));
+        g_repair.SetClassicXref(false);
+        ExpectNoPageFailure(RepairRun{result, ""}, classic ? "classic" : "numbered");
+        EXPECT_EQ(g_strOutputPath, g_strDestFolder + "damaged.pdf");
+    }
 }

@@ -71,17 +71,28 @@ std::string FuzzRepairJob(const uint8_t* data, size_t size)
     const std::string outputPath = destFolder + "source.pdf";
     std::error_code error;
     const uint64_t outputSize = std::filesystem::file_size(outputPath, error);
+    const bool outputExists = !error;
     const std::string head = ReadFilePart(outputPath, 0, 7);
     const std::string tail = outputSize < 7 ? "" : ReadFilePart(outputPath, outputSize - 7, 7);
     ::unlink(outputPath.c_str());
 
+    // A job either writes a whole file or, when the source gives no page, fails and writes
+    // nothing; no temporary file is ever left.
     std::string fault;
-    if (result != 1)
-        fault += "result " + std::to_string(result) + "; ";
-    if (!host.messages.empty())
-        fault += "messages " + host.messages + "; ";
-    if (head != "%PDF-1." || tail != "\n%%EOF\n")
-        fault += "output is not a whole PDF; ";
+    const bool noPage = result == 0 && host.messages == "[ No page could be recovered from this file !! ]";
+    if (noPage) {
+        if (outputExists)
+            fault += "a job without a page left an output; ";
+    } else {
+        if (result != 1)
+            fault += "result " + std::to_string(result) + "; ";
+        if (!host.messages.empty())
+            fault += "messages " + host.messages + "; ";
+        if (head != "%PDF-1." || tail != "\n%%EOF\n")
+            fault += "output is not a whole PDF; ";
+    }
+    if (!std::filesystem::is_empty(destFolder, error))
+        fault += "a temporary file was left; ";
     if (ReadWholeFile(source) != std::string(reinterpret_cast<const char*>(data), size))
         fault += "the source changed; ";
     return fault;
