@@ -28,7 +28,7 @@ constexpr uint64_t kInflateExpansion = 32;
 constexpr uint64_t kMinInflateAllowance = 4 * kMiB;
 constexpr uint64_t kJobInflateAllowance = 64 * kMiB;
 // Data compressed again is held in memory until its length is written.
-constexpr size_t kMaxRecoded = 64 * kMiB;
+constexpr size_t kMaxRecoded = 32 * kMiB;
 
 void SkipBlanks(const std::vector<uint8_t>& bytes, size_t& p)
 {
