@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Damages intact PDFs in the ways streams suffer (flipped bytes, zeroed blocks, cut ends),
+"""Damages intact PDFs in the ways streams suffer (flipped bits, zeroed blocks, cut ends),
 rebuilds each damaged copy with dovrel-repair and counts how many rebuilt files qpdf --check
 finds clean (exit 0) or accepts with warnings (exit 3), per kind of damage.
 
@@ -14,12 +14,14 @@ import tempfile
 import time
 
 
-def flipped(data, rng):
-    out = bytearray(data)
-    for _ in range(8):
-        at = rng.randrange(len(out))
-        out[at] ^= 1 << rng.randrange(8)
-    return bytes(out)
+def flipped(count):
+    def damage(data, rng):
+        out = bytearray(data)
+        for _ in range(count):
+            at = rng.randrange(len(out))
+            out[at] ^= 1 << rng.randrange(8)
+        return bytes(out)
+    return damage
 
 
 def zeroed(data, rng):
@@ -34,7 +36,7 @@ def cut(data, rng):
     return data[:rng.randrange(len(data) // 10, len(data))]
 
 
-KINDS = {"flipped bytes": flipped, "zeroed block": zeroed, "cut end": cut}
+KINDS = {"one flipped bit": flipped(1), "8 flipped bits": flipped(8), "zeroed block": zeroed, "cut end": cut}
 
 
 def qpdf_status(path):
@@ -75,7 +77,7 @@ def main():
                         clean += status == 0
                         accepted += status in (0, 3)
                     shutil.rmtree(out, ignore_errors=True)
-            print("%-14s %4d files  written %4d  qpdf clean %4d (%5.1f %%)  accepted %4d (%5.1f %%)"
+            print("%-15s %4d files  written %4d  qpdf clean %4d (%5.1f %%)  accepted %4d (%5.1f %%)"
                   % (kind, total, written, clean, 100.0 * clean / total, accepted, 100.0 * accepted / total))
         print("repair time, all files: %.2f s" % seconds)
     finally:

@@ -47,11 +47,11 @@ void PDF_Repair::CopyObjects()
         if (record.nNumber == treeRoot || record.nNumber == catalog)
             continue;
         m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
-        const bool bPage = std::binary_search(pageNumbers.begin(), pageNumbers.end(), record.nNumber);
-        if (!bPage && mender.Mend(record, mend))
+        // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
+        if (mender.Mend(record, mend))
             WriteMendedStream(record, mend, buffer);
         else
-            CopyRange(record, bPage, buffer);
+            CopyRange(record, std::binary_search(pageNumbers.begin(), pageNumbers.end(), record.nNumber), buffer);
         m_fileDest.Write("endobj\n");
         ++m_nXrefCount;
         ReportPercent(m_fileDest.Position(), 90);
