@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/PDF_Repair.h"
+#include "engine/StreamMend.h"
 
 namespace {
 
@@ -37,13 +38,20 @@ void PDF_Repair::CopyObjects()
     for (const ObjectRecord& record : m_objects)
         largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
+    // Encrypted stream data cannot be inflated to be checked.
+    StreamMender mender(m_source, m_objects, m_nSourceLength, !m_bEncrypt);
+    StreamMend mend;
 
     for (const ObjectRecord& record : m_objects) {
         // The source's page-tree root and catalog are replaced by new ones.
         if (record.nNumber == treeRoot || record.nNumber == catalog)
             continue;
         m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
-        CopyRange(record, std::binary_search(pageNumbers.begin(), pageNumbers.end(), record.nNumber), buffer);
+        // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
+        if (mender.Mend(record, mend))
+            WriteMendedStream(record, mend, buffer);
+        else
+            CopyRange(record, std::binary_search(pageNumbers.begin(), pageNumbers.end(), record.nNumber), buffer);
         m_fileDest.Write("endobj\n");
         ++m_nXrefCount;
         ReportPercent(m_fileDest.Position(), 90);
@@ -51,6 +59,17 @@ void PDF_Repair::CopyObjects()
     }
     WritePagesObject();
     m_nXrefCount += 2;
+}
+
+void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer)
+{
+    m_fileDest.Write(mend.head);
+    if (mend.bRecoded)
+        m_fileDest.Write(mend.recoded.data(), mend.recoded.size());
+    else
+        CopyRange(ObjectRecord{record.nNumber, mend.nDataFrom, mend.nDataTo}, false, buffer);
+    m_fileDest.Write("\nendstream\n");
+    ++m_nStreamsMended;
 }
 
 void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer)

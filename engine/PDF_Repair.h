@@ -69,6 +69,7 @@ struct StreamMark {
 
 struct MarkedStream;
 struct RecoveredObjects;
+struct StreamMend;
 
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job; the stages live in one file each:
@@ -82,6 +83,7 @@ struct RecoveredObjects;
 //   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
 //   TrailerParser.cpp  source trailers and their /ID
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
+//   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
 //   PageTree.cpp       the new page-tree root and its admission test
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
@@ -189,6 +191,7 @@ private:
     // ObjectCopy.cpp
     void CopyObjects();
     void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
+    void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
     void WriteWithParentRewrite(const uint8_t* b, size_t n);
 
     // PageTree.cpp

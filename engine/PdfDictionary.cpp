@@ -328,17 +328,33 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
             m_entries.clear();
             return false;
         }
-        m_entries.push_back(Entry{std::move(key), std::string(bytes + valueBegin, bytes + valueEnd)});
+        m_entries.push_back(Entry{std::move(key), std::string(bytes + valueBegin, bytes + valueEnd), valueBegin, valueEnd});
     }
+}
+
+const PdfDictionary::Entry* PdfDictionary::Find(std::string_view key) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key)
+            return &entry;
+    }
+    return nullptr;
 }
 
 std::optional<std::string_view> PdfDictionary::Raw(std::string_view key) const
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.key == key)
-            return std::string_view(entry.value);
-    }
-    return std::nullopt;
+    const Entry* entry = Find(key);
+    if (!entry)
+        return std::nullopt;
+    return std::string_view(entry->value);
+}
+
+std::optional<std::pair<size_t, size_t>> PdfDictionary::ValueSpan(std::string_view key) const
+{
+    const Entry* entry = Find(key);
+    if (!entry)
+        return std::nullopt;
+    return std::make_pair(entry->nValueBegin, entry->nValueEnd);
 }
 
 std::optional<std::string> PdfDictionary::Name(std::string_view key) const

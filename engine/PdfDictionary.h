@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One PDF dictionary read from raw bytes, enough of the syntax to read stream dictionaries:
@@ -29,12 +30,17 @@ public:
     std::optional<std::vector<std::string>> Names(std::string_view key) const;
     // A dictionary value, or the first item of an array value when that is a dictionary.
     std::optional<PdfDictionary> Dictionary(std::string_view key) const;
+    // Where the raw value of key lies in the bytes given to Parse: [first, second).
+    std::optional<std::pair<size_t, size_t>> ValueSpan(std::string_view key) const;
 
 private:
     struct Entry {
         std::string key;
         std::string value;
+        size_t nValueBegin;
+        size_t nValueEnd;
     };
+    const Entry* Find(std::string_view key) const;
     std::vector<Entry> m_entries;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/PDF_Repair.h"
+#include "engine/StreamMend.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ void PDF_Repair::ScanSource()
             if (kKeywordStarts[*b] && !RunKeywordTests(kScanStart + pos, b, kAllTests))
                 return;
         }
+    }
+    // An object that no endobj closed before the end is lost, unless it is a stream cut off
+    // there: the copy closes it around its surviving bytes.
+    if (m_bInObject && StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength)) {
+        m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
+        m_bInObject = 0;
     }
     ReportPercent(m_nSourceLength, 96);
     CheckPoint();

@@ -127,6 +127,23 @@ TEST_F(MemoryBound, DecompressionBomb)
     EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers + kStreamDecodeLimit) << "peak " << peak / kMiB << " MiB";
 }
 
+// A copied Flate stream that inflates to 256 MiB of zeros and is cut short: checked piece by
+// piece, up to its limit, without holding what it inflates to, and copied as it is.
+TEST_F(MemoryBound, CutFlateBombInACopiedStream)
+{
+    std::string bomb = DeflatedZeros(256 * kMiB);
+    bomb.resize(bomb.size() - 16);
+    const std::string source = "%PDF-1.4\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Filter/FlateDecode/Length "
+        + std::to_string(bomb.size()) + ">>\nstream\n" + bomb + "\nendstream\nendobj\n";
+    ListCounts lists;
+    lists.objects = 2;
+    lists.pages = 1;
+    lists.trailers = 1;
+    lists.xref = 2;
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
+}
+
 // An index that claims a billion objects is not believed: nothing is reserved for them.
 TEST_F(MemoryBound, ObjectStreamClaimingABillionObjects)
 {

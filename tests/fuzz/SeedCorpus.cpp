@@ -83,6 +83,19 @@ std::string ManyContents()
     return "%PDF-1.4\n4 0 obj\n<</Type/Page/Contents [" + refs + "]>>\nendobj\n5 0 obj\n<<>>\nendobj\n";
 }
 
+// Streams to mend: a /Length that misses, Flate data damaged in the middle, an indirect
+// /Length, and a last stream cut off by the end of the file.
+std::string DamagedStreams()
+{
+    std::string flate = Deflate(std::string(2000, 'q') + kContents);
+    flate[flate.size() / 2] = static_cast<char>(flate[flate.size() / 2] ^ 0x5A);
+    return "%PDF-1.4\n4 0 obj\n<</Type/Page/Contents [5 0 R 6 0 R 7 0 R]>>\nendobj\n"
+           "5 0 obj\n<</Length 999>>\nstream\n" + kContents + "\nendstream\nendobj\n"
+           "6 0 obj\n<</Filter/FlateDecode/Length " + std::to_string(flate.size()) + ">>\nstream\n" + flate
+        + "\nendstream\nendobj\n8 0 obj\n" + std::to_string(kContents.size()) + "\nendobj\n"
+          "7 0 obj\n<</Length 8 0 R/Filter/FlateDecode>>\nstream\n" + Deflate(kContents).substr(0, 12);
+}
+
 void AddPdfSeeds(Seeds& seeds)
 {
     const std::string valid = ValidPdf();
@@ -109,6 +122,7 @@ void AddPdfSeeds(Seeds& seeds)
                          "trailer\n<</Size 4/Root 1 0 R/Encrypt 2 0 R/ID [(a b) <01>]>>\n";
     seeds["many-contents"] = ManyContents();
     seeds["keywords-at-the-start"] = "%PDF-1.Kids [1 0 R]\ntrailer<<";
+    seeds["damaged-streams"] = DamagedStreams();
 }
 
 void AddNumberSeeds(Seeds& seeds)
