@@ -69,6 +69,7 @@ struct StreamMark {
 
 struct MarkedStream;
 struct RecoveredObjects;
+class PdfDictionary;
 
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job; the stages live in one file each:
@@ -83,6 +84,7 @@ struct RecoveredObjects;
 //   TrailerParser.cpp  source trailers and their /ID
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
 //   PageTree.cpp       the new page-tree root and its admission test
+//   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
 public:
@@ -195,6 +197,11 @@ private:
     void IndexObjects();
     std::pair<size_t, size_t> RecordsOfNumber(int64_t number) const;
     uint64_t PassingVersions(int64_t number);
+
+    // PageTreeWalk.cpp
+    std::vector<int64_t> PageOrder();
+    bool WalkPageTree(std::vector<int64_t>& leaves, bool& damaged);
+    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary);
 
     // JobProgress.cpp
     ProgressTarget* Target() const;

@@ -25,6 +25,9 @@ public:
     std::optional<uint64_t> Integer(std::string_view key) const;
     // The object number of a reference value "12 0 R", when it is 1 or more.
     std::optional<int32_t> Reference(std::string_view key) const;
+    // The object numbers of an array value's items, in order; an item that is not a reference
+    // gives 0, which names no object. Nothing when the value is not an array.
+    std::optional<std::vector<int32_t>> References(std::string_view key) const;
     // A name, or the names of an array that holds only names ("/A" or "[/A /B]").
     std::optional<std::vector<std::string>> Names(std::string_view key) const;
     // A dictionary value, or the first item of an array value when that is a dictionary.

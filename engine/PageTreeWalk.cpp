@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/PDF_Repair.h"
+#include "engine/PdfDictionary.h"
+
+namespace {
+
+// Real page trees are a few levels deep; a deeper chain is taken for damage.
+constexpr size_t kMaxTreeDepth = 256;
+// A page-tree node or page dictionary is read up to this long: a flat tree of a hundred
+// thousand pages fits.
+constexpr uint64_t kMaxNodeBytes = 4 * 1024 * 1024;
+// The object's header line is read up to this long before its dictionary.
+constexpr size_t kMaxHeaderBytes = 1100;
+
+bool IsPageTreeNode(const PdfDictionary& dictionary)
+{
+    return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
+}
+
+} // namespace
+
+// The pages to list, each once and each admitted: those the source's own page tree reaches,
+// in its order. When the tree is damaged (or cannot be found from the catalog), the admitted
+// pages it does not reach follow in the order they were found; an intact tree is the whole
+// document, so pages deleted by an update and page-like dictionaries outside it stay out.
+// Without a tree to walk, the surviving /Kids arrays give the order first, oldest first and
+// each in its own order.
+std::vector<int64_t> PDF_Repair::PageOrder()
+{
+    // The candidates in the order found: page dictionaries, or without any, the /Kids
+    // references (m_kids holds them newest first, each array reversed).
+    std::vector<int64_t> found;
+    if (!m_pages.empty()) {
+        for (const PageRecord& page : m_pages)
+            found.push_back(page.nNumber);
+    } else {
+        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+            found.push_back(kid->nNumber);
+    }
+    std::vector<int64_t> candidates = found;
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<bool> listed(candidates.size(), false);
+
+    std::vector<int64_t> order;
+    auto take = [&](int64_t number) {
+        auto at = std::lower_bound(candidates.begin(), candidates.end(), number);
+        if (at == candidates.end() || *at != number)
+            return;
+        size_t index = static_cast<size_t>(at - candidates.begin());
+        if (listed[index] || PassingVersions(number) == 0)
+            return;
+        listed[index] = true;
+        order.push_back(number);
+    };
+
+    std::vector<int64_t> reached;
+    bool damaged = false;
+    if (!WalkPageTree(reached, damaged)) {
+        damaged = true;
+        reached.clear();
+        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+            reached.push_back(kid->nNumber);
+    }
+    for (int64_t number : reached)
+        take(number);
+    if (damaged) {
+        for (int64_t number : found)
+            take(number);
+    }
+    return order;
+}
+
+// Walks the page tree of the catalog (the trailer's /Root, else the catalog the scan found),
+// reading the newest version of each object. Returns false when no tree root can be read from
+// a catalog. Otherwise `leaves` receives the objects the tree reaches that are not tree nodes,
+// in order, and `damaged` tells whether a node or a reference of the tree was missing,
+// unreadable, met twice or too deep. Each object is read at most once.
+bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
+{
+    damaged = false;
+    std::vector<int64_t> catalogs;
+    if (!m_trailers.empty())
+        catalogs.push_back(TrailerInEffect().nRoot);
+    catalogs.push_back(m_nCatalogObject);
+
+    struct Level {
+        std::vector<int32_t> kids;
+        size_t next;
+    };
+    std::vector<Level> stack;
+    std::unordered_set<int64_t> visited;
+    for (int64_t catalog : catalogs) {
+        PdfDictionary dictionary;
+        if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary))
+            continue;
+        std::optional<int32_t> root = dictionary.Reference("Pages");
+        if (!root || !ReadObjectDictionary(*root, dictionary) || !IsPageTreeNode(dictionary))
+            continue;
+        std::optional<std::vector<int32_t>> kids = dictionary.References("Kids");
+        if (!kids)
+            continue;
+        visited.insert(*root);
+        stack.push_back(Level{std::move(*kids), 0});
+        break;
+    }
+    if (stack.empty())
+        return false;
+
+    while (!stack.empty()) {
+        if (stack.back().next == stack.back().kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int32_t kid = stack.back().kids[stack.back().next++];
+        PdfDictionary dictionary;
+        if (kid <= 0 || !visited.insert(kid).second || !ReadObjectDictionary(kid, dictionary)) {
+            damaged = true;
+            continue;
+        }
+        if (!IsPageTreeNode(dictionary)) {
+            leaves.push_back(kid);
+            continue;
+        }
+        std::optional<std::vector<int32_t>> kids = dictionary.References("Kids");
+        if (!kids || stack.size() >= kMaxTreeDepth) {
+            damaged = true;
+            continue;
+        }
+        stack.push_back(Level{std::move(*kids), 0});
+    }
+    return true;
+}
+
+// The dictionary of the newest recorded version of object `number`, which must follow its
+// header line. False when no version was recorded or its dictionary does not read whole.
+bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary)
+{
+    auto [first, last] = RecordsOfNumber(number);
+    if (first == last)
+        return false;
+    const ObjectRecord& record = m_objects[m_recordsByNumber[first]];
+    if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(record.nEnd - record.nStart));
+    m_source.Read(record.nStart, bytes.data(), bytes.size());
+
+    const uint8_t kKeyword[] = {'o', 'b', 'j'};
+    auto headerEnd = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxHeaderBytes));
+    auto obj = std::search(bytes.begin(), headerEnd, std::begin(kKeyword), std::end(kKeyword));
+    if (obj == headerEnd)
+        return false;
+    size_t p = static_cast<size_t>(obj - bytes.begin()) + sizeof kKeyword;
+    // White space and comments up to the dictionary.
+    while (p < bytes.size() && (IsPdfWhiteSpace(bytes[p]) || bytes[p] == '%')) {
+        if (bytes[p] == '%') {
+            while (p < bytes.size() && bytes[p] != '\n' && bytes[p] != '\r')
+                ++p;
+        } else {
+            ++p;
+        }
+    }
+    size_t end = 0;
+    return dictionary.Parse(bytes.data() + p, bytes.size() - p, end);
+}
