@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "CliOptions.h"
+#include "RecoveredCounts.h"
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
 #include "engine/EngineGlobals.h"
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
         int written = g_repair.RepairFile(file);
         progress.Finish();
         if (written)
-            std::cout << file << " -> " << g_strOutputPath << "\n";
+            std::cout << file << " -> " << g_strOutputPath
+                      << (options.quiet ? "" : RecoveredCounts(g_repair.PagesListed(), g_repair.StreamsMended())) << "\n";
         else
             std::cout << file << ": not repaired\n";
         exitCode = written ? exitCode : 1;
