@@ -202,6 +202,7 @@ private:
     std::vector<int64_t> PageOrder();
     bool WalkPageTree(std::vector<int64_t>& leaves, bool& damaged);
     bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary);
+    bool IsPageTreeNodeObject(int64_t number);
 
     // JobProgress.cpp
     ProgressTarget* Target() const;

@@ -22,7 +22,8 @@ bool IsPageTreeNode(const PdfDictionary& dictionary)
 
 } // namespace
 
-// The pages to list, each once and each admitted: those the source's own page tree reaches,
+// The pages to list, each once and each admitted (and none a node of the source's tree, which
+// the /Kids references also name): those the source's own page tree reaches,
 // in its order. When the tree is damaged (or cannot be found from the catalog), the admitted
 // pages it does not reach follow in the order they were found; an intact tree is the whole
 // document, so pages deleted by an update and page-like dictionaries outside it stay out.
@@ -51,7 +52,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
         if (at == candidates.end() || *at != number)
             return;
         size_t index = static_cast<size_t>(at - candidates.begin());
-        if (listed[index] || PassingVersions(number) == 0)
+        if (listed[index] || PassingVersions(number) == 0 || IsPageTreeNodeObject(number))
             return;
         listed[index] = true;
         order.push_back(number);
@@ -133,6 +134,12 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
         stack.push_back(Level{std::move(*kids), 0});
     }
     return true;
+}
+
+bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
+{
+    PdfDictionary dictionary;
+    return ReadObjectDictionary(number, dictionary) && IsPageTreeNode(dictionary);
 }
 
 // The dictionary of the newest recorded version of object `number`, which must follow its
