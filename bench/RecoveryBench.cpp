@@ -172,8 +172,8 @@ std::string PostScript(int pages)
 {
     std::string ps = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n";
     for (int page = 1; page <= pages; ++page)
-        ps += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n/Helvetica findfont 14 scalefont setfont 72 700 moveto ("
-            + Mark(page) + ") show showpage\n";
+        ps += "%%Page: " + std::to_string(page) + " " + std::to_string(page)
+            + "\n/Helvetica findfont 14 scalefont setfont 72 700 moveto (" + Mark(page) + ") show showpage\n";
     return ps + "%%EOF\n";
 }
 
@@ -241,7 +241,8 @@ std::vector<Damage> Damages()
         damages.push_back({"4 KiB zeroed at " + std::to_string(percent) + "%", [percent](const std::string& b) {
                                std::string d = b;
                                size_t at = d.size() * percent / 100;
-                               d.replace(at, std::min<size_t>(4096, d.size() - at), std::string(std::min<size_t>(4096, d.size() - at), '\0'));
+                               size_t n = std::min<size_t>(4096, d.size() - at);
+                               d.replace(at, n, std::string(n, '\0'));
                                return d;
                            }});
     }
@@ -272,7 +273,22 @@ Readers Check(const fs::path& pdf)
     return readers;
 }
 
-// The marks pdftotext finds on each page of the file, in page order (0: none or several).
+// The mark of one page's text (0: none or several).
+int MarkOf(const std::string& page)
+{
+    int mark = 0;
+    int found = 0;
+    for (size_t at = page.find("Page "); at != std::string::npos; at = page.find("Page ", at + 1)) {
+        if (page.compare(at + 8, 5, " mark") == 0) {
+            mark = std::atoi(page.c_str() + at + 5);
+            ++found;
+        }
+    }
+    return found == 1 ? mark : 0;
+}
+
+// The marks pdftotext finds on each page of the file, in page order. A page that poppler
+// cannot build ends its extraction of the whole file; the pages are then read one by one.
 std::vector<int> PageMarks(const fs::path& pdf)
 {
     fs::path text = pdf;
@@ -282,17 +298,17 @@ std::vector<int> PageMarks(const fs::path& pdf)
         return marks;
     std::string all = ReadBytes(text);
     size_t begin = 0;
-    for (size_t end = all.find('\f'); end != std::string::npos; begin = end + 1, end = all.find('\f', begin)) {
-        std::string page = all.substr(begin, end - begin);
-        int mark = 0;
-        int found = 0;
-        for (size_t at = page.find("Page "); at != std::string::npos; at = page.find("Page ", at + 1)) {
-            if (page.compare(at + 8, 5, " mark") == 0) {
-                mark = std::atoi(page.c_str() + at + 5);
-                ++found;
-            }
-        }
-        marks.push_back(found == 1 ? mark : 0);
+    for (size_t end = all.find('\f'); end != std::string::npos; begin = end + 1, end = all.find('\f', begin))
+        marks.push_back(MarkOf(all.substr(begin, end - begin)));
+    Run("pdfinfo " + Quoted(pdf) + " | sed -n 's/^Pages: *//p' > " + Quoted(text));
+    const size_t pages = static_cast<size_t>(std::atoi(ReadBytes(text).c_str()));
+    if (marks.size() >= pages)
+        return marks;
+    marks.clear();
+    for (size_t page = 1; page <= pages; ++page) {
+        const std::string number = std::to_string(page);
+        Run("pdftotext -f " + number + " -l " + number + " " + Quoted(pdf) + " " + Quoted(text));
+        marks.push_back(MarkOf(ReadBytes(text)));
     }
     return marks;
 }

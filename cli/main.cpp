@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         progress.Finish();
         if (written)
             std::cout << file << " -> " << g_strOutputPath
-                      << (options.quiet ? "" : RecoveredCounts(g_repair.PagesListed(), g_repair.StreamsMended())) << "\n";
+                      << (options.quiet ? "" : RecoveredCounts(g_repair.PagesListed(), g_repair.StreamsMended()))
+                      << "\n";
         else
             std::cout << file << ": not repaired\n";
         exitCode = written ? exitCode : 1;

@@ -199,10 +199,14 @@ private:
     uint64_t PassingVersions(int64_t number);
 
     // PageTreeWalk.cpp
+    enum class TreeObject { Missing, Leaf, Node };
     std::vector<int64_t> PageOrder();
     bool WalkPageTree(std::vector<int64_t>& leaves, bool& damaged);
-    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary);
+    TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
     bool IsPageTreeNodeObject(int64_t number);
+    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary);
+    bool ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes);
+    bool ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
 
     // JobProgress.cpp
     ProgressTarget* Target() const;

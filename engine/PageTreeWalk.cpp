@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -23,12 +25,11 @@ bool IsPageTreeNode(const PdfDictionary& dictionary)
 } // namespace
 
 // The pages to list, each once and each admitted (and none a node of the source's tree, which
-// the /Kids references also name): those the source's own page tree reaches,
-// in its order. When the tree is damaged (or cannot be found from the catalog), the admitted
-// pages it does not reach follow in the order they were found; an intact tree is the whole
-// document, so pages deleted by an update and page-like dictionaries outside it stay out.
-// Without a tree to walk, the surviving /Kids arrays give the order first, oldest first and
-// each in its own order.
+// the /Kids references also name): those the source's own page tree reaches, in its order.
+// When the tree is damaged or cannot be walked from a catalog, the admitted pages it does not
+// reach follow: first as the surviving /Kids arrays list them, oldest array first and each in
+// its own order, then in the order they were found. An intact tree is the whole document, so
+// pages deleted by an update and page-like dictionaries outside it stay out.
 std::vector<int64_t> PDF_Repair::PageOrder()
 {
     // The candidates in the order found: page dictionaries, or without any, the /Kids
@@ -44,7 +45,8 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     std::vector<int64_t> candidates = found;
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    std::vector<bool> listed(candidates.size(), false);
+    // Each candidate is judged once, however often it is named.
+    std::vector<bool> judged(candidates.size(), false);
 
     std::vector<int64_t> order;
     auto take = [&](int64_t number) {
@@ -52,23 +54,26 @@ std::vector<int64_t> PDF_Repair::PageOrder()
         if (at == candidates.end() || *at != number)
             return;
         size_t index = static_cast<size_t>(at - candidates.begin());
-        if (listed[index] || PassingVersions(number) == 0 || IsPageTreeNodeObject(number))
+        if (judged[index])
             return;
-        listed[index] = true;
-        order.push_back(number);
+        judged[index] = true;
+        if (PassingVersions(number) > 0 && !IsPageTreeNodeObject(number))
+            order.push_back(number);
     };
 
     std::vector<int64_t> reached;
     bool damaged = false;
-    if (!WalkPageTree(reached, damaged)) {
+    if (WalkPageTree(reached, damaged)) {
+        for (int64_t number : reached)
+            take(number);
+    } else {
         damaged = true;
-        reached.clear();
-        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
-            reached.push_back(kid->nNumber);
     }
-    for (int64_t number : reached)
-        take(number);
     if (damaged) {
+        // The arrays often outlive the node that held them: they keep the order of what the
+        // tree no longer reaches.
+        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+            take(kid->nNumber);
         for (int64_t number : found)
             take(number);
     }
@@ -99,13 +104,12 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
         if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary))
             continue;
         std::optional<int32_t> root = dictionary.Reference("Pages");
-        if (!root || !ReadObjectDictionary(*root, dictionary) || !IsPageTreeNode(dictionary))
-            continue;
-        std::optional<std::vector<int32_t>> kids = dictionary.References("Kids");
-        if (!kids)
+        std::vector<int32_t> kids;
+        bool intact = true;
+        if (!root || ReadTreeObject(*root, kids, intact) != TreeObject::Node || !intact)
             continue;
         visited.insert(*root);
-        stack.push_back(Level{std::move(*kids), 0});
+        stack.push_back(Level{std::move(kids), 0});
         break;
     }
     if (stack.empty())
@@ -117,34 +121,78 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
             continue;
         }
         const int32_t kid = stack.back().kids[stack.back().next++];
-        PdfDictionary dictionary;
-        if (kid <= 0 || !visited.insert(kid).second || !ReadObjectDictionary(kid, dictionary)) {
+        if (kid <= 0 || !visited.insert(kid).second) {
             damaged = true;
             continue;
         }
-        if (!IsPageTreeNode(dictionary)) {
+        std::vector<int32_t> kids;
+        bool intact = true;
+        TreeObject object = ReadTreeObject(kid, kids, intact);
+        damaged = damaged || !intact || object == TreeObject::Missing;
+        if (object == TreeObject::Leaf)
             leaves.push_back(kid);
+        if (object != TreeObject::Node || kids.empty())
             continue;
-        }
-        std::optional<std::vector<int32_t>> kids = dictionary.References("Kids");
-        if (!kids || stack.size() >= kMaxTreeDepth) {
+        if (stack.size() >= kMaxTreeDepth) {
             damaged = true;
             continue;
         }
-        stack.push_back(Level{std::move(*kids), 0});
+        stack.push_back(Level{std::move(kids), 0});
     }
     return true;
 }
 
-bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
+// What the newest version of object `number` is in a page tree: a node (with /Kids, or typed
+// /Pages), whose references go into `kids`, or a leaf. A dictionary that does not read whole
+// clears `intact`: its /Kids array, when that still reads, makes it a node, and otherwise it
+// stands in its place as a leaf.
+PDF_Repair::TreeObject PDF_Repair::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
 {
+    std::vector<uint8_t> bytes;
+    if (!ReadNewestObject(number, bytes))
+        return TreeObject::Missing;
     PdfDictionary dictionary;
-    return ReadObjectDictionary(number, dictionary) && IsPageTreeNode(dictionary);
+    std::optional<std::vector<int32_t>> references;
+    if (ParseObjectDictionary(bytes, dictionary)) {
+        if (!IsPageTreeNode(dictionary))
+            return TreeObject::Leaf;
+        references = dictionary.References("Kids");
+    } else {
+        intact = false;
+        static const std::string_view kKeyword = "/Kids";
+        auto found = std::search(bytes.begin(), bytes.end(), kKeyword.begin(), kKeyword.end());
+        auto open = std::find_if(found, bytes.end(),
+                                 [](uint8_t c) { return !IsPdfWhiteSpace(c) && c != '/' && !std::isalpha(c); });
+        if (open == bytes.end() || *open != '[')
+            return TreeObject::Leaf;
+        const char* text = reinterpret_cast<const char*>(&*open);
+        references = ReferenceArray(std::string_view(text, static_cast<size_t>(bytes.end() - open)));
+        if (!references)
+            return TreeObject::Leaf;
+    }
+    if (references)
+        kids = std::move(*references);
+    else
+        intact = false;
+    return TreeObject::Node;
 }
 
-// The dictionary of the newest recorded version of object `number`, which must follow its
-// header line. False when no version was recorded or its dictionary does not read whole.
+bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
+{
+    std::vector<int32_t> kids;
+    bool intact = true;
+    return ReadTreeObject(number, kids, intact) == TreeObject::Node;
+}
+
 bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary)
+{
+    std::vector<uint8_t> bytes;
+    return ReadNewestObject(number, bytes) && ParseObjectDictionary(bytes, dictionary);
+}
+
+// The bytes of the newest recorded version of object `number`, its header line first. False
+// when no version was recorded or it is too long for a tree node or page.
+bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes)
 {
     auto [first, last] = RecordsOfNumber(number);
     if (first == last)
@@ -152,9 +200,14 @@ bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary)
     const ObjectRecord& record = m_objects[m_recordsByNumber[first]];
     if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
         return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(record.nEnd - record.nStart));
+    bytes.resize(static_cast<size_t>(record.nEnd - record.nStart));
     m_source.Read(record.nStart, bytes.data(), bytes.size());
+    return true;
+}
 
+// The dictionary that follows the header line of an object's bytes.
+bool PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary)
+{
     const uint8_t kKeyword[] = {'o', 'b', 'j'};
     auto headerEnd = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxHeaderBytes));
     auto obj = std::search(bytes.begin(), headerEnd, std::begin(kKeyword), std::end(kKeyword));

@@ -287,6 +287,18 @@ std::optional<int32_t> ReferenceNumber(std::string_view raw)
 
 } // namespace
 
+std::optional<std::vector<int32_t>> ReferenceArray(std::string_view text)
+{
+    std::optional<std::vector<std::string_view>> items = ArrayItems(text);
+    if (!items)
+        return std::nullopt;
+    std::vector<int32_t> numbers;
+    numbers.reserve(items->size());
+    for (std::string_view item : *items)
+        numbers.push_back(ReferenceNumber(item).value_or(0));
+    return numbers;
+}
+
 bool IsOneWholeObject(const uint8_t* bytes, size_t n)
 {
     Lexer lexer(bytes, n);
@@ -387,14 +399,7 @@ std::optional<std::vector<int32_t>> PdfDictionary::References(std::string_view k
     std::optional<std::string_view> raw = Raw(key);
     if (!raw)
         return std::nullopt;
-    std::optional<std::vector<std::string_view>> items = ArrayItems(*raw);
-    if (!items)
-        return std::nullopt;
-    std::vector<int32_t> numbers;
-    numbers.reserve(items->size());
-    for (std::string_view item : *items)
-        numbers.push_back(ReferenceNumber(item).value_or(0));
-    return numbers;
+    return ReferenceArray(*raw);
 }
 
 std::optional<std::vector<std::string>> PdfDictionary::Names(std::string_view key) const

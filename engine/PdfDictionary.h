@@ -41,6 +41,10 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The object numbers of the items of the array that opens `text` (with "[" first), as
+// PdfDictionary::References gives them; nothing when the array does not read whole.
+std::optional<std::vector<int32_t>> ReferenceArray(std::string_view text);
+
 // True when the bytes hold exactly one PDF object (white space and comments aside), with its
 // arrays and dictionaries closed in the right order and its strings closed.
 bool IsOneWholeObject(const uint8_t* bytes, size_t n);

@@ -65,6 +65,23 @@ std::vector<OrderCase> OrderCases()
         {"OrphansFollowADamagedTree",
          "%PDF-1.4\n" + kCatalog + Tree(2, "7 0 R 9 0 R 5 0 R") + Page(3) + Page(5) + Page(7) + kTrailer,
          Root(9, "7 0 R 5 0 R 3 0 R ", 3)},
+        // Node 3's dictionary does not read (a string never closes), but its /Kids array does:
+        // its pages keep their place in the tree.
+        {"NodeWithDamagedDictionaryKeepsItsPlace",
+         "%PDF-1.4\n" + kCatalog + Tree(2, "3 0 R 4 0 R") + Obj(3, "<</Type/Pages/Kids [6 0 R 5 0 R]/T (cut>>")
+             + Page(4) + Page(5) + Page(6) + kTrailer,
+         Root(8, "6 0 R 5 0 R 4 0 R ", 3)},
+        // So does page 3, whose dictionary does not read either, though it was found after 5.
+        {"DamagedPageKeepsItsPlace",
+         "%PDF-1.4\n" + kCatalog + Tree(2, "3 0 R 5 0 R") + Page(5) + Obj(3, "<</Type/Page/Parent 2 0 R/T (cut>>")
+             + kTrailer,
+         Root(7, "3 0 R 5 0 R ", 2)},
+        // Node 3 has no endobj, so it is lost, but the scan kept its array: the pages the tree
+        // no longer reaches follow as that array lists them.
+        {"OrphansKeepTheirArraysOrder",
+         "%PDF-1.4\n" + kCatalog + Tree(2, "4 0 R 3 0 R") + "3 0 obj\n<</Type/Pages/Kids [6 0 R 5 0 R]>>\n" + Page(4)
+             + Page(5) + Page(6) + kTrailer,
+         Root(8, "4 0 R 6 0 R 5 0 R ", 3)},
         // An item of the tree's array that is not a reference damages it as well.
         {"ItemThatIsNoReference",
          "%PDF-1.4\n" + kCatalog + Tree(2, "5 0 R /Oops 3") + Page(3) + Page(5) + kTrailer,
@@ -114,7 +131,8 @@ TEST_P(PageOrder, RootListsThePagesInOrder)
 {
     RepairRun run = Repair(GetParam().source);
     ASSERT_EQ(run.result, 1);
-    EXPECT_NE(run.output.find("\n" + GetParam().root), std::string::npos) << run.output.substr(run.output.find("/Kids"), 200);
+    EXPECT_NE(run.output.find("\n" + GetParam().root), std::string::npos)
+        << run.output.substr(run.output.find("/Kids"), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, PageOrder, ::testing::ValuesIn(OrderCases()),
