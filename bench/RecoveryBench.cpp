@@ -300,7 +300,7 @@ std::vector<int> PageMarks(const fs::path& pdf)
     size_t begin = 0;
     for (size_t end = all.find('\f'); end != std::string::npos; begin = end + 1, end = all.find('\f', begin))
         marks.push_back(MarkOf(all.substr(begin, end - begin)));
-    Run("pdfinfo " + Quoted(pdf) + " | sed -n 's/^Pages: *//p' > " + Quoted(text));
+    Run("pdfinfo " + Quoted(pdf) + " 2>/dev/null | sed -n 's/^Pages: *//p' > " + Quoted(text));
     const size_t pages = static_cast<size_t>(std::atoi(ReadBytes(text).c_str()));
     if (marks.size() >= pages)
         return marks;
