@@ -412,7 +412,7 @@ int main(int argc, char** argv)
     fs::path folder = base / "dovrel-bench-recovery";
     fs::remove_all(folder);
     fs::create_directories(folder / "ours");
-    if (Run("command -v qpdf pdfinfo pdftotext mutool") != 0) {
+    if (Run("{ command -v qpdf && command -v pdfinfo && command -v pdftotext && command -v mutool; }") != 0) {
         std::printf("qpdf, poppler-utils (pdfinfo, pdftotext) and mupdf-tools (mutool) are needed\n");
         return 1;
     }
