@@ -5,6 +5,7 @@
 
 #include "CliOptions.h"
 #include "EndOnSignal.h"
+#include "RecoveredCounts.h"
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
 #include "engine/EngineGlobals.h"
@@ -43,7 +44,9 @@ int main(int argc, char** argv)
         progress.Finish();
         std::string reason = host.TakeFailureReason();
         if (written)
-            std::cout << file << " -> " << g_strOutputPath << "\n";
+            std::cout << file << " -> " << g_strOutputPath
+                      << (options.quiet ? "" : RecoveredCounts(g_repair.PagesListed(), g_repair.StreamsMended()))
+                      << "\n";
         else
             std::cout << file << ": not repaired" << (reason.empty() ? "" : ": " + reason) << "\n";
         exitCode = written ? exitCode : 1;

@@ -70,6 +70,7 @@ struct StreamMark {
 struct MarkedStream;
 struct RecoveredObjects;
 struct StreamMend;
+class PdfDictionary;
 
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job; the stages live in one file each:
@@ -85,6 +86,7 @@ struct StreamMend;
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
 //   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
 //   PageTree.cpp       the new page-tree root and its admission test
+//   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
 public:
@@ -200,6 +202,16 @@ private:
     void IndexObjects();
     std::pair<size_t, size_t> RecordsOfNumber(int64_t number) const;
     uint64_t PassingVersions(int64_t number);
+
+    // PageTreeWalk.cpp
+    enum class TreeObject { Missing, Leaf, Node };
+    std::vector<int64_t> PageOrder();
+    bool WalkPageTree(std::vector<int64_t>& leaves, bool& damaged);
+    TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
+    bool IsPageTreeNodeObject(int64_t number);
+    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary);
+    bool ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes);
+    bool ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
 
     // JobProgress.cpp
     ProgressTarget* Target() const;

@@ -4,18 +4,8 @@
 
 #include "engine/PDF_Repair.h"
 
-namespace {
-
-// Without page dictionaries every passing version of each /Kids number is listed, so a
-// hostile file with many versions and many references could make the root quadratic in size:
-// its references never take more than the source (and its decoded objects) plus this.
-constexpr uint64_t kKidsAllowance = 64 * 1024;
-
-} // namespace
-
-// The new flat page-tree root: the page dictionaries found, in source order, each listed when
-// one of its versions has all its content streams recorded; without any page dictionary, the
-// references of the source's /Kids arrays, once for every version that passes.
+// The new flat page-tree root: the admitted pages (those with a version whose content
+// streams were all recorded), each once, in the order PageOrder gives.
 void PDF_Repair::WritePagesObject()
 {
     IndexObjects();
@@ -23,27 +13,15 @@ void PDF_Repair::WritePagesObject()
     m_fileDest.Write(FormatDecimal(m_nPagesObject));
     m_fileDest.Write(" 0 obj\n<< \n   /Type /Pages\n   /Kids [");
     uint64_t count = 0;
-    auto list = [this, &count](int64_t number) {
-        WriteNumber(number);
-        m_fileDest.Write(" 0 R ");
-        ++count;
-    };
-    if (!m_pages.empty()) {
-        for (const PageRecord& page : m_pages) {
-            if (PassingVersions(page.nNumber) > 0)
-                list(page.nNumber);
-        }
-    } else if (!m_kids.empty()) {
-        const uint64_t budget = m_nSourceLength + (m_source.DecodedEnd() - SourceReader::kDecodedBase) + kKidsAllowance;
-        const uint64_t start = m_fileDest.Position();
-        for (const KidRecord& kid : m_kids) {
-            uint64_t versions = PassingVersions(kid.nNumber);
-            for (uint64_t k = 0; k < versions && m_fileDest.Position() - start < budget; ++k)
-                list(kid.nNumber);
-        }
-    } else {
+    if (m_pages.empty() && m_kids.empty()) {
         // Never an empty array: a reference to object 0.
         m_fileDest.Write("0 0 R ");
+    } else {
+        for (int64_t number : PageOrder()) {
+            WriteNumber(number);
+            m_fileDest.Write(" 0 R ");
+            ++count;
+        }
     }
     m_nPagesListed = count;
     m_fileDest.Write(" ]\n/Count ");

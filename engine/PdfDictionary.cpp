@@ -271,7 +271,33 @@ std::optional<std::vector<std::string_view>> ArrayItems(std::string_view text)
     }
 }
 
+// The object number of a reference "12 0 R", when it is 1 or more.
+std::optional<int32_t> ReferenceNumber(std::string_view raw)
+{
+    if (raw.empty() || raw.back() != 'R')
+        return std::nullopt;
+    size_t digits = 0;
+    while (digits < raw.size() && IsDigit(static_cast<uint8_t>(raw[digits])))
+        ++digits;
+    std::optional<uint64_t> number = ParseUnsigned(raw.substr(0, digits));
+    if (!number || *number < 1 || *number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(*number);
+}
+
 } // namespace
+
+std::optional<std::vector<int32_t>> ReferenceArray(std::string_view text)
+{
+    std::optional<std::vector<std::string_view>> items = ArrayItems(text);
+    if (!items)
+        return std::nullopt;
+    std::vector<int32_t> numbers;
+    numbers.reserve(items->size());
+    for (std::string_view item : *items)
+        numbers.push_back(ReferenceNumber(item).value_or(0));
+    return numbers;
+}
 
 bool IsOneWholeObject(const uint8_t* bytes, size_t n)
 {
@@ -379,15 +405,17 @@ std::optional<uint64_t> PdfDictionary::Integer(std::string_view key) const
 std::optional<int32_t> PdfDictionary::Reference(std::string_view key) const
 {
     std::optional<std::string_view> raw = Raw(key);
-    if (!raw || raw->empty() || raw->back() != 'R')
+    if (!raw)
         return std::nullopt;
-    size_t digits = 0;
-    while (digits < raw->size() && IsDigit(static_cast<uint8_t>((*raw)[digits])))
-        ++digits;
-    std::optional<uint64_t> number = ParseUnsigned(raw->substr(0, digits));
-    if (!number || *number < 1 || *number > INT32_MAX)
+    return ReferenceNumber(*raw);
+}
+
+std::optional<std::vector<int32_t>> PdfDictionary::References(std::string_view key) const
+{
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw)
         return std::nullopt;
-    return static_cast<int32_t>(*number);
+    return ReferenceArray(*raw);
 }
 
 std::optional<std::vector<std::string>> PdfDictionary::Names(std::string_view key) const

@@ -26,6 +26,9 @@ public:
     std::optional<uint64_t> Integer(std::string_view key) const;
     // The object number of a reference value "12 0 R", when it is 1 or more.
     std::optional<int32_t> Reference(std::string_view key) const;
+    // The object numbers of an array value's items, in order; an item that is not a reference
+    // gives 0, which names no object. Nothing when the value is not an array.
+    std::optional<std::vector<int32_t>> References(std::string_view key) const;
     // A name, or the names of an array that holds only names ("/A" or "[/A /B]").
     std::optional<std::vector<std::string>> Names(std::string_view key) const;
     // A dictionary value, or the first item of an array value when that is a dictionary.
@@ -43,6 +46,10 @@ private:
     const Entry* Find(std::string_view key) const;
     std::vector<Entry> m_entries;
 };
+
+// The object numbers of the items of the array that opens `text` (with "[" first), as
+// PdfDictionary::References gives them; nothing when the array does not read whole.
+std::optional<std::vector<int32_t>> ReferenceArray(std::string_view text);
 
 // True when the bytes hold exactly one PDF object (white space and comments aside), with its
 // arrays and dictionaries closed in the right order and its strings closed.

@@ -68,7 +68,9 @@ TEST_F(CommandLine, RepairsIntoDefaultFolder)
 {
     Result run = Repair("sample.pdf");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("sample.pdf -> repaired/sample.pdf\n"), std::string::npos) << run.out;
+    // The file's line tells the pages of the rebuilt file and the streams mended.
+    EXPECT_NE(run.out.find("sample.pdf -> repaired/sample.pdf (3 pages, 0 streams mended)\n"), std::string::npos)
+        << run.out;
     // Progress goes to standard error as plain lines when it is not a terminal.
     EXPECT_NE(run.out.find("( Step 1 / 2 )\n( Step 2 / 2 )\n"), std::string::npos) << run.out;
     std::string output = ReadBytes(dir / "repaired/sample.pdf");
@@ -101,7 +103,8 @@ TEST_F(CommandLine, SomeFilesFail)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("dovrel-repair: Source file is not opened !! \n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("missing.pdf: not repaired: Source file is not opened !!\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("sample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
+    // --quiet leaves out the progress and the counts.
+    EXPECT_NE(run.out.find("\nsample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Step"), std::string::npos) << run.out;
 }
 

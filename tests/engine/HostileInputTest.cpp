@@ -78,36 +78,38 @@ std::vector<HostileCase> HostileCases()
 
     // The array of object 1 never closes: its walk reads on through objects 3 to 5 and takes
     // the references of object 5's plain array, up to the "]" there. Object 1 holds it and is
-    // left out; of the references, 4 and 3 were recorded.
+    // left out; of the references, 3 and 4 were recorded and are listed in the array's order.
     cases.push_back({"KidsArrayThatNeverCloses",
         "%PDF-1.4\n1 0 obj\n<</Type/Pages/Kids [3 0 R 4 0 R\nendobj\n3 0 obj\n(three)\nendobj\n4 0 obj\n(four)\nendobj\n"
         "5 0 obj\n[6 0 R 7 0 R]\nendobj\n",
         kHeader + "5 0 obj\n[6 0 R 7 0 R]\nendobj\n4 0 obj\n(four)\nendobj\n3 0 obj\n(three)\nendobj\n"
-            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [4 0 R 3 0 R  ]\n/Count 2\n>>\nendobj\n"
+            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 4 0 R  ]\n/Count 2\n>>\nendobj\n"
               "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
               "\nxref\n0 9\n"
             + Repeat(kFree, 3) + Entry(65) + Entry(43) + Entry(14) + kFree + Entry(88) + Entry(160)
             + " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n207\n%%EOF\n"});
 
-    // An array that does not close ends where the next "Kids" begins, so 4 is read once.
+    // An array that does not close ends where the next "Kids" begins, so 4 is read once; the
+    // older array's 3 comes first.
     cases.push_back({"UnclosedKidsArrayStopsAtTheNextKids",
         "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R /Kids [4 0 R]>>\nendobj\n3 0 obj\n<<>>\nendobj\n4 0 obj\n<<>>\nendobj\n",
         kHeader + "4 0 obj\n<<>>\nendobj\n3 0 obj\n<<>>\nendobj\n"
-            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [4 0 R 3 0 R  ]\n/Count 2\n>>\nendobj\n"
+            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 4 0 R  ]\n/Count 2\n>>\nendobj\n"
               "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
               "\nxref\n0 8\n"
             + Repeat(kFree, 3) + Entry(34) + Entry(14) + kFree + Entry(54) + Entry(126)
             + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n173\n%%EOF\n"});
 
     // A hundred thousand arrays that never close, one after the other: each is read up to the
-    // next, so each gives its one reference (before, each read on to the end of the file).
-    // The root 5 starts at 34 and takes 600 065 bytes; the catalog 6 takes 46.
+    // next, so each gives its one reference (before, each read on to the end of the file), and
+    // the object they all name is listed once. The root 5 starts at 34 and takes 66 bytes; the
+    // catalog 6 takes 46.
     cases.push_back({"AHundredThousandUnclosedKidsArrays",
         "%PDF-1.4\n2 0 obj\n" + Repeat("/Kids [3 0 R ", 100000) + "\nendobj\n3 0 obj\n<<>>\nendobj\n",
-        kHeader + "3 0 obj\n<<>>\nendobj\n" + "5 0 obj\n<< \n   /Type /Pages\n   /Kids [" + Repeat("3 0 R ", 100000)
-            + " ]\n/Count 100000\n>>\nendobj\n" + "6 0 obj\n<</Type/Catalog/Pages 5 0 R\n>>\nendobj\n"
-            + "\nxref\n0 7\n" + Repeat(kFree, 3) + Entry(14) + kFree + Entry(34) + Entry(600099)
-            + " \ntrailer\n<< \n/Size 7 \n/Root 6 0 R  \r\n>>\nstartxref\n600146\n%%EOF\n"});
+        kHeader + "3 0 obj\n<<>>\nendobj\n" + "5 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+            + "6 0 obj\n<</Type/Catalog/Pages 5 0 R\n>>\nendobj\n"
+            + "\nxref\n0 7\n" + Repeat(kFree, 3) + Entry(14) + kFree + Entry(34) + Entry(100)
+            + " \ntrailer\n<< \n/Size 7 \n/Root 6 0 R  \r\n>>\nstartxref\n147\n%%EOF\n"});
 
     // The trailer's dictionary never closes: its walk reads to the end of the file and still
     // takes /Size and /Root. Page 2's /Parent now names the new root 4.
@@ -149,20 +151,16 @@ TEST_F(HostileInput, WholeOutputs)
     }
 }
 
-// Without page dictionaries every passing version of a /Kids number is listed for every
-// reference to it. Two thousand versions named two thousand times would list four million
-// references; the root's references stop once they take more than the source plus 64 KiB.
-TEST_F(HostileInput, KidsListNeverOutgrowsTheSource)
+// Without page dictionaries the /Kids references serve, each object once: two thousand
+// versions of object 3 named two thousand times give one reference.
+TEST_F(HostileInput, KidsObjectNamedManyTimesIsListedOnce)
 {
     const std::string source = "%PDF-1.4\n" + Repeat("3 0 obj\n<<>>\nendobj\n", 2000) + "2 0 obj\n<</Kids ["
         + Repeat("3 0 R ", 2000) + "]>>\nendobj\n";
     OutputSizeLimit limit(64 << 20);
     RepairRun run = Repair(source);
     ASSERT_EQ(run.result, 1);
-    const size_t budget = source.size() + 64 * 1024;
-    const size_t listed = (budget + 5) / 6; // "3 0 R " is 6 bytes: the last one starts below the budget
-    EXPECT_NE(run.output.find("/Kids [" + Repeat("3 0 R ", listed) + " ]\n/Count " + std::to_string(listed) + "\n"),
-              std::string::npos);
+    EXPECT_NE(run.output.find("/Kids [3 0 R  ]\n/Count 1\n"), std::string::npos);
 }
 
 } // namespace

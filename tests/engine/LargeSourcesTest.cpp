@@ -98,7 +98,7 @@ TEST_F(LargeSources, SourceBeyondFourGibibytes)
 // The first header lies before offset 8 and is not seen; every later one reads as number 1,
 // from the line that begins at offset 1. The first object runs from there; each later one
 // starts after the endobj before it, not at the line's beginning, so the output stays about
-// the size of the source. All units hold a page 1, which is listed once per unit.
+// the size of the source. All units hold a page 1, which is listed once.
 TEST_F(LargeSources, HundredMegabytesWithoutALineBreak)
 {
     const std::string unit = "1 0 obj <</Type/Page/Contents 1 0 R>> endobj ";
@@ -108,11 +108,9 @@ TEST_F(LargeSources, HundredMegabytesWithoutALineBreak)
     const std::string later = " 1 0 obj <</Type/Page/Contents 1 0 R>> endobj\n";
     const std::string first = unit + "1 0 obj <</Type/Page/Contents 1 0 R>> endobj\n";
     const size_t pages = 14 + later.size() * (units - 2) + first.size();
-    const std::string count = std::to_string(units);
-    const size_t catalog = pages + 38 + 6 * units + 10 + count.size() + 11;
+    const size_t catalog = pages + 38 + 6 + 10 + 1 + 11;
     const std::string expected = kHeader + Repeat(later, units - 2) + first
-        + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [" + Repeat("1 0 R ", units) + " ]\n/Count " + count
-        + "\n>>\nendobj\n" + "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n" + "\nxref\n0 5\n" + kFree
+        + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R  ]\n/Count 1\n>>\nendobj\n" + "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n" + "\nxref\n0 5\n" + kFree
         + Entry(14) + kFree + Entry(pages) + Entry(catalog)
         + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n" + std::to_string(catalog + 47) + "\n%%EOF\n";
 

@@ -140,13 +140,13 @@ std::vector<OutputCase> Cases()
         "%PDF-1.4\n<</Kids [1 0 R]>>\n1 0 obj\n<</Type/Page>>\nendobj\ntrailer\n<</Size 2/Root 1 0 R>>\n",
         kNoPage});
 
-    // Without page dictionaries the /Kids references serve, last reference first; the
-    // objects are not pages, so their /Parent stays.
+    // Without page dictionaries and without a catalog, the /Kids references serve in their
+    // own order; the objects are not pages, so their /Parent stays.
     cases.push_back({"KidsServeWhenNoPageDictionary",
         "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R 5 0 R]>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
         "5 0 obj\n<</Parent 2 0 R>>\nendobj\n",
         kHeader + "5 0 obj\n<</Parent 2 0 R>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
-            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [5 0 R 3 0 R  ]\n/Count 2\n>>\nendobj\n"
+            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 5 0 R  ]\n/Count 2\n>>\nendobj\n"
               "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
               "\nxref\n0 9\n"
             + Frees(3) + "0000000047 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
@@ -160,18 +160,12 @@ std::vector<OutputCase> Cases()
             + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4 + kTrailer,
         kNoPage});
 
-    // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, and it is
-    // listed first (it has no /Contents).
-    cases.push_back({"CatalogWithPageModeIsListedAsPage",
+    // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, but the intact
+    // page tree does not reach it, so it stays out and the rebuilt file is the small file's.
+    cases.push_back({"CatalogWithPageModeStaysOutOfAnIntactTree",
         "%PDF-1.4\n1 0 obj\n<</Type/Catalog/PageMode/UseOutlines/Pages 2 0 R>>\nendobj\n" + kTree2 + kPage3
             + kStream4 + kTrailer,
-        kHeader + kStream4 + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
-            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R 3 0 R  ]\n/Count 2\n>>\nendobj\n"
-              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-              "\nxref\n0 7\n"
-            + kFree + "0000000196 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
-            + "0000000124 00000 n \n"
-              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n243\n%%EOF\n"});
+        kSmallOutput});
 
     // Generation 1 is not recorded; a second header before endobj drops the first object;
     // a header after an endobj on one line reads as number 0, which Step 2 leaves out. The

@@ -56,3 +56,28 @@ TEST_F(RealFiles, DamagedFile)
     bytes.resize(bytes.size() - 12);
     ExpectReadable(bytes, 3);
 }
+
+// Pages and nodes packed in an object stream, the tree nested and listing its pages against
+// their object order, and an update that removed page 6: the rebuilt file shows pages 10, 4
+// and 8, in this order.
+TEST_F(RealFiles, PagesInTheTreesOrder)
+{
+    PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [6 0 R 13 0 R 8 0 R]/Count 4/MediaBox [0 0 612 792]>>");
+    pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    pdf.Packed(20, 13, "<</Type/Pages/Parent 2 0 R/Kids [10 0 R 4 0 R]/Count 2>>");
+    for (int number : {4, 6, 8, 10}) {
+        pdf.Packed(20, number, "<</Type/Page/Parent " + std::string(number == 4 || number == 10 ? "13" : "2")
+                                   + " 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(number + 1)
+                                   + " 0 R>>");
+        pdf.Stream(number + 1, PageContent(number));
+    }
+    pdf.WriteObjectStreams();
+    pdf.XrefStream(21, "/Root 1 0 R");
+    const size_t previous = pdf.LastXref();
+    pdf.Object(2, "<</Type/Pages/Kids [13 0 R 8 0 R]/Count 3/MediaBox [0 0 612 792]>>");
+    pdf.XrefStream(22, "/Root 1 0 R/Prev " + std::to_string(previous));
+    ExpectReadable(pdf.Bytes(), 3);
+    ExpectPageTexts({"Page 10", "Page 4", "Page 8"});
+}

@@ -180,3 +180,19 @@ void ReaderCheckedTest::ExpectReadable(const std::string& bytes, int pages, cons
     for (const std::string& expected : texts)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
 }
+
+void ReaderCheckedTest::ExpectPageTexts(const std::vector<std::string>& texts)
+{
+    auto trimmed = [](std::string text) {
+        const char* blanks = " \t\r\n\f";
+        text.erase(0, text.find_first_not_of(blanks));
+        text.erase(text.find_last_not_of(blanks) + 1);
+        return text;
+    };
+    for (size_t page = 1; page <= texts.size(); ++page) {
+        const std::string number = std::to_string(page);
+        auto [status, text] = RunCommand("pdftotext -f " + number + " -l " + number + " '" + g_strOutputPath + "' -");
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_EQ(trimmed(text), texts[page - 1]) << "page " << page;
+    }
+}

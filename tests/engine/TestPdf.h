@@ -66,4 +66,6 @@ class ReaderCheckedTest : public EngineTest {
 protected:
     void SetUp() override;
     void ExpectReadable(const std::string& bytes, int pages, const std::vector<std::string>& texts = {});
+    // The text of each page of the last output, page by page, white space at the ends aside.
+    void ExpectPageTexts(const std::vector<std::string>& texts);
 };

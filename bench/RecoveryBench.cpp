@@ -1,0 +1,476 @@
+// What comes back from damaged files: RepairFile against `qpdf in out` and `mutool clean in out`
+// on the same files in one run. The intact sources are made here by several producers (our own
+// writer with a flat tree and with a nested tree listing its pages against their storage order,
+// qpdf with object streams and linearized, Ghostscript from PostScript and from a PDF, and an
+// incremental update that deletes a page); every page carries its own text "Page NNN mark".
+// Each source is damaged in several ways: cut at several points, bytes flipped, blocks zeroed,
+// cross-reference section and trailer lost. For each output: the pages whose own text pdftotext
+// finds, the pages in the original's order (the longest run of them in order), pages that do
+// not belong (blank, repeated, deleted ones), and whether qpdf --check, pdfinfo and mutool
+// accept it. Intact sources must come back with exactly their pages in their order.
+// Usage: dovrel-bench-recovery [PAGES (default 24)] [FOLDER (default: the temporary folder)]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "engine/EngineGlobals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BenchHost final : EngineHost {
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return true; }
+    std::string TempFolder() override { return "/tmp/"; }
+    std::tm LocalTime() override { return {}; }
+};
+
+std::string Mark(int page)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "Page %03d mark", page);
+    return text;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int Run(const std::string& command)
+{
+    int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+// A PDF with classic cross-reference table. Catalog 1, page tree 2, font 3; the pages and
+// their contents follow from object 4 on. With `nested`, the pages are stored last page first
+// and the tree reaches them through intermediate nodes of four pages each.
+struct WrittenPdf {
+    std::string bytes;
+    std::vector<size_t> offsets;
+
+    void Object(int number, const std::string& body)
+    {
+        if (offsets.size() <= static_cast<size_t>(number))
+            offsets.resize(number + 1, 0);
+        offsets[number] = bytes.size();
+        bytes += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    void Xref(const std::string& trailer, size_t from)
+    {
+        size_t xref = bytes.size();
+        bytes += "xref\n0 1\n0000000000 65535 f \n";
+        for (size_t n = std::max<size_t>(from, 1); n < offsets.size(); ++n) {
+            if (offsets[n] == 0)
+                continue;
+            char line[64];
+            std::snprintf(line, sizeof line, "%zu 1\n%010zu 00000 n \n", n, offsets[n]);
+            bytes += line;
+        }
+        bytes += "trailer\n<</Size " + std::to_string(offsets.size()) + trailer + ">>\nstartxref\n"
+            + std::to_string(xref) + "\n%%EOF\n";
+    }
+};
+
+std::string PageBody(int contents)
+{
+    return "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(contents) + " 0 R>>";
+}
+
+std::string ContentBody(int page)
+{
+    std::string text = "BT /F1 14 Tf 72 700 Td (" + Mark(page) + ") Tj ET";
+    return "<</Length " + std::to_string(text.size()) + ">>\nstream\n" + text + "\nendstream";
+}
+
+std::string OwnPdf(int pages, bool nested)
+{
+    WrittenPdf pdf;
+    pdf.bytes = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    const int nodes = nested ? (pages + 3) / 4 : 0;
+    const int firstPage = 4 + nodes;
+    auto pageObject = [&](int page) { return firstPage + 2 * (page - 1); };
+    std::string kids;
+    for (int node = 0; node < nodes; ++node)
+        kids += std::to_string(4 + node) + " 0 R ";
+    for (int page = 1; !nested && page <= pages; ++page)
+        kids += std::to_string(pageObject(page)) + " 0 R ";
+    pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + "/MediaBox [0 0 612 792]>>");
+    pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    for (int node = 0; node < nodes; ++node) {
+        std::string nodeKids;
+        int count = 0;
+        for (int page = 4 * node + 1; page <= std::min(pages, 4 * node + 4); ++page, ++count)
+            nodeKids += std::to_string(pageObject(page)) + " 0 R ";
+        pdf.Object(4 + node, "<</Type/Pages/Parent 2 0 R/Kids [" + nodeKids + "]/Count " + std::to_string(count) + ">>");
+    }
+    for (int i = 1; i <= pages; ++i) {
+        int page = nested ? pages + 1 - i : i;
+        pdf.Object(pageObject(page), PageBody(pageObject(page) + 1));
+        pdf.Object(pageObject(page) + 1, ContentBody(page));
+    }
+    pdf.Xref("/Root 1 0 R", 0);
+    return pdf.bytes;
+}
+
+// OwnPdf(pages + 1), then an update that takes the last page but one out of the tree and
+// changes the first page's text stream: the document has `pages` pages.
+std::string UpdatedPdf(int pages)
+{
+    WrittenPdf pdf;
+    pdf.bytes = OwnPdf(pages + 1, false);
+    std::string kids;
+    for (int page = 1; page <= pages + 1; ++page) {
+        if (page != pages)
+            kids += std::to_string(4 + 2 * (page - 1)) + " 0 R ";
+    }
+    size_t previous = pdf.bytes.rfind("startxref\n") + 10;
+    std::string prev = pdf.bytes.substr(previous, pdf.bytes.find('\n', previous) - previous);
+    pdf.offsets.assign(static_cast<size_t>(4 + 2 * (pages + 1)), 0);
+    pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + "/MediaBox [0 0 612 792]>>");
+    pdf.Object(5, ContentBody(1));
+    pdf.Xref("/Root 1 0 R/Prev " + prev, 2);
+    return pdf.bytes;
+}
+
+// The marks in page order of the document UpdatedPdf makes.
+std::vector<int> UpdatedMarks(int pages)
+{
+    std::vector<int> marks;
+    for (int page = 1; page <= pages + 1; ++page) {
+        if (page != pages)
+            marks.push_back(page);
+    }
+    return marks;
+}
+
+std::string PostScript(int pages)
+{
+    std::string ps = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n";
+    for (int page = 1; page <= pages; ++page)
+        ps += "%%Page: " + std::to_string(page) + " " + std::to_string(page)
+            + "\n/Helvetica findfont 14 scalefont setfont 72 700 moveto (" + Mark(page) + ") show showpage\n";
+    return ps + "%%EOF\n";
+}
+
+struct Source {
+    std::string name;
+    fs::path path;
+    std::vector<int> marks; // the pages' marks in the document's order
+};
+
+// The intact sources; a producer that is missing or fails gives none.
+std::vector<Source> MakeSources(const fs::path& folder, int pages)
+{
+    std::vector<int> inOrder(pages);
+    for (int page = 1; page <= pages; ++page)
+        inOrder[page - 1] = page;
+    std::vector<Source> sources;
+    auto add = [&](const std::string& name, const std::vector<int>& marks) {
+        fs::path path = folder / (name + ".pdf");
+        if (fs::exists(path) && fs::file_size(path) > 0)
+            sources.push_back({name, path, marks});
+        else
+            std::printf("(no source %s: its producer failed)\n", name.c_str());
+    };
+    WriteBytes(folder / "own-flat.pdf", OwnPdf(pages, false));
+    add("own-flat", inOrder);
+    WriteBytes(folder / "own-nested-reversed.pdf", OwnPdf(pages, true));
+    add("own-nested-reversed", inOrder);
+    WriteBytes(folder / "own-updated.pdf", UpdatedPdf(pages));
+    add("own-updated", UpdatedMarks(pages));
+    Run("qpdf --object-streams=generate " + Quoted(folder / "own-nested-reversed.pdf") + " "
+        + Quoted(folder / "qpdf-objstm.pdf"));
+    add("qpdf-objstm", inOrder);
+    Run("qpdf --linearize " + Quoted(folder / "own-updated.pdf") + " " + Quoted(folder / "qpdf-linearized.pdf"));
+    add("qpdf-linearized", UpdatedMarks(pages));
+    WriteBytes(folder / "pages.ps", PostScript(pages));
+    Run("ps2pdf " + Quoted(folder / "pages.ps") + " " + Quoted(folder / "gs-ps2pdf.pdf"));
+    add("gs-ps2pdf", inOrder);
+    Run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dCompatibilityLevel=1.7 -sOutputFile="
+        + Quoted(folder / "gs-pdfwrite.pdf") + " " + Quoted(folder / "own-nested-reversed.pdf"));
+    add("gs-pdfwrite", inOrder);
+    return sources;
+}
+
+struct Damage {
+    std::string name;
+    std::function<std::string(const std::string&)> apply;
+};
+
+std::vector<Damage> Damages()
+{
+    std::vector<Damage> damages{{"intact", [](const std::string& b) { return b; }}};
+    for (int percent : {25, 50, 75, 90, 98})
+        damages.push_back({"cut " + std::to_string(percent) + "%",
+                           [percent](const std::string& b) { return b.substr(0, b.size() * percent / 100); }});
+    for (unsigned seed : {1u, 2u}) {
+        damages.push_back({"16 bytes flipped #" + std::to_string(seed), [seed](const std::string& b) {
+                               std::mt19937 random(seed);
+                               std::string d = b;
+                               for (int i = 0; i < 16; ++i)
+                                   d[random() % d.size()] ^= static_cast<char>(1 + random() % 255);
+                               return d;
+                           }});
+    }
+    for (int percent : {30, 60}) {
+        damages.push_back({"4 KiB zeroed at " + std::to_string(percent) + "%", [percent](const std::string& b) {
+                               std::string d = b;
+                               size_t at = d.size() * percent / 100;
+                               size_t n = std::min<size_t>(4096, d.size() - at);
+                               d.replace(at, n, std::string(n, '\0'));
+                               return d;
+                           }});
+    }
+    // Everything from the last cross-reference section on (a table or a stream) is gone.
+    damages.push_back({"xref and trailer lost", [](const std::string& b) {
+                           size_t start = b.rfind("startxref");
+                           size_t at = start == std::string::npos ? std::string::npos : b.rfind("xref", start - 1);
+                           size_t stream = start == std::string::npos ? std::string::npos : b.rfind("/XRef", start);
+                           if (stream != std::string::npos && (at == std::string::npos || stream > at))
+                               at = b.rfind(" obj", stream);
+                           return at == std::string::npos ? b.substr(0, b.size() / 2) : b.substr(0, at);
+                       }});
+    return damages;
+}
+
+struct Readers {
+    bool qpdfClean = false;
+    bool pdfinfo = false;
+    bool mutool = false;
+};
+
+Readers Check(const fs::path& pdf)
+{
+    Readers readers;
+    readers.qpdfClean = Run("qpdf --check " + Quoted(pdf)) == 0;
+    readers.pdfinfo = Run("pdfinfo " + Quoted(pdf)) == 0;
+    readers.mutool = Run("mutool info " + Quoted(pdf)) == 0;
+    return readers;
+}
+
+// The mark of one page's text (0: none or several).
+int MarkOf(const std::string& page)
+{
+    int mark = 0;
+    int found = 0;
+    for (size_t at = page.find("Page "); at != std::string::npos; at = page.find("Page ", at + 1)) {
+        if (page.compare(at + 8, 5, " mark") == 0) {
+            mark = std::atoi(page.c_str() + at + 5);
+            ++found;
+        }
+    }
+    return found == 1 ? mark : 0;
+}
+
+// The marks pdftotext finds on each page of the file, in page order. A page that poppler
+// cannot build ends its extraction of the whole file; the pages are then read one by one.
+std::vector<int> PageMarks(const fs::path& pdf)
+{
+    fs::path text = pdf;
+    text += ".txt";
+    std::vector<int> marks;
+    if (Run("pdftotext " + Quoted(pdf) + " " + Quoted(text)) != 0)
+        return marks;
+    std::string all = ReadBytes(text);
+    size_t begin = 0;
+    for (size_t end = all.find('\f'); end != std::string::npos; begin = end + 1, end = all.find('\f', begin))
+        marks.push_back(MarkOf(all.substr(begin, end - begin)));
+    Run("pdfinfo " + Quoted(pdf) + " 2>/dev/null | sed -n 's/^Pages: *//p' > " + Quoted(text));
+    const size_t pages = static_cast<size_t>(std::atoi(ReadBytes(text).c_str()));
+    if (marks.size() >= pages)
+        return marks;
+    marks.clear();
+    for (size_t page = 1; page <= pages; ++page) {
+        const std::string number = std::to_string(page);
+        Run("pdftotext -f " + number + " -l " + number + " " + Quoted(pdf) + " " + Quoted(text));
+        marks.push_back(MarkOf(ReadBytes(text)));
+    }
+    return marks;
+}
+
+struct Tally {
+    int files = 0;
+    int outputs = 0;
+    int pagesExpected = 0;
+    int pagesFound = 0;
+    int pagesInOrder = 0;
+    int extraPages = 0;
+    int filesOutOfOrder = 0;
+    int qpdfClean = 0;
+    int pdfinfo = 0;
+    int mutool = 0;
+    int allReaders = 0;
+    int withoutPages = 0;
+};
+
+struct Outcome {
+    int found = 0;
+    int inOrder = 0;
+    int extra = 0;
+    bool exact = false;
+};
+
+// Pages found, the longest run of them in the original's order, and pages that do not belong.
+Outcome Compare(const std::vector<int>& got, const std::vector<int>& expected)
+{
+    Outcome outcome;
+    std::vector<int> rank(1000, -1);
+    for (size_t i = 0; i < expected.size(); ++i)
+        rank[expected[i]] = static_cast<int>(i);
+    std::vector<bool> seen(expected.size(), false);
+    std::vector<int> ranks;
+    for (int mark : got) {
+        int r = mark > 0 && mark < 1000 ? rank[mark] : -1;
+        if (r < 0 || seen[r]) {
+            ++outcome.extra;
+            continue;
+        }
+        seen[r] = true;
+        ranks.push_back(r);
+    }
+    outcome.found = static_cast<int>(ranks.size());
+    std::vector<int> tails;
+    for (int r : ranks) {
+        auto at = std::lower_bound(tails.begin(), tails.end(), r);
+        if (at == tails.end())
+            tails.push_back(r);
+        else
+            *at = r;
+    }
+    outcome.inOrder = static_cast<int>(tails.size());
+    outcome.exact = outcome.extra == 0 && got.size() == expected.size() && outcome.inOrder == outcome.found
+        && outcome.found == static_cast<int>(expected.size());
+    return outcome;
+}
+
+void Count(Tally& tally, bool written, const fs::path& out, const std::vector<int>& expected, Outcome* result)
+{
+    ++tally.files;
+    tally.pagesExpected += static_cast<int>(expected.size());
+    if (!written || !fs::exists(out))
+        return;
+    ++tally.outputs;
+    Outcome outcome = Compare(PageMarks(out), expected);
+    Readers readers = Check(out);
+    tally.pagesFound += outcome.found;
+    tally.pagesInOrder += outcome.inOrder;
+    tally.extraPages += outcome.extra;
+    tally.filesOutOfOrder += outcome.inOrder < outcome.found;
+    tally.withoutPages += outcome.found == 0;
+    tally.qpdfClean += readers.qpdfClean;
+    tally.pdfinfo += readers.pdfinfo;
+    tally.mutool += readers.mutool;
+    tally.allReaders += readers.qpdfClean && readers.pdfinfo && readers.mutool;
+    if (result)
+        *result = outcome;
+}
+
+double Percent(int part, int whole)
+{
+    return whole == 0 ? 0.0 : 100.0 * part / whole;
+}
+
+void PrintTally(const char* tool, const Tally& t)
+{
+    std::printf("%-14s %4d/%-4d %6.1f%% %6.1f%% %5d %5d %6.1f%% %6.1f%% %6.1f%% %6.1f%% %5d\n", tool, t.outputs, t.files,
+                Percent(t.pagesFound, t.pagesExpected), Percent(t.pagesInOrder, t.pagesExpected), t.filesOutOfOrder,
+                t.extraPages, Percent(t.qpdfClean, t.outputs), Percent(t.pdfinfo, t.outputs), Percent(t.mutool, t.outputs),
+                Percent(t.allReaders, t.outputs), t.withoutPages);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int pages = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, 900) : 24;
+    fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
+    fs::path folder = base / "dovrel-bench-recovery";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "ours");
+    if (Run("{ command -v qpdf && command -v pdfinfo && command -v pdftotext && command -v mutool; }") != 0) {
+        std::printf("qpdf, poppler-utils (pdfinfo, pdftotext) and mupdf-tools (mutool) are needed\n");
+        return 1;
+    }
+    std::vector<Source> sources = MakeSources(folder, pages);
+    std::vector<Damage> damages = Damages();
+
+    BenchHost host;
+    g_pEngineHost = &host;
+    g_bSaveMode = 1;
+    g_strDestFolder = (folder / "ours").string() + "/";
+    Tally ours;
+    Tally qpdf;
+    Tally mutool;
+    Tally oursIntact;
+    int intactExact = 0;
+    std::printf("%-22s %-24s %s\n", "source", "damage", "pages found/in order/extra: ours | qpdf | mutool clean");
+    for (const Source& source : sources) {
+        const std::string intact = ReadBytes(source.path);
+        for (const Damage& damage : damages) {
+            fs::path damaged = folder / "damaged.pdf";
+            WriteBytes(damaged, damage.apply(intact));
+            fs::path oursOut = folder / "ours" / "damaged.pdf";
+            fs::remove(oursOut);
+            g_jobControl.Reset();
+            bool written = g_repair.RepairFile(damaged.string()) == 1;
+            Outcome mine;
+            Count(damage.name == "intact" ? oursIntact : ours, written, oursOut, source.marks, &mine);
+            if (damage.name == "intact") {
+                intactExact += mine.exact;
+                std::printf("%-22s %-24s %d/%d/%d of %zu%s\n", source.name.c_str(), damage.name.c_str(), mine.found,
+                            mine.inOrder, mine.extra, source.marks.size(), mine.exact ? "" : "  NOT EXACT");
+                continue;
+            }
+            fs::path qpdfOut = folder / "qpdf.pdf";
+            fs::remove(qpdfOut);
+            // qpdf ends with 3 when it succeeded with warnings, as it does on a damaged file.
+            int code = Run("qpdf " + Quoted(damaged) + " " + Quoted(qpdfOut));
+            Outcome theirs;
+            Count(qpdf, code == 0 || code == 3, qpdfOut, source.marks, &theirs);
+            fs::path mutoolOut = folder / "mutool.pdf";
+            fs::remove(mutoolOut);
+            Outcome cleaned;
+            Count(mutool, Run("mutool clean " + Quoted(damaged) + " " + Quoted(mutoolOut)) == 0, mutoolOut, source.marks,
+                  &cleaned);
+            std::printf("%-22s %-24s %2d/%2d/%d | %2d/%2d/%d | %2d/%2d/%d\n", source.name.c_str(), damage.name.c_str(),
+                        mine.found, mine.inOrder, mine.extra, theirs.found, theirs.inOrder, theirs.extra, cleaned.found,
+                        cleaned.inOrder, cleaned.extra);
+        }
+    }
+    std::printf("\nintact sources kept exactly (page count and order): %d of %zu\n\n", intactExact, sources.size());
+    std::printf("damaged files: outputs written, pages found and in order (of the original's pages), files with\n"
+                "pages out of order, pages that do not belong, outputs accepted by qpdf --check (clean), pdfinfo,\n"
+                "mutool info, all three, and outputs without any page of the original\n");
+    std::printf("%-14s %9s %7s %7s %5s %5s %7s %7s %7s %7s %5s\n", "tool", "outputs", "found", "order", "shuf", "extra",
+                "qpdf", "pdfinfo", "mutool", "all", "empty");
+    PrintTally("ours", ours);
+    PrintTally("qpdf", qpdf);
+    PrintTally("mutool clean", mutool);
+    fs::remove_all(folder);
+    return 0;
+}
