@@ -43,7 +43,6 @@ enum ControlId : int {
 CFileSave::CFileSave(QWidget* parent)
     : JobProgressDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     CreateControls();
     AppendAboutToSystemMenu(this);  // nothing to do here when chosen
     g_pSaveDlg = this;
@@ -234,9 +233,11 @@ void CFileSave::EndOfRun()
         reject();
         return;
     }
-    hide();
+    // Both step aside for the completion dialog with their runs kept: should its run ever end
+    // without ending the program, they show again and go on.
+    HideKeepingRun();
     if (g_pPreviewDlg)
-        g_pPreviewDlg->hide();
+        g_pPreviewDlg->HideKeepingRun();
     if (g_bSaveFailed) {
         MessageBoxes().Show(nullptr, QStringLiteral("Process is aborted by user."), g_strMsgCaption,
                             MsgIcon::Information, MsgButtons::Ok);
@@ -245,6 +246,9 @@ void CFileSave::EndOfRun()
     }
     CViewLog completion(m_notSaved);
     completion.exec();
+    if (g_pPreviewDlg)
+        g_pPreviewDlg->show();
+    show();
 }
 
 void CFileSave::ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count)
