@@ -60,8 +60,7 @@ bool AskYesNo(QWidget* owner, const QString& question)
 CPreview::CPreview(QWidget* parent)
     : CSkinnedDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    SetFrameBoxes(Qt::Dialog, true);
     LoadSkin(BmpPath("Preview.bmp"));
     CreateControls();
     InstallInputFilter();

@@ -31,8 +31,7 @@ constexpr int kIconSize = 32;
 CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
 {
     // A caption with the window menu and a minimise box; a window of its own in the task bar.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    SetFrameBoxes(Qt::Window, true);
     CreateControls();
     m_hIcon = LoadAppIcon();
     LoadSkin(BmpPath(QStringLiteral("Browse.bmp")));

@@ -37,7 +37,6 @@ CViewLog::CViewLog(const QStringList& notSaved, QWidget* parent)
     : CSkinnedDialog(parent)
     , m_notSaved(notSaved)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     LoadSkin(BmpPath("ViewLog.bmp"));
     CreateControls();
 }
