@@ -162,7 +162,7 @@ void tst_preview::listOfOneFile()
     QCOMPARE(g_bViewerA, 1);
     QCOMPARE(m_preview->ViewerA()->ShownFile(), shown);
     QCOMPARE(m_preview->ViewerA()->geometry(), ShownViewerPlace(*m_preview));
-    QCOMPARE(m_preview->ViewerA()->PageCount(), 3);
+    QVERIFY(WaitFor([this] { return m_preview->ViewerA()->PageCount() == 3; }));  // loaded on a thread
     QCOMPARE(m_preview->ViewerB()->size(), QSize(0, 0));
     QCOMPARE(Button(*m_preview, kNextFile)->toolTip(), QString("Next File"));
     QCOMPARE(Button(*m_preview, kBackFile)->toolTip(), QString("Back File"));
