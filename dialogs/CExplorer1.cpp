@@ -58,6 +58,15 @@ void CExplorer1::Navigate(const QString& address)
     m_strAwaitedAddress = address;
 }
 
+void CExplorer1::Stop()
+{
+    if (!m_bAwaiting)
+        return;
+    m_bAwaiting = false;
+    Close();
+    emit NavigateComplete2(m_strAwaitedAddress);
+}
+
 void CExplorer1::Refresh()
 {
     if (!m_strFile.isEmpty())

@@ -28,6 +28,10 @@ public:
     void Navigate(const QString& address);
     // Loads the shown file again; a blank viewer stays blank.
     void Refresh();
+    // Ends a navigation whose document is still loading, as a browser's Stop does: the load is
+    // dropped, the viewer stays empty, and NavigateComplete2 follows at once, from inside this
+    // call. For a window about to go, whose handler must still learn of every navigation.
+    void Stop();
 
     // The file shown or being loaded, empty while blank.
     QString ShownFile() const { return m_strFile; }

@@ -68,6 +68,9 @@ CPreview::CPreview(QWidget* parent)
 
 CPreview::~CPreview()
 {
+    // A document still loading has its file in the workspace all the same: its navigation must
+    // be recorded for the cleanup that follows.
+    StopNavigations();
     if (g_pPreviewDlg == this)
         g_pPreviewDlg = nullptr;
 }
@@ -298,6 +301,7 @@ void CPreview::PreviewExit()
 {
     if (!AskYesNo(this, QStringLiteral("Do you want to exit?")))
         return;
+    StopNavigations();
     CleanupWorkspace(CleanupForm::Exit, [this] { BlankViewers(); });
     KillOwnProcess();
 }

@@ -34,6 +34,8 @@ public:
     void CompleteSwitch();
     void OnNavigateComplete();
     void BlankViewers();
+    // Completes at once any navigation still loading, so every shown file is recorded.
+    void StopNavigations();
 
     CExplorer1* ViewerA() const { return m_viewerA; }
     CExplorer1* ViewerB() const { return m_viewerB; }

@@ -77,6 +77,7 @@ private slots:
     void navigateCompleteFollowsEveryNavigationInOrder();
     void refreshReloadsTheShownFile();
     void documentLoadsAfterNavigateReturns();
+    void stopCompletesALoadingNavigationAtOnce();
     void documentWithoutPageSaysSo_data();
     void documentWithoutPageSaysSo();
     void switchToAVanishedFileIsDropped();
@@ -189,6 +190,24 @@ void tst_viewer::documentLoadsAfterNavigateReturns()
     QVERIFY(WaitFor([&] { return completions.size() == 1; }));
     QCOMPARE(viewer.PageCount(), 4);
     QCOMPARE(viewer.Message(), QString());
+}
+
+void tst_viewer::stopCompletesALoadingNavigationAtOnce()
+{
+    const QString pdf = Rebuild(m_kit->MakeSources({"stopped.pdf"}, 2).first());
+    CExplorer1 viewer;
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+
+    viewer.Navigate(pdf + "#toolbar=0");
+    viewer.Stop();
+    QCOMPARE(completions.size(), 1);
+    QCOMPARE(completions[0].first().toString(), pdf + "#toolbar=0");
+    QCOMPARE(viewer.ShownFile(), QString());
+
+    // A Stop with nothing loading does nothing.
+    viewer.Stop();
+    QCOMPARE(completions.size(), 1);
+    QCOMPARE(viewer.PageCount(), 0);
 }
 
 void tst_viewer::documentWithoutPageSaysSo_data()
