@@ -57,7 +57,8 @@ private:
     void CreateControls();
     void SetUpButtons();
     void OnInitDialog();
-    void ShowCurrentFileLabels();
+    void ShowFileNumbers();
+    void LayOutNumberRow();
     void UpdateStepButtons();
     void SetNextFileLook();
     void SetBackFileLook();
@@ -79,6 +80,8 @@ private:
     CTransparentStatic* m_lblSourceFile = nullptr;
     CTransparentStatic* m_lblFileNumber = nullptr;
     QLabel* m_lblFileCount = nullptr;
+    QLabel* m_lblNumberCaption = nullptr;
+    QLabel* m_lblSlash = nullptr;
     QMenuBar* m_menu = nullptr;
     CExplorer1* m_viewerA = nullptr;
     CExplorer1* m_viewerB = nullptr;
