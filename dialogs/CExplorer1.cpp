@@ -50,7 +50,7 @@ void CExplorer1::Navigate(const QString& address)
     const QString file = FileOfAddress(address);
     if (file.isEmpty()) {
         Close();
-        QMetaObject::invokeMethod(this, [this, address] { emit NavigateComplete2(address); }, Qt::QueuedConnection);
+        QueueCompletion(address);
         return;
     }
     LoadFile(file);
@@ -60,11 +60,12 @@ void CExplorer1::Navigate(const QString& address)
 
 void CExplorer1::Stop()
 {
-    if (!m_bAwaiting)
-        return;
-    m_bAwaiting = false;
-    Close();
-    emit NavigateComplete2(m_strAwaitedAddress);
+    if (m_bAwaiting) {
+        m_bAwaiting = false;
+        Close();
+        m_completions.append(m_strAwaitedAddress);
+    }
+    EmitCompletions();
 }
 
 void CExplorer1::Refresh()
@@ -103,7 +104,13 @@ void CExplorer1::OnLoaded(LoadedDocument loaded)
     } else {
         ShowMessage(kNoPage);
     }
-    CompleteAwaitedNavigation();
+    // Reported here and now (this is no longer inside Navigate): a window that goes right
+    // after must not lose it.
+    if (m_bAwaiting) {
+        m_bAwaiting = false;
+        m_completions.append(m_strAwaitedAddress);
+    }
+    EmitCompletions();
 }
 
 void CExplorer1::CompleteAwaitedNavigation()
@@ -111,8 +118,20 @@ void CExplorer1::CompleteAwaitedNavigation()
     if (!m_bAwaiting)
         return;
     m_bAwaiting = false;
-    const QString address = m_strAwaitedAddress;
-    QMetaObject::invokeMethod(this, [this, address] { emit NavigateComplete2(address); }, Qt::QueuedConnection);
+    QueueCompletion(m_strAwaitedAddress);
+}
+
+void CExplorer1::QueueCompletion(const QString& address)
+{
+    m_completions.append(address);
+    QMetaObject::invokeMethod(this, &CExplorer1::EmitCompletions, Qt::QueuedConnection);
+}
+
+// A handler may navigate again: what that adds is reported by the same loop, in order.
+void CExplorer1::EmitCompletions()
+{
+    while (!m_completions.isEmpty())
+        emit NavigateComplete2(m_completions.takeFirst());
 }
 
 void CExplorer1::Close()

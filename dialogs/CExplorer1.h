@@ -10,6 +10,7 @@
 // show (none at all, or not readable) shows a sentence saying so in the viewer's place.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -29,8 +30,9 @@ public:
     // Loads the shown file again; a blank viewer stays blank.
     void Refresh();
     // Ends a navigation whose document is still loading, as a browser's Stop does: the load is
-    // dropped, the viewer stays empty, and NavigateComplete2 follows at once, from inside this
-    // call. For a window about to go, whose handler must still learn of every navigation.
+    // dropped and the viewer stays empty. Every navigation not yet reported then gets its
+    // NavigateComplete2 at once, from inside this call: for a window about to go, whose handler
+    // must still learn of every navigation.
     void Stop();
 
     // The file shown or being loaded, empty while blank.
@@ -51,6 +53,8 @@ private:
     void OnLoaded(LoadedDocument loaded);
     void Close();
     void CompleteAwaitedNavigation();
+    void QueueCompletion(const QString& address);
+    void EmitCompletions();
     void ShowMessage(const QString& text);
 
     std::unique_ptr<QFile> m_file;
@@ -61,6 +65,7 @@ private:
     int m_nLoad = 0;            // counts the loads started; a load that is no longer the last is dropped
     bool m_bAwaiting = false;   // a file's navigation completes when its load ends
     QString m_strAwaitedAddress;
+    QStringList m_completions;  // due, not yet reported; in the order of the navigations
 };
 
 // The file a viewer address names: the address without a trailing open-parameter fragment

@@ -233,11 +233,12 @@ void CFileSave::EndOfRun()
         reject();
         return;
     }
-    // Both step aside for the completion dialog with their runs kept: should its run ever end
-    // without ending the program, they show again and go on.
-    HideKeepingRun();
+    // Both runs end here, as hiding a dialog ends its run: this one's is over, and should the
+    // completion dialog's run ever end without ending the program, the Preview's ends too and
+    // the main window takes over again, cleans the workspace and shows its list.
+    hide();
     if (g_pPreviewDlg)
-        g_pPreviewDlg->HideKeepingRun();
+        g_pPreviewDlg->hide();
     if (g_bSaveFailed) {
         MessageBoxes().Show(nullptr, QStringLiteral("Process is aborted by user."), g_strMsgCaption,
                             MsgIcon::Information, MsgButtons::Ok);
@@ -246,9 +247,6 @@ void CFileSave::EndOfRun()
     }
     CViewLog completion(m_notSaved);
     completion.exec();
-    if (g_pPreviewDlg)
-        g_pPreviewDlg->show();
-    show();
 }
 
 void CFileSave::ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count)

@@ -57,8 +57,8 @@ public:
     QLabel* AddCaptionDlu(const QString& text, int x, int y, int width, int height);
 
     // Hides the window while its modal run goes on. QDialog::hide() would end that run: a window
-    // that steps aside for the one it opens (the main window for the Preview, the Preview for the
-    // completion dialog) must find its run still there when it shows itself again.
+    // that steps aside for the one it opens (the main window for the Preview) must find its run
+    // still there when it shows itself again.
     void HideKeepingRun();
 
     // Marks a control with its control id (stored as its objectName).
