@@ -7,7 +7,7 @@
 
 namespace {
 
-LoadedDocument Load(const QString& path)
+LoadedDocument Load(const QString& path, QThread* uiThread)
 {
     LoadedDocument loaded{std::make_unique<QFile>(path), std::make_unique<QPdfDocument>()};
     if (loaded.file->open(QIODevice::ReadOnly)) {
@@ -17,7 +17,6 @@ LoadedDocument Load(const QString& path)
             loaded.document->pagePointSize(page);
     }
     // Handed over: the objects belong to the user-interface thread from now on.
-    QThread* uiThread = QCoreApplication::instance()->thread();
     loaded.file->moveToThread(uiThread);
     loaded.document->moveToThread(uiThread);
     return loaded;
@@ -27,10 +26,16 @@ LoadedDocument Load(const QString& path)
 
 void LoadDocumentAsync(const QString& path, QObject* receiver, std::function<void(LoadedDocument)> done)
 {
-    std::thread([path, receiver = QPointer<QObject>(receiver), done = std::move(done)] {
-        auto loaded = std::make_shared<LoadedDocument>(Load(path));
+    // The application may be gone when the load ends (a program that ends while a load is under
+    // way): then nothing is handed over.
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    std::thread([path, application, uiThread = application->thread(), receiver = QPointer<QObject>(receiver),
+                 done = std::move(done)] {
+        auto loaded = std::make_shared<LoadedDocument>(Load(path, uiThread));
+        if (!application)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            application,
             [receiver, done, loaded] {
                 if (receiver)
                     done(std::move(*loaded));
