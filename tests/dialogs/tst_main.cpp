@@ -252,10 +252,22 @@ void tst_main::listScrollsSidewaysOnlyWhenTheUserDoes()
     QScrollBar* sideways = List()->horizontalScrollBar();
     QVERIFY(sideways->maximum() > 0);
 
-    // A click far right in a path cell selects the row and leaves the beginnings in sight.
+    // A click far right in a path cell, the hand moving a little while the button is down,
+    // selects the row and leaves the beginnings in sight.
     const QRect cell = List()->visualRect(List()->model()->index(1, 1));
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, QPoint(List()->viewport()->width() - 5, cell.center().y()));
+    const QPoint nearEdge(List()->viewport()->width() - 5, cell.center().y());
+    QTest::mousePress(List()->viewport(), Qt::LeftButton, {}, nearEdge);
+    QTest::mouseMove(List()->viewport(), nearEdge + QPoint(2, 0));
+    QTest::qWait(300);  // the views' edge scrolling steps every 50 ms while the button is down
+    QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, nearEdge + QPoint(2, 0));
     QCOMPARE(List()->currentRow(), 1);
+    QCOMPARE(sideways->value(), 0);
+
+    // Keys still bring a row into sight up and down.
+    List()->setFocus();
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(List(), Qt::Key_Down);
+    QCOMPARE(List()->currentRow(), 2);
     QCOMPARE(sideways->value(), 0);
 
     // Scrolled by the user, the list comes back to the beginnings when Clear selected refills it.
