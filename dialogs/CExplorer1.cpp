@@ -1,12 +1,15 @@
 #include "dialogs/CExplorer1.h"
 
-#include <QFile>
-#include <QPdfDocument>
+#include "dialogs/DocumentLoader.h"
+
+#include <QPainter>
 #include <QPdfView>
 #include <QVBoxLayout>
 
 namespace {
 const QString kBlankAddress = QStringLiteral("about:blank");
+const QString kOpening = QStringLiteral("Opening the document...");
+const QString kNoPage = QStringLiteral("This document has no page to show.");
 }
 
 QString FileOfAddress(const QString& address)
@@ -26,10 +29,8 @@ QString FileOfAddress(const QString& address)
 
 CExplorer1::CExplorer1(QWidget* parent)
     : QWidget(parent)
-    , m_document(new QPdfDocument(this))
     , m_view(new QPdfView(this))
 {
-    m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     auto* layout = new QVBoxLayout(this);
@@ -44,13 +45,27 @@ CExplorer1::~CExplorer1()
 
 void CExplorer1::Navigate(const QString& address)
 {
+    // A navigation that is still loading ends here: the new one replaces it.
+    CompleteAwaitedNavigation();
     const QString file = FileOfAddress(address);
     if (file.isEmpty()) {
         Close();
-    } else {
-        LoadFile(file);
+        QueueCompletion(address);
+        return;
     }
-    QMetaObject::invokeMethod(this, [this, address] { emit NavigateComplete2(address); }, Qt::QueuedConnection);
+    LoadFile(file);
+    m_bAwaiting = true;
+    m_strAwaitedAddress = address;
+}
+
+void CExplorer1::Stop()
+{
+    if (m_bAwaiting) {
+        m_bAwaiting = false;
+        Close();
+        m_completions.append(m_strAwaitedAddress);
+    }
+    EmitCompletions();
 }
 
 void CExplorer1::Refresh()
@@ -61,25 +76,88 @@ void CExplorer1::Refresh()
 
 int CExplorer1::PageCount() const
 {
-    return m_document->pageCount();
+    return m_document ? m_document->pageCount() : 0;
 }
 
 void CExplorer1::LoadFile(QString path)
 {
     Close();
     m_strFile = std::move(path);
-    // The document reads its pages from the file while it is shown, so the file stays open until
-    // the viewer closes. A file that is not a readable PDF leaves the viewer empty, as a browser
+    ShowMessage(kOpening);
+    const int load = ++m_nLoad;
+    LoadDocumentAsync(m_strFile, this, [this, load](LoadedDocument loaded) {
+        if (load == m_nLoad)
+            OnLoaded(std::move(loaded));
+    });
+}
+
+void CExplorer1::OnLoaded(LoadedDocument loaded)
+{
+    // The document reads its pages from the file while it is shown, so the file stays open
+    // until the viewer closes. A file that is not a readable PDF shows no page, as a browser
     // shows an error page.
-    m_file = std::make_unique<QFile>(m_strFile);
-    if (m_file->open(QIODevice::ReadOnly))
-        m_document->load(m_file.get());
+    m_file = std::move(loaded.file);
+    m_document = std::move(loaded.document);
+    if (m_document->status() == QPdfDocument::Status::Ready && m_document->pageCount() > 0) {
+        m_view->setDocument(m_document.get());
+        ShowMessage({});
+    } else {
+        ShowMessage(kNoPage);
+    }
+    // Reported here and now (this is no longer inside Navigate): a window that goes right
+    // after must not lose it.
+    if (m_bAwaiting) {
+        m_bAwaiting = false;
+        m_completions.append(m_strAwaitedAddress);
+    }
+    EmitCompletions();
+}
+
+void CExplorer1::CompleteAwaitedNavigation()
+{
+    if (!m_bAwaiting)
+        return;
+    m_bAwaiting = false;
+    QueueCompletion(m_strAwaitedAddress);
+}
+
+void CExplorer1::QueueCompletion(const QString& address)
+{
+    m_completions.append(address);
+    QMetaObject::invokeMethod(this, &CExplorer1::EmitCompletions, Qt::QueuedConnection);
+}
+
+// A handler may navigate again: what that adds is reported by the same loop, in order.
+void CExplorer1::EmitCompletions()
+{
+    while (!m_completions.isEmpty())
+        emit NavigateComplete2(m_completions.takeFirst());
 }
 
 void CExplorer1::Close()
 {
-    m_document->close();
+    ++m_nLoad;  // a load under way is dropped when it ends, its file closed then
+    m_view->setDocument(nullptr);
     // The document keeps a device it did not open itself; closing ours lets the file go.
+    m_document.reset();
     m_file.reset();
     m_strFile.clear();
+    ShowMessage({});
+}
+
+void CExplorer1::ShowMessage(const QString& text)
+{
+    m_strMessage = text;
+    m_view->setVisible(text.isEmpty());
+    update();
+}
+
+void CExplorer1::paintEvent(QPaintEvent*)
+{
+    if (m_strMessage.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    painter.setPen(palette().text().color());
+    painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_strMessage);
 }

@@ -3,10 +3,14 @@
 // The embedded document viewer of the Preview. Navigate to a file path (optionally followed by an
 // open-parameter fragment such as "#toolbar=0") shows that PDF file fitted to the width, all pages
 // one under the other; Navigate to "about:blank" closes the document, so the file is let go.
-// NavigateComplete2 follows every navigation, blank included, always through the event loop, never
-// from inside Navigate itself.
+// NavigateComplete2 follows every navigation, blank included, in the order of the navigations,
+// always through the event loop, never from inside Navigate itself. A document is loaded on a
+// thread of its own (DocumentLoader.h): a file's navigation completes when its document is
+// there, and the window keeps drawing and answering meanwhile. A document without a page to
+// show (none at all, or not readable) shows a sentence saying so in the viewer's place.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +18,7 @@
 class QFile;
 class QPdfDocument;
 class QPdfView;
+struct LoadedDocument;
 
 class CExplorer1 : public QWidget {
     Q_OBJECT
@@ -24,22 +29,43 @@ public:
     void Navigate(const QString& address);
     // Loads the shown file again; a blank viewer stays blank.
     void Refresh();
+    // Ends a navigation whose document is still loading, as a browser's Stop does: the load is
+    // dropped and the viewer stays empty. Every navigation not yet reported then gets its
+    // NavigateComplete2 at once, from inside this call: for a window about to go, whose handler
+    // must still learn of every navigation.
+    void Stop();
 
-    // The file shown, empty while blank.
+    // The file shown or being loaded, empty while blank.
     QString ShownFile() const { return m_strFile; }
+    // Pages of the shown document; 0 while blank or loading.
     int PageCount() const;
+    // The sentence shown in place of the document; empty while a document or nothing is shown.
+    QString Message() const { return m_strMessage; }
 
 signals:
     void NavigateComplete2(const QString& address);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void LoadFile(QString path);  // by value: Refresh passes m_strFile itself
+    void OnLoaded(LoadedDocument loaded);
     void Close();
+    void CompleteAwaitedNavigation();
+    void QueueCompletion(const QString& address);
+    void EmitCompletions();
+    void ShowMessage(const QString& text);
 
     std::unique_ptr<QFile> m_file;
-    QPdfDocument* m_document = nullptr;
+    std::unique_ptr<QPdfDocument> m_document;
     QPdfView* m_view = nullptr;
     QString m_strFile;
+    QString m_strMessage;
+    int m_nLoad = 0;            // counts the loads started; a load that is no longer the last is dropped
+    bool m_bAwaiting = false;   // a file's navigation completes when its load ends
+    QString m_strAwaitedAddress;
+    QStringList m_completions;  // due, not yet reported; in the order of the navigations
 };
 
 // The file a viewer address names: the address without a trailing open-parameter fragment

@@ -43,7 +43,6 @@ enum ControlId : int {
 CFileSave::CFileSave(QWidget* parent)
     : JobProgressDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     CreateControls();
     AppendAboutToSystemMenu(this);  // nothing to do here when chosen
     g_pSaveDlg = this;
@@ -234,6 +233,9 @@ void CFileSave::EndOfRun()
         reject();
         return;
     }
+    // Both runs end here, as hiding a dialog ends its run: this one's is over, and should the
+    // completion dialog's run ever end without ending the program, the Preview's ends too and
+    // the main window takes over again, cleans the workspace and shows its list.
     hide();
     if (g_pPreviewDlg)
         g_pPreviewDlg->hide();

@@ -60,8 +60,7 @@ bool AskYesNo(QWidget* owner, const QString& question)
 CPreview::CPreview(QWidget* parent)
     : CSkinnedDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    SetFrameBoxes(Qt::Dialog, true);
     LoadSkin(BmpPath("Preview.bmp"));
     CreateControls();
     InstallInputFilter();
@@ -69,6 +68,9 @@ CPreview::CPreview(QWidget* parent)
 
 CPreview::~CPreview()
 {
+    // A document still loading has its file in the workspace all the same: its navigation must
+    // be recorded for the cleanup that follows.
+    StopNavigations();
     if (g_pPreviewDlg == this)
         g_pPreviewDlg = nullptr;
 }
@@ -107,23 +109,16 @@ void CPreview::CreateControls()
     SetControlId(m_viewerB, IDC_VIEWER_B);
     PlaceDlu(m_viewerB, 144, 67, 337, 174);
 
-    QLabel* numberCaption = AddCaptionDlu(QStringLiteral(" File Number :"), 144, 247, 44, 8);
+    m_lblNumberCaption = AddCaptionDlu(QStringLiteral(" File Number :"), 144, 247, 44, 8);
     m_lblFileNumber = new CTransparentStatic(this);
     SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
-    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
-    auto* slash = new QLabel(QStringLiteral("/"), this);
-    SetControlId(slash, IDC_STATIC_SLASH);
-    PlaceDlu(slash, 197, 247, 8, 8);
+    m_lblSlash = new QLabel(QStringLiteral("/"), this);
+    SetControlId(m_lblSlash, IDC_STATIC_SLASH);
     m_lblFileCount = new QLabel(this);
     SetControlId(m_lblFileCount, IDC_STATIC_FILECOUNT);
-    PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
-    // When the caption runs past the number, the number row moves right by as much.
-    const int overlap = numberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x();
-    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), slash, m_lblFileCount}) {
+    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), m_lblSlash, m_lblFileCount})
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (overlap > 0)
-            label->move(label->x() + overlap, label->y());
-    }
+    LayOutNumberRow();
 
     m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14);
     m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("Next File"), 314, 247, 61, 14);
@@ -149,6 +144,31 @@ void CPreview::CreateControls()
 
     for (CExplorer1* viewer : {m_viewerA, m_viewerB})
         connect(viewer, &CExplorer1::NavigateComplete2, this, &CPreview::OnNavigateComplete);
+}
+
+// The template's number labels hold one digit each. When the caption runs past the number, the
+// row moves right by as much; a longer number widens its label and moves what follows it.
+void CPreview::LayOutNumberRow()
+{
+    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
+    PlaceDlu(m_lblSlash, 197, 247, 8, 8);
+    PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
+    int shift = qMax(0, m_lblNumberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x());
+    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), m_lblSlash, m_lblFileCount}) {
+        label->move(label->x() + shift, label->y());
+        const int missing = label->sizeHint().width() - label->width();
+        if (missing > 0) {
+            label->resize(label->width() + missing, label->height());
+            shift += missing;
+        }
+    }
+}
+
+void CPreview::ShowFileNumbers()
+{
+    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    m_lblFileCount->setText(QString::number(g_nFileCount));
+    LayOutNumberRow();
 }
 
 void CPreview::SetUpButtons()
@@ -182,8 +202,7 @@ void CPreview::OnInitDialog()
         ++g_nFileNumber;
     if (FileNode* current = CurrentFileNode())
         m_lblSourceFile->setText(current->strPath);
-    m_lblFileNumber->setText(QString::number(g_nFileNumber));
-    m_lblFileCount->setText(QString::number(g_nFileCount));
+    ShowFileNumbers();
 
     ShowFirstDocument();
     UpdateStepButtons();
@@ -245,7 +264,7 @@ void CPreview::OnNextFile()
         g_bNextFileActive = 0;
         SetNextFileLook();
     }
-    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    ShowFileNumbers();
     m_lblSourceFile->setText(next->strPath);
     RunAnalysisStep();
 }
@@ -273,7 +292,7 @@ void CPreview::OnBackFile()
         g_bBackFileActive = 0;
         SetBackFileLook();
     }
-    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    ShowFileNumbers();
     m_lblSourceFile->setText(previous->strPath);
     RunAnalysisStep();
 }
@@ -299,6 +318,7 @@ void CPreview::PreviewExit()
 {
     if (!AskYesNo(this, QStringLiteral("Do you want to exit?")))
         return;
+    StopNavigations();
     CleanupWorkspace(CleanupForm::Exit, [this] { BlankViewers(); });
     KillOwnProcess();
 }

@@ -34,6 +34,8 @@ public:
     void CompleteSwitch();
     void OnNavigateComplete();
     void BlankViewers();
+    // Completes at once any navigation still loading, so every shown file is recorded.
+    void StopNavigations();
 
     CExplorer1* ViewerA() const { return m_viewerA; }
     CExplorer1* ViewerB() const { return m_viewerB; }
@@ -55,7 +57,8 @@ private:
     void CreateControls();
     void SetUpButtons();
     void OnInitDialog();
-    void ShowCurrentFileLabels();
+    void ShowFileNumbers();
+    void LayOutNumberRow();
     void UpdateStepButtons();
     void SetNextFileLook();
     void SetBackFileLook();
@@ -77,6 +80,8 @@ private:
     CTransparentStatic* m_lblSourceFile = nullptr;
     CTransparentStatic* m_lblFileNumber = nullptr;
     QLabel* m_lblFileCount = nullptr;
+    QLabel* m_lblNumberCaption = nullptr;
+    QLabel* m_lblSlash = nullptr;
     QMenuBar* m_menu = nullptr;
     CExplorer1* m_viewerA = nullptr;
     CExplorer1* m_viewerB = nullptr;

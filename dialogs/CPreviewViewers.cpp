@@ -92,6 +92,12 @@ void CPreview::OnNavigateComplete()
     update();
 }
 
+void CPreview::StopNavigations()
+{
+    m_viewerA->Stop();
+    m_viewerB->Stop();
+}
+
 void CPreview::BlankViewers()
 {
     for (CExplorer1* viewer : {m_viewerA, m_viewerB}) {

@@ -111,8 +111,7 @@ int AnalysisThreadProc(CProgressBar* dialog)
     dialog->m_bResult = RunCurrentFile();
     dialog->m_bFinished = 1;
     dialog->m_bJobReturned = true;
-    // The next paint of the dialog acts on the finished job.
-    QMetaObject::invokeMethod(dialog, [dialog] { dialog->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(dialog, &CProgressBar::OnJobReturned, Qt::QueuedConnection);
     return 0;
 }
 
@@ -122,13 +121,27 @@ int RunCurrentFile()
     return node && g_repair.RepairFile(node->strPath.toStdString()) ? 1 : 0;
 }
 
+// The paint that follows the job's return ends the dialog. A window that cannot paint now
+// (minimised, or unmapped by its window manager) would wait for that paint as long as it stays
+// so, with its owner disabled behind it: then the job's return ends it without the paint.
+void CProgressBar::OnJobReturned()
+{
+    repaint();
+    ActOnFinishedJob();
+}
+
 void CProgressBar::paintEvent(QPaintEvent* event)
 {
     JobProgressDialog::paintEvent(event);
+    ActOnFinishedJob();
+}
+
+void CProgressBar::ActOnFinishedJob()
+{
     if (m_bWaitingForWorker || m_bFinished != 1)
         return;
     m_bFinished = 0;
-    // Ended as soon as this paint is over: a window must not go away while it is being painted.
+    // Ended right after: a window must not go away while it is being painted.
     const int endCode = m_bResult == 1 ? QDialog::Accepted : QDialog::Rejected;
     QMetaObject::invokeMethod(this, [this, endCode] { EndDialog(endCode); }, Qt::QueuedConnection);
 }

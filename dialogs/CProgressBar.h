@@ -43,6 +43,8 @@ private:
     void WaitForWorker();
     void OnEscape();
     void EndDialog(int endCode);
+    void OnJobReturned();
+    void ActOnFinishedJob();
 
     BitmapButton* m_btnStop = nullptr;
 

@@ -4,6 +4,7 @@
 #include "app/WorkspaceCleanup.h"
 #include "dialogs/AppIcon.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/FileListTable.h"
 #include "dialogs/MainMenu.h"
 #include "dialogs/MainWindowControls.h"
 #include "dialogs/SystemMenu.h"
@@ -31,8 +32,7 @@ constexpr int kIconSize = 32;
 CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
 {
     // A caption with the window menu and a minimise box; a window of its own in the task bar.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    SetFrameBoxes(Qt::Window, true);
     CreateControls();
     m_hIcon = LoadAppIcon();
     LoadSkin(BmpPath(QStringLiteral("Browse.bmp")));
@@ -61,7 +61,7 @@ void CTarnwickDlg::CreateControls()
 
 void CTarnwickDlg::CreateList()
 {
-    m_list = new QTableWidget(0, 2, this);
+    m_list = new FileListTable(0, 2, this);
     SetControlId(m_list, IDC_FILE_LIST);
     PlaceDlu(m_list, 149, 76, 267, 108);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,6 +6,7 @@
 #include "platform/FileOps.h"
 #include "platform/Pickers.h"
 
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -64,6 +65,7 @@ void CTarnwickDlg::OnClearAll()
     if (!Ask(QStringLiteral("Do you want to clear all files ?"), this))
         return;
     m_list->setRowCount(0);
+    m_list->horizontalScrollBar()->setValue(0);
     m_nSelectionMark = -1;
     g_bClearSelActive = 0;
     g_bClearAllActive = 0;
@@ -100,4 +102,6 @@ void CTarnwickDlg::Renumber()
         AppendRow(path);
     m_list->clearSelection();
     m_nSelectionMark = -1;
+    // Filled anew, the list starts again from the paths' beginnings.
+    m_list->horizontalScrollBar()->setValue(0);
 }

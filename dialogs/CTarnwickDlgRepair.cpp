@@ -49,7 +49,8 @@ void CTarnwickDlg::BuildFileList()
 
 void CTarnwickDlg::RunPreview()
 {
-    hide();
+    // Steps aside for the Preview; its own run goes on, so the user comes back to it.
+    HideKeepingRun();
     {
         // The viewers go with the window, so the copies they showed are let go before the cleanup.
         CPreview preview;

@@ -37,7 +37,6 @@ CViewLog::CViewLog(const QStringList& notSaved, QWidget* parent)
     : CSkinnedDialog(parent)
     , m_notSaved(notSaved)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     LoadSkin(BmpPath("ViewLog.bmp"));
     CreateControls();
 }
@@ -50,8 +49,10 @@ void CViewLog::CreateControls()
     if (m_notSaved.isEmpty()) {
         PlaceDlu(text, 38, 25, 109, 10);
     } else {
+        // Right of the skin's tick, where the one-line text starts too, and within the frame.
         text->setWordWrap(true);
-        PlaceDlu(text, 16, 10, 150, 36);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        PlaceDlu(text, 38, 5, 130, 42);
     }
     m_btnOK = new BitmapButton(QStringLiteral("OK"), this);
     SetControlId(m_btnOK, IDC_BUTTON_OK);

@@ -161,6 +161,15 @@ void BitmapButton::leaveEvent(QEvent* event)
     QPushButton::leaveEvent(event);
 }
 
+void BitmapButton::hideEvent(QHideEvent* event)
+{
+    // A window that goes away under the mouse gets no leave event: a dialog shown again would
+    // still wear the hover frame where the mouse was when it closed. If the mouse is there when
+    // it shows, the window system reports the enter again.
+    m_bHover = false;
+    QPushButton::hideEvent(event);
+}
+
 void BitmapButton::focusInEvent(QFocusEvent* event)
 {
     // Like the platform's buttons, show the focus only to keyboard users.

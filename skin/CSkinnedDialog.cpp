@@ -46,7 +46,26 @@ void SetEditBackground(QWidget* edit, bool seeThrough)
 
 CSkinnedDialog::CSkinnedDialog(QWidget* parent) : QDialog(parent)
 {
+    SetFrameBoxes(Qt::Dialog, false);
     setFont(DialogFont());
+}
+
+void CSkinnedDialog::SetFrameBoxes(Qt::WindowType type, bool minimiseBox)
+{
+    // Without CustomizeWindowHint Qt adds the boxes it thinks a window of that type wants, a
+    // maximise box included, and window managers draw it on a window that cannot grow.
+    Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint;
+    if (minimiseBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+}
+
+void CSkinnedDialog::HideKeepingRun()
+{
+    // QDialog::setVisible(false) hides and then ends the running exec(); the plain widget hide
+    // does only the first.
+    QWidget::setVisible(false);
 }
 
 bool CSkinnedDialog::LoadSkin(const QString& fullPath)

@@ -56,6 +56,11 @@ public:
     // caption must not lose its end.
     QLabel* AddCaptionDlu(const QString& text, int x, int y, int width, int height);
 
+    // Hides the window while its modal run goes on. QDialog::hide() would end that run: a window
+    // that steps aside for the one it opens (the main window for the Preview) must find its run
+    // still there when it shows itself again.
+    void HideKeepingRun();
+
     // Marks a control with its control id (stored as its objectName).
     static void SetControlId(QWidget* control, int id);
 
@@ -67,6 +72,11 @@ public:
     }
 
 protected:
+    // The frame's boxes: a caption with the window menu and a close box, a minimise box when
+    // asked, never a maximise or help box (the size is fixed). A Qt::Window has its own place in
+    // the task bar; a Qt::Dialog stays with the window that owns it.
+    void SetFrameBoxes(Qt::WindowType type, bool minimiseBox);
+
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

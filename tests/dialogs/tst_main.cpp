@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,7 @@ private slots:
     void opensWithCaptionColumnsAndGrayedSaveItems();
     void browseAddsExistingFilesOnce();
     void clearSelectedRenumbersAndForgetsTheMark();
+    void listScrollsSidewaysOnlyWhenTheUserDoes();
     void clearSelectedAnsweredNoKeepsTheRow();
     void clearAllAsksOnlyWhenFilesAreListed();
     void clearingButtonsShowTheListState();
@@ -239,6 +241,41 @@ void tst_main::clearSelectedRenumbersAndForgetsTheMark()
 
     const QStringList more = ListFiles({"four.pdf"});
     QCOMPARE(Rows(), (QStringList{"1 " + paths[0], "2 " + paths[2], "3 " + more[0]}));
+}
+
+void tst_main::listScrollsSidewaysOnlyWhenTheUserDoes()
+{
+    // Paths longer than the list is wide.
+    const QString deep = QString("deep/").repeated(30);
+    QDir().mkpath(m_env->Path("files/" + deep));
+    ListFiles({deep + "one.pdf", deep + "two.pdf", deep + "three.pdf"});
+    QScrollBar* sideways = List()->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+
+    // A click far right in a path cell, the hand moving a little while the button is down,
+    // selects the row and leaves the beginnings in sight.
+    const QRect cell = List()->visualRect(List()->model()->index(1, 1));
+    const QPoint nearEdge(List()->viewport()->width() - 5, cell.center().y());
+    QTest::mousePress(List()->viewport(), Qt::LeftButton, {}, nearEdge);
+    QTest::mouseMove(List()->viewport(), nearEdge + QPoint(2, 0));
+    QTest::qWait(300);  // the views' edge scrolling steps every 50 ms while the button is down
+    QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, nearEdge + QPoint(2, 0));
+    QCOMPARE(List()->currentRow(), 1);
+    QCOMPARE(sideways->value(), 0);
+
+    // Keys still bring a row into sight up and down.
+    List()->setFocus();
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(List(), Qt::Key_Down);
+    QCOMPARE(List()->currentRow(), 2);
+    QCOMPARE(sideways->value(), 0);
+
+    // Scrolled by the user, the list comes back to the beginnings when Clear selected refills it.
+    sideways->setValue(sideways->maximum());
+    m_boxes->QueueAnswer(MsgResult::Yes);
+    Button(1026)->click();
+    QCOMPARE(Rows().size(), 2);
+    QCOMPARE(sideways->value(), 0);
 }
 
 void tst_main::clearSelectedAnsweredNoKeepsTheRow()

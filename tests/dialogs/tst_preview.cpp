@@ -69,6 +69,7 @@ private slots:
     void listOfOneFile();
     void listOfThreeFilesStepsAndSwitchesViewers();
     void backFileTurnsInactiveOnTheHeadsPath();
+    void longNumbersShowWhole();
     void stepWhoseSourceCannotBeOpened();
     void backAsksAndReturnsToTheMainWindow();
     void exitCleansTheWorkspaceAndEnds();
@@ -162,7 +163,7 @@ void tst_preview::listOfOneFile()
     QCOMPARE(g_bViewerA, 1);
     QCOMPARE(m_preview->ViewerA()->ShownFile(), shown);
     QCOMPARE(m_preview->ViewerA()->geometry(), ShownViewerPlace(*m_preview));
-    QCOMPARE(m_preview->ViewerA()->PageCount(), 3);
+    QVERIFY(WaitFor([this] { return m_preview->ViewerA()->PageCount() == 3; }));  // loaded on a thread
     QCOMPARE(m_preview->ViewerB()->size(), QSize(0, 0));
     QCOMPARE(Button(*m_preview, kNextFile)->toolTip(), QString("Next File"));
     QCOMPARE(Button(*m_preview, kBackFile)->toolTip(), QString("Back File"));
@@ -226,6 +227,35 @@ void tst_preview::backFileTurnsInactiveOnTheHeadsPath()
     CheckPosition(3, kNextActive, kBackInactive);
     Button(*m_preview, kBackFile)->click();
     CheckPosition(3, kNextActive, kBackInactive);
+}
+
+void tst_preview::longNumbersShowWhole()
+{
+    // 402 files, the 123rd current: both numbers show all their digits, side by side.
+    QStringList paths;
+    for (int i = 1; i <= 402; ++i)
+        paths += m_kit->Env().Path(QString("files/%1.pdf").arg(i));
+    PreviewTestKit::SetFileList(paths);
+    g_pFileList->bCurrent = 0;
+    FileNode* current = g_pFileList;
+    for (int i = 1; i < 123; ++i)
+        current = current->pNext;
+    current->bCurrent = 1;
+    CPreview preview;
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+
+    QLabel* number = preview.findChild<QLabel*>(QString::number(kNumberLabel));
+    QLabel* slash = preview.findChild<QLabel*>("1036");
+    QLabel* count = preview.findChild<QLabel*>(QString::number(kCountLabel));
+    QCOMPARE(number->text(), QString("123"));
+    QCOMPARE(count->text(), QString("402"));
+    for (QLabel* label : {number, slash, count})
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    // Each text ends before the next label starts.
+    QVERIFY(number->x() + number->sizeHint().width() <= slash->x());
+    QVERIFY(slash->x() + slash->sizeHint().width() <= count->x());
+    QVERIFY(count->x() + count->sizeHint().width() <= Button(preview, kBackFile)->x());
 }
 
 void tst_preview::stepWhoseSourceCannotBeOpened()

@@ -6,6 +6,7 @@
 #include "tst_preview_support.h"
 
 #include <QDirIterator>
+#include <QPdfView>
 #include <QSignalSpy>
 
 namespace {
@@ -34,6 +35,33 @@ QString Rebuild(const QString& source)
     return result ? QString::fromStdString(g_strOutputPath) : QString();
 }
 
+bool PlainColour(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A well-formed PDF whose page tree holds no page.
+QByteArray PdfWithoutPages()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    const qsizetype catalog = pdf.size();
+    pdf += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    const qsizetype pages = pdf.size();
+    pdf += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    pdf += QByteArray::number(catalog).rightJustified(10, '0') + " 00000 n \n";
+    pdf += QByteArray::number(pages).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 }  // namespace
 
 class tst_viewer : public QObject {
@@ -48,6 +76,10 @@ private slots:
     void navigateShowsTheFileAndBlankLetsItGo();
     void navigateCompleteFollowsEveryNavigationInOrder();
     void refreshReloadsTheShownFile();
+    void documentLoadsAfterNavigateReturns();
+    void stopCompletesALoadingNavigationAtOnce();
+    void documentWithoutPageSaysSo_data();
+    void documentWithoutPageSaysSo();
     void switchToAVanishedFileIsDropped();
 
 private:
@@ -87,10 +119,13 @@ void tst_viewer::navigateShowsTheFileAndBlankLetsItGo()
 {
     const QString pdf = Rebuild(m_kit->MakeSources({"shown.pdf"}, 4).first());
     CExplorer1 viewer;
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
 
     viewer.Navigate(pdf + "#toolbar=0");
     QCOMPARE(viewer.ShownFile(), pdf);
+    QVERIFY(WaitFor([&] { return completions.size() == 1; }));
     QCOMPARE(viewer.PageCount(), 4);
+    QCOMPARE(viewer.Message(), QString());
     QVERIFY(HeldOpen(pdf));
 
     viewer.Navigate("about:blank");
@@ -124,6 +159,7 @@ void tst_viewer::refreshReloadsTheShownFile()
     CExplorer1 viewer;
     QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
     viewer.Navigate(shown);
+    QVERIFY(WaitFor([&] { return completions.size() == 1; }));
     QCOMPARE(viewer.PageCount(), 3);
 
     // The file changes under the viewer: Refresh shows what it holds now.
@@ -131,12 +167,84 @@ void tst_viewer::refreshReloadsTheShownFile()
     QFile::rename(longer, shown);
     viewer.Refresh();
     QCOMPARE(viewer.ShownFile(), shown);
-    QCOMPARE(viewer.PageCount(), 5);
+    QVERIFY(WaitFor([&] { return viewer.PageCount() == 5; }));
 
     viewer.Navigate("about:blank");
     viewer.Refresh();
     QCOMPARE(viewer.ShownFile(), QString());
     QVERIFY(WaitFor([&] { return completions.size() == 2; }));  // a Refresh is no navigation
+}
+
+void tst_viewer::documentLoadsAfterNavigateReturns()
+{
+    const QString pdf = Rebuild(m_kit->MakeSources({"late.pdf"}, 4).first());
+    CExplorer1 viewer;
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+
+    // Navigate only starts the load; the window goes on meanwhile and says what it waits for.
+    viewer.Navigate(pdf);
+    QCOMPARE(viewer.ShownFile(), pdf);
+    QCOMPARE(viewer.PageCount(), 0);
+    QCOMPARE(viewer.Message(), QString("Opening the document..."));
+
+    QVERIFY(WaitFor([&] { return completions.size() == 1; }));
+    QCOMPARE(viewer.PageCount(), 4);
+    QCOMPARE(viewer.Message(), QString());
+}
+
+void tst_viewer::stopCompletesALoadingNavigationAtOnce()
+{
+    const QString pdf = Rebuild(m_kit->MakeSources({"stopped.pdf"}, 2).first());
+    CExplorer1 viewer;
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+
+    viewer.Navigate(pdf + "#toolbar=0");
+    viewer.Stop();
+    QCOMPARE(completions.size(), 1);
+    QCOMPARE(completions[0].first().toString(), pdf + "#toolbar=0");
+    QCOMPARE(viewer.ShownFile(), QString());
+
+    // A Stop with nothing loading does nothing.
+    viewer.Stop();
+    QCOMPARE(completions.size(), 1);
+    QCOMPARE(viewer.PageCount(), 0);
+}
+
+void tst_viewer::documentWithoutPageSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("no page") << PdfWithoutPages();
+    QTest::newRow("not a PDF") << QByteArray("plain words, no document\n");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void tst_viewer::documentWithoutPageSaysSo()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_kit->Env().Path("files/pageless.pdf");
+    MainTestEnvironment::WriteBytes(path, content);
+    const QString readable = Rebuild(m_kit->MakeSources({"readable.pdf"}, 2).first());
+    CExplorer1 viewer;
+    viewer.resize(300, 200);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+
+    viewer.Navigate(path + "#toolbar=0");
+    QVERIFY(WaitFor([&] { return completions.size() == 1; }));
+    QCOMPARE(viewer.PageCount(), 0);
+    QCOMPARE(viewer.Message(), QString("This document has no page to show."));
+    QVERIFY(!viewer.findChild<QPdfView*>()->isVisible());
+    // The words are on the screen: the viewer's area is not one plain colour.
+    const QImage shot = viewer.grab().toImage();
+    QCOMPARE(shot.pixelColor(2, 2), viewer.palette().base().color());
+    QVERIFY(!PlainColour(shot));
+
+    // A readable document takes the words away again.
+    viewer.Navigate(readable);
+    QVERIFY(WaitFor([&] { return completions.size() == 2; }));
+    QCOMPARE(viewer.Message(), QString());
+    QVERIFY(viewer.findChild<QPdfView*>()->isVisible());
 }
 
 void tst_viewer::switchToAVanishedFileIsDropped()

@@ -153,6 +153,11 @@ void tst_viewlog::filesNotWrittenAreNamedInTheLog()
     RunAndThen(dialog, [&] { dialog.OnOK(); });
     QCOMPARE(dialog.findChild<QLabel*>()->text(),
              QString("Process completed, but 2 of the files could not be saved. The activity log names them."));
+    // The longer text starts where the one-line text does, right of the skin's tick, and all
+    // its lines fit in its place.
+    QLabel* text = dialog.findChild<QLabel*>();
+    QCOMPARE(text->x(), CViewLog().findChild<QLabel*>()->x());
+    QVERIFY(text->heightForWidth(text->width()) <= text->height());
     QCOMPARE(LogGrowth(), QByteArray("\r\n\r\n"
                                      "Not saved:   /in/one.pdf\r\n"
                                      "Not saved:   /in/two.pdf\r\n"

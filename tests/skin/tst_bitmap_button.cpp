@@ -41,6 +41,7 @@ private slots:
     void hoverSwitchesThePictureAndBack();
     void singlePictureShowsInEveryState();
     void framesShowHoverAndPress();
+    void hiddenWindowForgetsTheHover();
     void disabledButtonLooksDifferent();
     void captionIsDrawnRightOfThePicture();
     void missingPictureStillClicksAndShowsItsTooltip();
@@ -100,6 +101,23 @@ void BitmapButtonTest::hoverSwitchesThePictureAndBack()
     // Pressed, the button shows the hover picture too (moved one pixel down and right).
     fixture.button->setDown(true);
     QCOMPARE(fixture.Button().pixel(21, 21), kHoverColour.rgb());
+}
+
+void BitmapButtonTest::hiddenWindowForgetsTheHover()
+{
+    // A dialog shown again (the Analysis and File Saving dialogs are) after it closed with the
+    // mouse over a button shows no hover frame.
+    TestPictures files;
+    ButtonOnSkin fixture(files);
+    SetUpButton(fixture.button, QString(), files.Write("pause.bmp", FilledPicture(10, 10, kHoverColour)), "Pause");
+    fixture.dialog.show();
+    Hover(fixture.button);
+    QVERIFY(fixture.button->IsHovered());
+
+    fixture.dialog.hide();
+    fixture.dialog.show();
+    QVERIFY(!fixture.button->IsHovered());
+    QCOMPARE(fixture.Button().pixel(0, 20), kSkin.rgb());
 }
 
 void BitmapButtonTest::singlePictureShowsInEveryState()

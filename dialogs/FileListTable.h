@@ -1,0 +1,18 @@
+#pragma once
+
+// The main window's file list. Its path column is wider than the list, and Qt's item views
+// scroll sideways by themselves: to a clicked cell, and step by step while the button is held
+// near an edge. That left only the ends of the paths in sight. A list of the platform's kind
+// scrolls up and down to bring a row into sight, never sideways unless the user does.
+
+#include <QTableWidget>
+
+class FileListTable : public QTableWidget {
+public:
+    FileListTable(int rows, int columns, QWidget* parent);
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};

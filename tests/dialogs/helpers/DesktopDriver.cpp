@@ -1,0 +1,150 @@
+#include "DesktopDriver.h"
+
+#include "dialogs/MainMenu.h"
+#include "skin/DialogUnits.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace {
+
+// The client origin of a window on the screen (no window manager: the window's own position).
+QPoint OriginOf(const QString& window)
+{
+    const QStringList values = XDo({"getwindowgeometry", "--shell", window}).split('\n');
+    QPoint origin;
+    for (const QString& line : values) {
+        if (line.startsWith("X="))
+            origin.setX(line.mid(2).toInt());
+        else if (line.startsWith("Y="))
+            origin.setY(line.mid(2).toInt());
+    }
+    return origin;
+}
+
+// The height of the menu bar above the client area, as the program lays its windows out.
+int MenuHeight()
+{
+    QWidget probe;
+    return CreateMenu135(&probe)->sizeHint().height();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+}  // namespace
+
+QString XDo(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(30000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+QStringList VisibleWindows(const QString& captionPattern)
+{
+    const QString found = XDo({"search", "--onlyvisible", "--name", captionPattern});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+void ClickControl(const QString& window, QRect dlu)
+{
+    const QRect place = BaseUnitsOf(DialogFont()).ToPixels(dlu);
+    const QPoint at = OriginOf(window) + place.center() + QPoint(0, MenuHeight());
+    XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    XDo({"click", "1"});
+}
+
+void TypeLine(const QString& text)
+{
+    XDo({"type", "--delay", "20", text});
+    XDo({"key", "Return"});
+}
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files += it.next();
+    return files;
+}
+
+QString MissingDesktop()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("needs an X display");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        return QStringLiteral("needs xdotool");
+    return {};
+}
+
+DesktopProgram::DesktopProgram()
+    // The build tree's application folder: build/appdir, beside build/tests/dialogs.
+    : m_appFolder(QDir(QCoreApplication::applicationDirPath() + "/../../appdir").canonicalPath())
+{
+    for (const char* folder : {"config", "src", "out", "tmp", "log", "runtime"})
+        QDir(m_root.path()).mkpath(folder);
+    WriteFile(Path("config/DovrelPDF.conf"),
+              ("[DovrelPDF]\nFilePath=" + m_appFolder + "\nLogPath=" + Path("log") + "\n").toUtf8());
+}
+
+DesktopProgram::~DesktopProgram()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+}
+
+QString DesktopProgram::Start()
+{
+    if (!QFileInfo::exists(m_appFolder + "/Dovrel_Pdf") || !VisibleWindows(kProgramCaption).isEmpty())
+        return {};  // no program built, or another copy is on the display
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", Path("config"));
+    environment.insert("TMPDIR", Path("tmp"));
+    environment.insert("XDG_RUNTIME_DIR", Path("runtime"));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    m_program.setProcessEnvironment(environment);
+    m_program.setWorkingDirectory(m_root.path());
+    m_program.start(m_appFolder + "/Dovrel_Pdf", {});
+    if (!WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }))
+        return {};
+    m_mainWindow = VisibleWindows(kProgramCaption).first();
+    return m_mainWindow;
+}
+
+void DesktopProgram::Browse(const QStringList& names)
+{
+    // Through the menu, then the file dialog: the folder first, then the names.
+    XDo({"windowfocus", "--sync", m_mainWindow});
+    XDo({"key", "alt+f"});
+    QTest::qWait(300);
+    XDo({"key", "Return"});
+    WaitUntil([] { return !VisibleWindows("Open Pdf files").isEmpty(); });
+    QTest::qWait(300);
+    TypeLine(Path("src/"));
+    QTest::qWait(300);
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted += '"' + name + '"';
+    TypeLine(quoted.join(' '));
+    WaitUntil([] { return VisibleWindows("Open Pdf files").isEmpty(); });
+}
+
+QString DesktopProgram::ActivityLog() const
+{
+    QFile file(Path("log/Activity Log.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}

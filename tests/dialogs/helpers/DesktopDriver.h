@@ -1,0 +1,66 @@
+#pragma once
+
+// Drives the real Dovrel_Pdf of the build tree on an X display as a person would: xdotool finds
+// its windows by caption, clicks controls at their template places and types into its boxes.
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The caption every window of the program wears, as an xdotool search pattern.
+inline const QString kProgramCaption = QStringLiteral("^ Dovrel for Adobe PDF$");
+
+// Runs xdotool with these arguments; its standard output, trimmed.
+QString XDo(const QStringList& arguments);
+
+// The visible top-level windows whose caption matches the pattern.
+QStringList VisibleWindows(const QString& captionPattern);
+
+// Handles events and waits until done() holds or the time is up; returns done().
+template <typename Predicate>
+bool WaitUntil(Predicate done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(50);
+    return done();
+}
+
+// Clicks the middle of a control given by its template place (dialog units) in one of the
+// program's windows that has the menu bar above its client area.
+void ClickControl(const QString& window, QRect dlu);
+
+// Types the text into the focused window and presses Return.
+void TypeLine(const QString& text);
+
+// Every file below the folder, at any depth.
+QStringList FilesBelow(const QString& folder);
+
+// Why the desktop tests cannot run here; empty when they can.
+QString MissingDesktop();
+
+// One run of the program in a scratch folder of its own: settings naming the build tree's
+// application folder, the activity log in "log", the workspace under "tmp", sources in "src".
+class DesktopProgram {
+public:
+    DesktopProgram();
+    ~DesktopProgram();
+
+    QString Path(const QString& relative) const { return m_root.filePath(relative); }
+    // Starts the program and waits for its main window; returns that window.
+    QString Start();
+    // Adds the files of "src" through File > Select Source File and the Open dialog.
+    void Browse(const QStringList& names);
+    QString ActivityLog() const;
+    QStringList WorkspaceCopies() const { return FilesBelow(Path("tmp")); }
+    QProcess& Process() { return m_program; }
+
+private:
+    QTemporaryDir m_root;
+    QString m_appFolder;
+    QString m_mainWindow;
+    QProcess m_program;
+};

@@ -1,0 +1,70 @@
+// The road back from the Preview, driven as a person would on the real Dovrel_Pdf: Browse two
+// files, Repair, Back answered Yes. The main window comes back with its rows, the workspace copy
+// is gone, and a second Repair opens the Preview again.
+
+#include "helpers/DesktopDriver.h"
+#include "tst_main_support.h"
+
+#include <QTest>
+
+namespace {
+
+const QRect kRepairButton(425, 269, 57, 14);  // main window
+const QRect kBackButton(144, 268, 57, 14);    // Preview
+
+// The one window of the program on the display when it is not the main window.
+QString OtherWindowThan(const QString& mainWindow)
+{
+    const QStringList shown = VisibleWindows(kProgramCaption);
+    return shown.size() == 1 && shown.first() != mainWindow ? shown.first() : QString();
+}
+
+}  // namespace
+
+class tst_preview_back_endtoend_xcb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backReturnsToTheMainWindowAndRepairRunsAgain();
+};
+
+void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/first.pdf"), DamagedPdf(3));
+    MainTestEnvironment::WriteBytes(program.Path("src/second.pdf"), DamagedPdf(5));
+    const QString mainWindow = program.Start();
+    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
+    program.Browse({"first.pdf", "second.pdf"});
+
+    ClickControl(mainWindow, kRepairButton);
+    QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
+    const QString preview = OtherWindowThan(mainWindow);
+
+    // Back, and Yes to "Do you want to go to previous step ?".
+    QTest::qWait(500);
+    ClickControl(preview, kBackButton);
+    QVERIFY(WaitUntil([] { return !VisibleWindows("^Dovrel for Adobe PDF$").isEmpty(); }));
+    QTest::qWait(300);
+    XDo({"key", "alt+y"});
+
+    // The workspace is cleaned (its pause is 2 s), then the main window shows itself again.
+    QVERIFY(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }));
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    QTest::qWait(500);
+    QCOMPARE(program.Process().state(), QProcess::Running);
+
+    // Repair again: the rows are still there (the log gets the numbered list a second time) and
+    // the Preview opens on the first file's new copy.
+    ClickControl(mainWindow, kRepairButton);
+    QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
+    QVERIFY(program.WorkspaceCopies().first().endsWith("/first.pdf"));
+    const QString list = "1-   " + program.Path("src/first.pdf") + "\r\n2-   " + program.Path("src/second.pdf") + "\r\n";
+    QCOMPARE(program.ActivityLog(), list + list);
+    QCOMPARE(program.Process().state(), QProcess::Running);
+}
+
+QTEST_MAIN(tst_preview_back_endtoend_xcb)
+#include "tst_preview_back_endtoend_xcb.moc"
