@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "engine/EngineGlobals.h"
 
 namespace fs = std::filesystem;
@@ -64,24 +65,6 @@ std::string PlainPdf(int pages)
     }
     return pdf + "trailer\n<</Size " + std::to_string(offsets.size()) + "/Root 1 0 R>>\nstartxref\n"
         + std::to_string(xref) + "\n%%EOF\n";
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-int Run(const std::string& command)
-{
-    int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The pages whose own text pdftotext finds in the file.

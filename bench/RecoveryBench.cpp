@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "engine/EngineGlobals.h"
 
 namespace fs = std::filesystem;
@@ -40,24 +41,6 @@ std::string Mark(int page)
     char text[32];
     std::snprintf(text, sizeof text, "Page %03d mark", page);
     return text;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-int Run(const std::string& command)
-{
-    int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Quoted(const fs::path& path)
