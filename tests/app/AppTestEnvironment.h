@@ -18,7 +18,8 @@ public:
         g_nLastDeleteResult = 0;
     }
 
-    QString Path(const QString& name) const { return Folder(".") + "/" + name; }
+    // A path below the scratch folder, not created.
+    QString Path(const QString& name) const { return QDir::cleanPath(Folder(".") + "/" + name); }
 
     // Writes DovrelPDF.conf with these lines below [DovrelPDF].
     void WriteSettings(const QString& lines)
