@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -18,11 +19,33 @@ constexpr off_t kMaxLogBytes = 5242880;
 // One call writes at most this many bytes.
 constexpr qsizetype kMaxPieceBytes = 200;
 
+// The user's own state folder for the log, created when missing: an installed application
+// folder is not writable for users, and a log shared by all of them could be emptied or forged
+// by any.
+QString UserStateFolder()
+{
+    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!stateHome.startsWith('/'))
+        stateHome = QDir::homePath() + "/.local/state";
+    const QString folder = stateHome + "/dovrel-pdf";
+    QDir().mkpath(stateHome);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return folder;
+}
+
+bool IsWritableFolder(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(), W_OK | X_OK) == 0;
+}
+
 QString LogFilePath()
 {
     QString folder = GetRegString(g_szRegKey, "LogPath");
-    if (folder.isEmpty() || !PathExists(folder))
+    if (folder.isEmpty() || !PathExists(folder)) {
         folder = GetRegString(g_szRegKey, "FilePath");
+        if (!IsWritableFolder(folder))
+            folder = UserStateFolder();
+    }
     if (!folder.endsWith('/'))
         folder += '/';
     return folder + "Activity Log.txt";

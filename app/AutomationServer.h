@@ -5,7 +5,8 @@
 // The automation object "Tarnwick.Application" is a D-Bus name. It offers nothing that the
 // program itself uses; registering it lets the session bus start the program by that name.
 
-// Where the registration lives: "dbus-1/services/Tarnwick.Application.service" in the user's data
+// Where the user's own registration lives (written only by the switch Regserver; the package
+// installs one for everyone): "dbus-1/services/Tarnwick.Application.service" in the user's data
 // folder ($XDG_DATA_HOME, default ~/.local/share).
 QString AutomationServiceFilePath();
 

@@ -44,7 +44,11 @@ bool CTarnwickApp::ProcessAutomationSwitches(const CommandLineSwitches& switches
         UnregisterAutomationServer();
         return false;
     }
-    // A normal start refreshes the registration every time.
-    RegisterAutomationServer();
-    return !switches.bRegister;
+    // A normal start leaves the user's home alone: the package installs the registration for
+    // everyone, and only the explicit switch writes the user's own.
+    if (switches.bRegister) {
+        RegisterAutomationServer();
+        return false;
+    }
+    return true;
 }

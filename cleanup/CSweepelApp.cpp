@@ -1,7 +1,8 @@
 #include "cleanup/CSweepelApp.h"
 
 #include "cleanup/SweepelCommandLine.h"
-#include "platform/FileOps.h"
+#include "cleanup/WorkspaceCopy.h"
+#include "platform/Paths.h"
 #include "platform/Sleep.h"
 
 namespace {
@@ -18,13 +19,12 @@ CSweepelApp::CSweepelApp(std::function<bool()> repairToolRunning)
 void CSweepelApp::InitInstance(const QString& commandLine)
 {
     const SweepelCommandLine arguments = SplitSweepelCommandLine(commandLine);
-    if (arguments.nTokenCount == 0 || arguments.bCut)
+    const QString tempFolder = TempFolder();
+    if (arguments.nTokenCount < 3 || arguments.bCut
+        || !IsWorkspaceCopyPath(arguments.strFile, arguments.strFolder, tempFolder))
         return;
     WaitForRepairToolToClose();
-    if (arguments.nTokenCount < 2 || DeleteFileAt(arguments.strFile) != 0)
-        return;
-    if (arguments.nTokenCount == 3)
-        RemoveEmptyFolder(arguments.strFolder);
+    DeleteWorkspaceCopy(arguments.strFile, arguments.strFolder, tempFolder);
 }
 
 void CSweepelApp::WaitForRepairToolToClose()

@@ -14,9 +14,10 @@ public:
     explicit CSweepelApp(std::function<bool()> repairToolRunning);
 
     // Does all of the work for this raw command line, then returns; nothing is reported.
-    //  - empty line, or paths that arrived cut: nothing happens, at once;
-    //  - otherwise waits while the repair tool runs (a look every 2000 ms), then 500 ms more;
-    //  - deletes the file when one was given, and only when it went, removes its folder if empty.
+    //  - anything but a workspace copy and its folder (WorkspaceCopy.h), or paths that arrived
+    //    cut: nothing happens, at once;
+    //  - otherwise waits while the repair tool runs (a look every 2000 ms), then 500 ms more,
+    //    deletes the file and, only when it went, removes its folder if empty.
     void InitInstance(const QString& commandLine);
 
 private:

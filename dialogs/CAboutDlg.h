@@ -21,7 +21,7 @@ private:
 // Builds the About box owned by owner, runs it modally and destroys it.
 void ShowAboutBox(QWidget* owner);
 
-// Opens the help unless its window (kHelpWindowCaption, dialogs/HelpViewer.h) is already open: the help document through the desktop (by
-// its bare name on the search path, then by its full name in the application folder), else in
-// our own viewer. Failures are silent.
+// Shows the help in our own viewer (dovrel-help of the application folder); when its window
+// (kHelpWindowCaption, dialogs/HelpViewer.h) is already open, brings that one to the front
+// instead. Failures are silent.
 void ShowHelpFile();

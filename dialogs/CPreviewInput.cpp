@@ -5,10 +5,8 @@
 
 #include "app/AppState.h"
 #include "dialogs/CAboutDlg.h"
-#include "dialogs/HelpViewer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
-#include "platform/WindowLookup.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -114,7 +112,7 @@ bool PreviewInputFilter::OnKeyDown(QKeyEvent* key)
             KillOwnProcess();
         return true;
     }
-    if (key->key() == Qt::Key_F1 && !TopLevelWindowExists(kHelpWindowCaption))
-        ShowHelpFile();
+    if (key->key() == Qt::Key_F1)
+        ShowHelpFile();  // an open help window comes to the front
     return false;
 }

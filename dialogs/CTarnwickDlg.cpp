@@ -182,7 +182,7 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event)
             KillOwnProcess();
         return;
     case Qt::Key_F1:
-        OnHelp();  // does nothing while the help window is open
+        OnHelp();  // an open help window comes to the front
         break;
     default:
         break;

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// The caption of the help window: the title of the help document, which the viewer gives its
-// window. A top-level window of any program with exactly this caption means the help is open.
+// The caption of the help window, which our viewer (dovrel-help) always gives it. A top-level
+// window of any program with exactly this caption means the help is open.
 inline const QString kHelpWindowCaption = QStringLiteral("Help - Dovrel for Adobe PDF");

@@ -4,9 +4,11 @@
 #include "dialogs/CFileSave.h"
 #include "dialogs/CPreview.h"
 #include "engine/EngineGlobals.h"
-#include "platform/FileOps.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Pickers.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,14 +29,37 @@ void RunSaveCommand(bool current)
     g_bSaveMode = 0;
 }
 
+bool HoldsASource(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const FileNode* node = g_pFileList; node; node = node->pNext) {
+        if (QFileInfo(node->strPath).canonicalPath() == canonical)
+            return true;
+    }
+    return false;
+}
+
+// Where the folder picker opens: the last destination, else the home folder; never a folder of
+// the sources, where nothing can be saved.
+QString PickerStartFolder()
+{
+    const QString candidates[] = {QString::fromStdString(g_strDestFolder), QDir::homePath(), QDir::rootPath()};
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !HoldsASource(folder))
+            return QDir::cleanPath(folder);
+    }
+    return QDir::rootPath();
+}
+
 }  // namespace
 
 QString ChooseDestination()
 {
-    QString folder = Pickers().PickFolder(g_pPreviewDlg, QStringLiteral("Select the Destination Path"));
+    QString folder = Pickers().PickFolder(g_pPreviewDlg, QStringLiteral("Select the Destination Path"),
+                                          PickerStartFolder());
     if (folder.isEmpty())
         return {};
-    if (!PathExists(folder)) {
+    if (!QFileInfo(folder).isDir()) {
         MessageBoxes().Show(g_pPreviewDlg, QStringLiteral("Saving path doesn't exist, select another path for saving "),
                             g_strMsgCaption, MsgIcon::Information, MsgButtons::Ok);
         return {};

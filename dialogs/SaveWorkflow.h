@@ -13,7 +13,8 @@ void SaveCurrentFile();
 void SaveAllFiles();
 
 // Asks for the destination folder (owner: the Preview). Returns it ending with "/", or "" when
-// the user cancelled or the folder does not exist (then after saying so).
+// the user cancelled or the folder does not exist (then after saying so). The picker opens in
+// the last destination or the home folder, never in a folder of the sources.
 QString ChooseDestination();
 
 inline int g_bSaveCurrent = 0;       // the next save run saves the current file

@@ -47,6 +47,17 @@ bool MakeOwnFolder(const std::string& folder)
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+// The designed name, or, when something not ours already holds it (another user repairing in
+// the same second), that name with a unique suffix. mkdtemp creates the folder in one step with
+// mode 0700, so no one can slip in between. Empty when neither can be had.
+std::string MakeWorkspaceFolder(const std::string& designed)
+{
+    if (MakeOwnFolder(designed))
+        return designed;
+    std::string pattern = designed + "-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 } // namespace
 
 PDF_Repair::PDF_Repair() = default;
@@ -172,8 +183,9 @@ bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outp
         ShowMessage("Operation failed");
         return false;
     }
-    std::string folder = temp.substr(0, temp.rfind('/')) + "/" + WorkspaceFolderName(g_pEngineHost->LocalTime());
-    if (!MakeOwnFolder(folder)) {
+    const std::string folder =
+        MakeWorkspaceFolder(temp.substr(0, temp.rfind('/')) + "/" + WorkspaceFolderName(g_pEngineHost->LocalTime()));
+    if (folder.empty()) {
         ShowMessage("Operation failed");
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/Pickers.h"
 
+#include "platform/FolderPicker.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -11,9 +13,10 @@ public:
         return QFileDialog::getOpenFileNames(owner, title, QString(), filter);
     }
 
-    QString PickFolder(QWidget* owner, const QString& title) override
+    QString PickFolder(QWidget* owner, const QString& title, const QString& startFolder) override
     {
-        return QFileDialog::getExistingDirectory(owner, title);
+        FolderPickerDialog dialog(owner, title, startFolder);
+        return dialog.exec() == QDialog::Accepted ? dialog.ChosenFolder() : QString();
     }
 };
 

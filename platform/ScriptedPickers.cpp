@@ -22,12 +22,12 @@ void ScriptedPickers::QueueFolder(const QString& folder)
 
 QStringList ScriptedPickers::PickOpenFiles(QWidget* owner, const QString& title, const QString& filter)
 {
-    m_fileRequests.append({owner, title, filter});
+    m_fileRequests.append({owner, title, filter, {}});
     return m_files.isEmpty() ? QStringList() : m_files.dequeue();
 }
 
-QString ScriptedPickers::PickFolder(QWidget* owner, const QString& title)
+QString ScriptedPickers::PickFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    m_folderRequests.append({owner, title, {}});
+    m_folderRequests.append({owner, title, {}, startFolder});
     return m_folders.isEmpty() ? QString() : m_folders.dequeue();
 }

@@ -12,7 +12,8 @@ public:
     struct Request {
         QWidget* owner = nullptr;
         QString title;
-        QString filter;  // empty for folder requests
+        QString filter;       // empty for folder requests
+        QString startFolder;  // empty for file requests
     };
 
     // Installs itself as the service for its lifetime.
@@ -25,7 +26,7 @@ public:
     const QList<Request>& FolderRequests() const { return m_folderRequests; }
 
     QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter) override;
-    QString PickFolder(QWidget* owner, const QString& title) override;
+    QString PickFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
 
 private:
     QQueue<QStringList> m_files;

@@ -93,15 +93,9 @@ private:
     QString m_caption;
 };
 
-} // namespace
-
-std::vector<uint32_t> FindTopLevelWindows(const QString& caption)
+// The windows with this caption on an open connection.
+std::vector<xcb_window_t> FindOnConnection(xcb_connection_t* connection, const QString& caption)
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return {};
-    }
     const CaptionMatcher matcher(connection, caption);
     std::vector<xcb_window_t> roots;
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
@@ -111,8 +105,70 @@ std::vector<uint32_t> FindTopLevelWindows(const QString& caption)
     std::vector<uint32_t> found = matcher.Matching(topLevel);
     const std::vector<xcb_window_t> framed = matcher.Matching(ChildrenOf(connection, topLevel));
     found.insert(found.end(), framed.begin(), framed.end());
-    xcb_disconnect(connection);
     return found;
+}
+
+xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto reply = Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// The request a pager sends (source 2): window managers honour it without focus-stealing checks.
+void AskWindowManagerToActivate(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+// An open connection to the display, closed at scope exit; null without a reachable display.
+using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+Connection Connect()
+{
+    Connection connection(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        connection.reset();
+    return connection;
+}
+
+} // namespace
+
+std::vector<uint32_t> FindTopLevelWindows(const QString& caption)
+{
+    const Connection connection = Connect();
+    if (!connection)
+        return {};
+    const std::vector<xcb_window_t> found = FindOnConnection(connection.get(), caption);
+    return std::vector<uint32_t>(found.begin(), found.end());
+}
+
+bool BringTopLevelWindowForward(const QString& caption)
+{
+    const Connection connection = Connect();
+    if (!connection)
+        return false;
+    const std::vector<xcb_window_t> found = FindOnConnection(connection.get(), caption);
+    if (found.empty())
+        return false;
+    const xcb_window_t window = found.front();
+    AskWindowManagerToActivate(connection.get(), RootOf(connection.get(), window), window);
+    xcb_map_window(connection.get(), window);
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(connection.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection.get());
+    // Waits until the server has taken the requests, so the caller finds the window in front.
+    std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+    return true;
 }
 
 bool TopLevelWindowExists(const QString& caption)

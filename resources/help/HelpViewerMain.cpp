@@ -1,10 +1,12 @@
 // dovrel-help, the help viewer of the application folder: shows one HTML document in a window
-// captioned with the document's title, so the help file sets the caption by which the program
-// finds an open help window. It runs as a process of its own, so the program's modal windows
-// never block it and it stays open while they come and go.
+// captioned "Help - Dovrel for Adobe PDF", the caption by which the program finds an open help
+// window, also when the document cannot be shown. It runs as a process of its own, so the
+// program's modal windows never block it and it stays open while they come and go.
 //
 // The document's name is the program's arguments joined by single spaces: the shell splits its
 // parameter text at every space and the name is passed unquoted.
+
+#include "dialogs/HelpViewer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ int main(int argc, char* argv[])
         viewer.setSource(QUrl::fromLocalFile(fullName));
     else
         viewer.setPlainText(QStringLiteral("The help file cannot be opened:\n%1").arg(fullName));
-    viewer.setWindowTitle(viewer.documentTitle());
+    viewer.setWindowTitle(kHelpWindowCaption);
     viewer.resize(760, 640);
     viewer.show();
     return application.exec();

@@ -61,11 +61,40 @@ TEST_F(ActivityLogTest, LogPathChoosesFolderWhenItExists)
     }
 }
 
-TEST_F(ActivityLogTest, MissingFolderLosesPiece)
+// With no usable LogPath and an application folder the user cannot write to (an installed one;
+// here one that is missing, which even root cannot write to), the log is the user's own, in
+// $XDG_STATE_HOME/dovrel-pdf, else ~/.local/state/dovrel-pdf, created when missing.
+TEST_F(ActivityLogTest, UnwritableApplicationFolderLogsIntoUserStateFolder)
 {
-    m_env.WriteSettings("FilePath=" + m_appFolder + "/gone");
-    EXPECT_EQ(WriteActivityLog("x"), 0);
-    EXPECT_FALSE(QFileInfo::exists(m_appFolder + "/gone"));
+    const QString home = m_env.Folder("home");
+    m_env.Set("HOME", home);
+    const struct {
+        const char* name;
+        QString stateHome;  // "" unset
+        QString logPath;
+        QString expectedLog;
+    } cases[] = {
+        {"state home set", m_env.Path("state"), "", m_env.Path("state") + "/dovrel-pdf/Activity Log.txt"},
+        {"state home unset", "", "", home + "/.local/state/dovrel-pdf/Activity Log.txt"},
+        {"state home relative", "relative", "", home + "/.local/state/dovrel-pdf/Activity Log.txt"},
+        {"missing LogPath folder", m_env.Path("state"), m_appFolder + "/missing",
+         m_env.Path("state") + "/dovrel-pdf/Activity Log.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stateHome.isEmpty())
+            m_env.Unset("XDG_STATE_HOME");
+        else
+            m_env.Set("XDG_STATE_HOME", c.stateHome);
+        m_env.WriteSettings("FilePath=" + m_appFolder + "/gone\nLogPath=" + c.logPath);
+        EXPECT_EQ(WriteActivityLog("x"), 1);
+        EXPECT_EQ(m_env.ReadFile(c.expectedLog), "x");
+        struct stat folder {};
+        ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(c.expectedLog).path()).constData(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+        QFile::remove(c.expectedLog);
+        EXPECT_FALSE(QFileInfo::exists(m_appFolder + "/gone"));
+    }
 }
 
 TEST_F(ActivityLogTest, ReadOnlyLogIsMadeWritableAndAppended)

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(!QFile::exists(AutomationServiceFilePath()));
     }
 
-    void normalStartReadsSettingsRegistersAndRunsMainWindow()
+    void normalStartReadsSettingsAndRunsMainWindow()
     {
         AppTestEnvironment env;
         env.Set("XDG_DATA_HOME", env.Folder("data"));
@@ -70,10 +70,10 @@ private slots:
         QCOMPARE(boxes.Boxes().size(), 0);
         QCOMPARE(s_nMainWindowRuns, 1);
         QCOMPARE(g_strAppFolder, QString("/opt/dovrel"));
+        // Nothing is written into the user's home: the package installs the registration.
         QCOMPARE(AutomationServiceFilePath(), env.Folder("data") + "/dbus-1/services/Tarnwick.Application.service");
-        QCOMPARE(env.ReadFile(AutomationServiceFilePath()),
-                 "[D-BUS Service]\nName=Tarnwick.Application\nExec='" + QCoreApplication::applicationFilePath().toUtf8()
-                     + "' -Embedding\n");
+        QVERIFY(!QFile::exists(AutomationServiceFilePath()));
+        QVERIFY(QDir(env.Folder("data")).isEmpty());
     }
 };
 

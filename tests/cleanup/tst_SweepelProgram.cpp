@@ -12,10 +12,12 @@ class tst_SweepelProgram : public QObject {
     Q_OBJECT
 
 private:
-    // A workspace copy in a folder of its own, handed to Sweepel as the exit cleanup does.
-    QString StartSweepelOnCopy(const TempEnvironment& env, const QString& folderName)
+    // A workspace copy in a folder of its own directly in the temporary folder (which Sweepel
+    // inherits), handed to Sweepel as the exit cleanup does.
+    QString StartSweepelOnCopy(TempEnvironment& env, const QString& folderName)
     {
-        const QString folder = env.Folder(folderName);
+        env.Set("TMPDIR", env.Folder("tmp"));
+        const QString folder = env.Folder("tmp/" + folderName);
         env.WriteFile(folder + "/doc.pdf", "%PDF-1.4");
         g_strAppFolder = QFileInfo(SWEEPEL_PATH).path();
         g_strWorkFile = folder + "/doc.pdf";
@@ -45,7 +47,7 @@ private slots:
     {
         TempEnvironment env;
         QTRY_VERIFY(!TopLevelWindowExists(" Dovrel for Adobe PDF"));
-        const QString folder = env.Folder("shared");
+        const QString folder = env.Folder("tmp/shared");
         env.WriteFile(folder + "/other.txt", "keep");
 
         StartSweepelOnCopy(env, "shared");

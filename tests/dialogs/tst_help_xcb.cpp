@@ -1,5 +1,7 @@
-// With a window captioned "Help - Dovrel for Adobe PDF" on the display, a help request starts
-// nothing. Needs an X display: the window is found by its caption, as any program's would be.
+// The help window on a real X display: a help request while it is open starts nothing and brings
+// it to the front; our viewer, started as the shell starts it, shows the document, or its own
+// message when the document is missing, always under the caption "Help - Dovrel for Adobe PDF",
+// and two requests give one window. Other programs find the window by that caption.
 
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/HelpViewer.h"
@@ -9,9 +11,22 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <csignal>
+
+namespace {
+
+QString XDo(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(30000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
 
 class tst_help_xcb : public QObject {
     Q_OBJECT
@@ -19,12 +34,15 @@ class tst_help_xcb : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void openHelpWindowStartsNothing();
-    void ourViewerShowsTheDocumentUnderItsCaption();
+    void cleanup();
+    void openHelpWindowComesToTheFront();
+    void ourViewerOpensOnceUnderItsCaption_data();
+    void ourViewerOpensOnceUnderItsCaption();
 
 private:
     std::unique_ptr<MainTestEnvironment> m_env;
     QStringList m_shellCalls;
+    QList<qint64> m_viewers;
 };
 
 void tst_help_xcb::initTestCase()
@@ -32,49 +50,85 @@ void tst_help_xcb::initTestCase()
     m_env = std::make_unique<MainTestEnvironment>();
 }
 
+// The shell is recorded; a start of a program is done as the shell does it (detached, the
+// parameter text split at spaces), so the real viewer runs.
 void tst_help_xcb::init()
 {
     m_shellCalls.clear();
-    SetShellOpenFunction([this](const QString& file, const QString&) {
+    SetShellOpenFunction([this](const QString& file, const QString& parameters) {
         m_shellCalls += file;
+        qint64 pid = 0;
+        if (!QFileInfo(file).isExecutable() || !QProcess::startDetached(file, parameters.split(' '), {}, &pid))
+            return false;
+        m_viewers += pid;
         return true;
     });
 }
 
-void tst_help_xcb::openHelpWindowStartsNothing()
+void tst_help_xcb::cleanup()
 {
-    auto helpWindow = std::make_unique<QWidget>();
-    helpWindow->setWindowTitle(kHelpWindowCaption);
-    helpWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(helpWindow.get()));
-    QTRY_VERIFY(TopLevelWindowExists(kHelpWindowCaption));
+    for (qint64 pid : std::as_const(m_viewers))
+        ::kill(pid_t(pid), SIGTERM);
+    m_viewers.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!TopLevelWindowExists(kHelpWindowCaption), 10000);
+}
+
+void tst_help_xcb::openHelpWindowComesToTheFront()
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("needs xdotool");
+    QWidget helpWindow;
+    helpWindow.setWindowTitle(kHelpWindowCaption);
+    helpWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&helpWindow));
+    QWidget other;
+    other.setWindowTitle("in front");
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QTRY_COMPARE(XDo({"getwindowfocus"}).toULongLong(), other.winId());
 
     const QByteArray path = qgetenv("PATH");
     ShowHelpFile();
     QVERIFY(m_shellCalls.isEmpty());
     QCOMPARE(qgetenv("PATH"), path);
-
-    helpWindow.reset();
-    QTRY_VERIFY(!TopLevelWindowExists(kHelpWindowCaption));
-    ShowHelpFile();
-    QCOMPARE(m_shellCalls.size(), 1);
+    QTRY_COMPARE(XDo({"getwindowfocus"}).toULongLong(), helpWindow.winId());
 }
 
-// The viewer of the build tree's application folder, started the way the shell starts a program,
-// captions its window with the help document's title; a further request then starts nothing.
-void tst_help_xcb::ourViewerShowsTheDocumentUnderItsCaption()
+void tst_help_xcb::ourViewerOpensOnceUnderItsCaption_data()
 {
-    const QString viewer = QCoreApplication::applicationDirPath() + "/../../appdir/dovrel-help";
-    const QString document = QString::fromLocal8Bit(qgetenv("DOVREL_SOURCE_DIR")) + "/resources/help/Dovrel for Adobe PDF.html";
-    QVERIFY2(QFileInfo(viewer).isExecutable(), qPrintable(viewer));
-    QVERIFY(QFileInfo::exists(document));
+    QTest::addColumn<bool>("documentThere");
+    QTest::newRow("the help document") << true;
+    QTest::newRow("document missing: the viewer's message") << false;
+}
 
-    qint64 pid = 0;
-    QVERIFY(QProcess::startDetached(viewer, document.split(' '), {}, &pid));
-    auto end = qScopeGuard([pid] { ::kill(pid, SIGTERM); });
-    QTRY_VERIFY_WITH_TIMEOUT(TopLevelWindowExists(kHelpWindowCaption), 20000);
+// The viewer of the build tree's application folder; without the document, an application
+// folder of its own that holds only the viewer.
+void tst_help_xcb::ourViewerOpensOnceUnderItsCaption()
+{
+    QFETCH(bool, documentThere);
+    const QString builtFolder = QDir(QCoreApplication::applicationDirPath() + "/../../appdir").canonicalPath();
+    QVERIFY2(QFileInfo(builtFolder + "/dovrel-help").isExecutable(), qPrintable(builtFolder));
+    QString appFolder = builtFolder;
+    if (!documentThere) {
+        appFolder = m_env->Path("viewer-only");
+        QDir().mkpath(appFolder);
+        QFile::link(builtFolder + "/dovrel-help", appFolder + "/dovrel-help");
+    }
+    const QString settings = m_env->Path("config/DovrelPDF.conf");
+    const QByteArray before = MainTestEnvironment::ReadBytes(settings);
+    MainTestEnvironment::WriteText(settings, "[DovrelPDF]\nFilePath=" + appFolder + "\n");
+    auto restore = qScopeGuard([&] { MainTestEnvironment::WriteBytes(settings, before); });
+
     ShowHelpFile();
-    QVERIFY(m_shellCalls.isEmpty());
+    QCOMPARE(m_shellCalls, QStringList{appFolder + "/dovrel-help"});
+    QTRY_VERIFY_WITH_TIMEOUT(TopLevelWindowExists(kHelpWindowCaption), 20000);
+
+    // The second request finds the window: no second viewer.
+    ShowHelpFile();
+    QCOMPARE(m_shellCalls.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(FindTopLevelWindows(kHelpWindowCaption).size(), size_t(1));
 }
 
 QTEST_MAIN(tst_help_xcb)

@@ -486,7 +486,7 @@ void tst_main::aboutAndHelpCommands()
     Button(1043)->click();
     m_window->findChild<QAction*>("32786")->trigger();
     QTest::keyClick(List(), Qt::Key_F1);
-    QCOMPARE(m_shellCalls, QStringList(3, "Dovrel for Adobe PDF.html"));
+    QCOMPARE(m_shellCalls, QStringList(3, g_strAppFolder + "/dovrel-help"));
 
     // Save Current and Save All do nothing here.
     Button(1041)->click();

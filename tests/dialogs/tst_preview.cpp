@@ -422,7 +422,7 @@ void tst_preview::menuAndF1()
 
     QTest::keyClick(Button(*m_preview, kBack), Qt::Key_F1);
     QCOMPARE(m_kit->ShellCalls().size(), 1);
-    QVERIFY(m_kit->ShellCalls().first().startsWith("Dovrel for Adobe PDF"));
+    QVERIFY(m_kit->ShellCalls().first().startsWith(g_strAppFolder + "/dovrel-help "));
 }
 
 QTEST_MAIN(tst_preview)

@@ -83,6 +83,7 @@ private slots:
 
     void chooseDestination_data();
     void chooseDestination();
+    void pickerStartsInLastDestinationOrHome();
     void saveCurrentWritesTheCurrentFileAndReturns();
     void saveAllOfThreeFiles();
     void saveAllWhoseLastFileIsDeclined();
@@ -170,6 +171,7 @@ void tst_save::chooseDestination_data()
     const QString existing = QDir::tempPath();
     QTest::newRow("cancelled") << "" << "" << false;
     QTest::newRow("missing folder") << "/no/such/folder" << "" << true;
+    QTest::newRow("a file, not a folder") << m_sources.value(0) << "" << true;
     QTest::newRow("folder gets its slash") << existing << existing + "/" << false;
     QTest::newRow("root keeps its slash") << "/" << "/" << false;
 }
@@ -194,6 +196,35 @@ void tst_save::chooseDestination()
         QCOMPARE(boxes.first().caption, QString("Dovrel for Adobe PDF"));
         QCOMPARE(boxes.first().icon, MsgIcon::Information);
         QCOMPARE(boxes.first().buttons, MsgButtons::Ok);
+    }
+}
+
+// The picker opens in the last destination, else in the home folder, and never in the folder
+// of the sources, where nothing can be saved.
+void tst_save::pickerStartsInLastDestinationOrHome()
+{
+    const QString home = MakeDestination("home");
+    const QString last = MakeDestination("last");
+    const QString sources = QFileInfo(m_sources[0]).absolutePath();
+    const QByteArray savedHome = qgetenv("HOME");
+    auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    const struct {
+        const char* name;
+        QString destination;  // the last destination, as saving keeps it
+        QString home;
+        QString start;
+    } cases[] = {
+        {"no destination yet", "", home, home},
+        {"last destination", last + "/", home, last},
+        {"last destination gone", home + "/gone/", home, home},
+        {"last destination is the sources' folder", sources + "/", home, home},
+        {"home is the sources' folder too", sources + "/", sources, "/"},
+    };
+    for (const auto& c : cases) {
+        g_strDestFolder = c.destination.toStdString();
+        qputenv("HOME", c.home.toUtf8());
+        ChooseDestination();
+        QCOMPARE(m_kit->Picks().FolderRequests().last().startFolder, c.start);
     }
 }
 

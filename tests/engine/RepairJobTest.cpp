@@ -166,15 +166,45 @@ TEST_F(RepairJob, TemporaryFolderUnavailable)
     }
 }
 
-// Someone else's folder (here a link) under the workspace name never receives the output.
-TEST_F(RepairJob, WorkspaceFolderMustBeOurOwnFolder)
+// Something not ours under the workspace name (a link, a file) never receives the output, nor
+// stops the job: the output goes into a folder of that name with a unique suffix, ours alone.
+TEST_F(RepairJob, WorkspaceNameTakenGetsAUniqueSuffix)
 {
     g_bSaveMode = 0;
-    std::string elsewhere = dir.Path("elsewhere/");
-    ASSERT_EQ(::symlink(elsewhere.c_str(), (dir.Path("tmp/") + "0-0-0-0-1-1900").c_str()), 0);
-    EXPECT_EQ(RunOn(MakeSource(kSource)), 0);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Operation failed"});
-    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    const std::string elsewhere = dir.Path("elsewhere/");
+    const std::string designed = dir.Path("tmp/") + "0-0-0-0-1-1900";
+    for (bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        std::filesystem::remove(designed);
+        if (link)
+            ASSERT_EQ(::symlink(elsewhere.c_str(), designed.c_str()), 0);
+        else
+            WriteFileBytes(designed, "taken");
+        host.messages.clear();
+        EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+        EXPECT_TRUE(host.messages.empty());
+        const std::filesystem::path output = g_strOutputPath;
+        const std::string folder = output.parent_path().string();
+        EXPECT_EQ(folder.substr(0, designed.size() + 1), designed + "-");
+        EXPECT_EQ(folder.size(), designed.size() + 7);
+        EXPECT_EQ(output.filename(), "damaged.pdf");
+        EXPECT_TRUE(std::filesystem::exists(output));
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    }
+}
+
+// A folder of ours under the name is used as it is: two jobs in one second share it.
+TEST_F(RepairJob, OwnWorkspaceFolderIsShared)
+{
+    g_bSaveMode = 0;
+    const std::string designed = dir.Path("tmp/") + "0-0-0-0-1-1900";
+    ASSERT_EQ(::mkdir(designed.c_str(), 0700), 0);
+    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+    EXPECT_EQ(g_strOutputPath, designed + "/damaged.pdf");
 }
 
 // Percent values: the scan reports after every 512 bytes (520 and 1032 of 1500 bytes, then

@@ -1,0 +1,125 @@
+// The real folder picker on the X display, typed into by xdotool as a person would: the answer
+// is the folder typed, never its parent, and a typed folder that does not exist comes back for
+// the caller to refuse in its own words.
+
+#include "platform/FolderPicker.h"
+#include "platform/Pickers.h"
+#include "tests/platform/TempEnvironment.h"
+#include "tests/platform/XcbTestMain.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Select the Destination Path");
+
+}  // namespace
+
+class tst_FolderPicker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void typedFolderIsTheAnswer_data();
+    void typedFolderIsTheAnswer();
+    void typedTextWinsOverSelectedRows();
+    void resolvesTypedText();
+
+private:
+    TempEnvironment m_env;
+    QString m_root;
+};
+
+void tst_FolderPicker::initTestCase()
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("needs xdotool");
+    m_root = m_env.Folder("root");
+    // Names that share a beginning, so the picker's completion has more than one to offer.
+    for (const char* name : {"dest", "destination", "other"})
+        m_env.Folder(QStringLiteral("root/") + name);
+}
+
+void tst_FolderPicker::typedFolderIsTheAnswer_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");      // shell lines of xdotool, run once the picker has the focus
+    QTest::addColumn<QString>("expected");  // below the root; "-" for a cancelled picker
+    const QString root = m_env.Folder("root");
+    const QString typeDest = "xdotool type --delay 20 '" + root + "/dest'";
+    QTest::newRow("full path, Return") << root + "/other" << typeDest + "; xdotool key Return" << "dest";
+    QTest::newRow("full path from its parent, Return") << root << typeDest + "; xdotool key Return" << "dest";
+    QTest::newRow("full path, Choose") << root + "/other" << typeDest + "; sleep 0.3; xdotool key alt+c" << "dest";
+    QTest::newRow("name in the start folder") << root << "xdotool type --delay 30 dest; xdotool key Return" << "dest";
+    QTest::newRow("nothing typed: the start folder") << root + "/other" << "xdotool key Return" << "other";
+    QTest::newRow("missing folder comes back") << root << "xdotool type --delay 30 '" + root + "/nothere'; xdotool key Return" << "nothere";
+    QTest::newRow("Escape cancels") << root << "xdotool type dest; xdotool key Escape; sleep 0.3; xdotool key Escape" << "-";
+}
+
+void tst_FolderPicker::typedFolderIsTheAnswer()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+
+    // xdotool waits for the picker, gives it the focus and types, while the picker runs modally.
+    // The keys go to the focus in runs of their own: sent to a window found in the same run, they
+    // would be marked as synthetic, and Qt ignores those.
+    QProcess xdotool;
+    xdotool.start("sh", {"-c", "w=$(xdotool search --sync --onlyvisible --name '^" + kTitle + "$' | head -n 1) "
+                               "&& sleep 0.5 && xdotool windowfocus --sync \"$w\" && " + keys});
+    // Should the keys go astray, the test fails instead of waiting for ever.
+    QTimer::singleShot(20000, [] {
+        if (QWidget* picker = QApplication::activeModalWidget())
+            picker->close();
+    });
+    const QString answer = Pickers().PickFolder(nullptr, kTitle, start);
+    xdotool.waitForFinished(10000);  // false as well when it had already finished
+    QCOMPARE(xdotool.state(), QProcess::NotRunning);
+    QCOMPARE(xdotool.exitCode(), 0);
+
+    QCOMPARE(answer, expected == "-" ? QString() : m_root + "/" + expected);
+}
+
+// What Qt's own picker is left with after a full path was typed: the parent, selected while the
+// text passed through it, and the typed folder, both selected; it answered with the first row.
+void tst_FolderPicker::typedTextWinsOverSelectedRows()
+{
+    FolderPickerDialog picker(nullptr, kTitle, m_root + "/other");
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    auto* rows = picker.findChild<QListView*>("listView");
+    auto* model = picker.findChild<QFileSystemModel*>();
+    QVERIFY(rows && model);
+    for (const QString& path : {m_root, m_root + "/dest"})
+        rows->selectionModel()->select(model->index(path), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    picker.findChild<QLineEdit*>("fileNameEdit")->setText(m_root + "/dest");
+    QCOMPARE(picker.selectedFiles().value(0), m_root);
+
+    picker.accept();
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.ChosenFolder(), m_root + "/dest");
+}
+
+void tst_FolderPicker::resolvesTypedText()
+{
+    const QString home = QDir::homePath();
+    QCOMPARE(ResolveTypedFolder("", "/a/b"), QString("/a/b"));
+    QCOMPARE(ResolveTypedFolder("c", "/a/b"), QString("/a/b/c"));
+    QCOMPARE(ResolveTypedFolder("c/", "/a/b"), QString("/a/b/c"));
+    QCOMPARE(ResolveTypedFolder("/x/y", "/a/b"), QString("/x/y"));
+    QCOMPARE(ResolveTypedFolder("..", "/a/b"), QString("/a"));
+    QCOMPARE(ResolveTypedFolder("~", "/a/b"), home);
+    QCOMPARE(ResolveTypedFolder("~/d", "/a/b"), home + "/d");
+    QCOMPARE(ResolveTypedFolder("My Docs", "/a"), QString("/a/My Docs"));
+}
+
+DOVREL_XCB_TEST_MAIN(tst_FolderPicker)
+#include "tst_FolderPicker.moc"
