@@ -1,7 +1,8 @@
 #include "CliOptions.h"
 
 const char* const kUsageLine =
-    "Usage: dovrel-repair [-o DIR] [--force | --no-clobber] [--quiet] [--classic-xref] FILE...\n";
+    "Usage: dovrel-repair [-o DIR] [--force | --no-clobber] [--quiet] [--classic-xref] [-j N] [--json]\n"
+    "                     FILE...\n";
 
 const char* const kHelpBody =
     "Rebuilds each damaged PDF FILE into DIR under the same name, from the objects found in its\n"
@@ -12,20 +13,42 @@ const char* const kHelpBody =
     "  -n, --no-clobber    never replace existing files in DIR\n"
     "  -q, --quiet         no progress, and no page and stream counts on the file's line\n"
     "      --classic-xref  classic cross-reference layout: entries in write order\n"
+    "  -j, --jobs N        repair N files at once (default: one per processor core)\n"
+    "      --json          one JSON object per file instead of the file's line\n"
     "  -h, --help          show this help\n"
     "  -V, --version       show the version\n"
     "  --                  every later argument is a FILE, even one that begins with -\n"
     "\n"
     "Each rebuilt file gets the line 'FILE -> DIR/NAME (N pages, M streams mended)': the pages\n"
     "in the rebuilt file and the streams whose bytes were mended; with --quiet the counts are left\n"
-    "out. A file that was not rebuilt gets 'FILE: not repaired'.\n"
+    "out. A file that was not rebuilt gets 'FILE: not repaired: REASON'. The lines come in the\n"
+    "order of the FILEs, each as soon as it and those before it are done.\n"
+    "With --json each line is instead {\"source\", \"output\", \"status\" (written, failed or kept),\n"
+    "\"reason\", \"pages\", \"objects\" (copied), \"streams_mended\", \"seconds\"}; bytes of a name\n"
+    "that are not UTF-8 are written as \\udcXX.\n"
     "\n"
     "Without --force or --no-clobber an existing file is replaced only when you answer y;\n"
-    "when standard input is not a terminal it is kept, and the file counts as not rebuilt.\n"
+    "when standard input is not a terminal, or several files are repaired at once, it is kept,\n"
+    "and the file counts as not rebuilt. A second FILE with the same name as an earlier one is\n"
+    "not rebuilt: its output would replace the earlier one's.\n"
     "A file in which no page can be found is not rebuilt. A rebuilt file takes its name only\n"
     "once it is complete: a failure or an interruption never leaves a cut file.\n"
     "Exit status: 0 every file was rebuilt, 1 some file was not, 2 usage error,\n"
     "128 + the signal's number when interrupted.\n";
+
+namespace {
+
+constexpr unsigned kMaxJobs = 1024;
+
+bool ParseJobCount(const std::string& text, unsigned& jobs)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    jobs = static_cast<unsigned>(std::stoul(text));
+    return jobs >= 1 && jobs <= kMaxJobs;
+}
+
+} // namespace
 
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {
@@ -54,6 +77,17 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.quiet = true;
         } else if (arg == "--classic-xref") {
             options.classicXref = true;
+        } else if (arg == "--jobs" || arg.rfind("-j", 0) == 0 || arg.rfind("--jobs=", 0) == 0) {
+            bool separate = arg == "-j" || arg == "--jobs";
+            std::string count = separate ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(arg[1] == 'j' ? 2 : 7);
+            if (!ParseJobCount(count, options.jobs)) {
+                error = "option -j needs a number of files from 1 to " + std::to_string(kMaxJobs);
+                return false;
+            }
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--worker") {
+            options.worker = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "-V" || arg == "--version") {

@@ -13,6 +13,11 @@ struct CliOptions {
     bool classicXref = false;
     bool help = false;
     bool version = false;
+    bool json = false;
+    // Files repaired at once, each in a process of its own; 0 until the run decides.
+    unsigned jobs = 0;
+    // Set by the run for the processes it starts: one file, no progress.
+    bool worker = false;
     std::vector<std::string> files;
 };
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+const char* const TerminalHost::kKeptReason = "the existing file was kept";
+
 void TerminalHost::ShowMessage(const std::string& text)
 {
     std::cerr << "dovrel-repair:" << text << '\n';
@@ -19,7 +21,7 @@ bool TerminalHost::AskYesNo(const std::string& text)
 {
     bool yes = Answer(text);
     if (!yes)
-        m_reason = "the existing file was kept";
+        m_reason = kKeptReason;
     return yes;
 }
 

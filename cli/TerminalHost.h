@@ -14,6 +14,9 @@ public:
     std::string TempFolder() override;
     std::tm LocalTime() override;
 
+    // The reason of a job whose existing output was not replaced.
+    static const char* const kKeptReason;
+
     // Why the last job wrote nothing, for its line: its message without the spaces around
     // it, or that the existing file was kept; "" when nothing was said. Cleared for the next.
     std::string TakeFailureReason();

@@ -1,14 +1,68 @@
 // dovrel-repair: the repair engine on the command line, for many files or scripts.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
 
 #include "CliOptions.h"
 #include "EndOnSignal.h"
-#include "RecoveredCounts.h"
+#include "FileResult.h"
+#include "OutputNames.h"
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
+#include "WorkerPool.h"
 #include "engine/EngineGlobals.h"
+
+namespace {
+
+FileResult RepairHere(const std::string& file, const std::string& output, TerminalHost& host,
+                      TerminalProgress& progress)
+{
+    FileResult result;
+    result.source = file;
+    result.output = output;
+    g_jobControl.Reset();
+    auto start = std::chrono::steady_clock::now();
+    bool written = g_repair.RepairFile(file) != 0;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    progress.Finish();
+    result.reason = host.TakeFailureReason();
+    if (written) {
+        result.status = FileResult::Status::Written;
+        result.output = g_strOutputPath;
+        result.pages = g_repair.PagesListed();
+        result.objects = g_repair.ObjectsCopied();
+        result.streamsMended = g_repair.StreamsMended();
+    } else {
+        result.status = result.reason == TerminalHost::kKeptReason ? FileResult::Status::Kept
+                                                                   : FileResult::Status::Failed;
+    }
+    return result;
+}
+
+// The options of the processes that repair one file each.
+std::vector<std::string> WorkerArguments(const CliOptions& options)
+{
+    std::vector<std::string> arguments = {"dovrel-repair", "--worker", "-o", options.outputFolder};
+    if (options.overwrite != CliOptions::Overwrite::Ask)
+        arguments.push_back(options.overwrite == CliOptions::Overwrite::Always ? "--force" : "--no-clobber");
+    for (auto [on, option] : {std::pair{options.quiet, "--quiet"}, std::pair{options.classicXref, "--classic-xref"},
+                              std::pair{options.json, "--json"}})
+        if (on)
+            arguments.push_back(option);
+    return arguments;
+}
+
+unsigned JobsWanted(const CliOptions& options)
+{
+    if (options.jobs != 0)
+        return options.jobs;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,32 +80,52 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    EndOnSignals();
     std::error_code ignored;
     std::filesystem::create_directories(options.outputFolder, ignored);
+    const std::string folder = options.outputFolder.back() == '/' ? options.outputFolder : options.outputFolder + "/";
+
+    // Sources that would be written over an earlier source's output fail before any repair.
+    std::vector<std::string> outputs;
+    for (const std::string& file : options.files)
+        outputs.push_back(OutputPathOf(file, folder));
+    std::vector<bool> repeated = RepeatedOutputs(outputs);
+    std::vector<std::string> lines(options.files.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (repeated[i])
+            lines[i] = ResultLine(FileResult{options.files[i], outputs[i], FileResult::Status::Failed, kSameNameReason},
+                                  options.json, options.quiet);
+
+    size_t toRepair = static_cast<size_t>(std::count(repeated.begin(), repeated.end(), false));
+    unsigned jobs = static_cast<unsigned>(std::min<size_t>(JobsWanted(options), toRepair));
+    if (!options.worker && jobs > 1) {
+        return RunInWorkers(WorkerArguments(options), options.files, lines, jobs,
+                            [&](size_t i, const std::string& reason) {
+                                return ResultLine(FileResult{options.files[i], outputs[i], FileResult::Status::Failed,
+                                                             reason},
+                                                  options.json, options.quiet);
+                            });
+    }
+
+    EndOnSignals();
     TerminalHost host(options.overwrite);
     TerminalProgress progress(::isatty(STDERR_FILENO));
     g_pEngineHost = &host;
-    g_pSaveDlg = options.quiet ? nullptr : &progress;
+    g_pSaveDlg = options.quiet || options.worker ? nullptr : &progress;
     g_bSaveMode = 1;
-    g_strDestFolder = options.outputFolder.back() == '/' ? options.outputFolder : options.outputFolder + "/";
+    g_strDestFolder = folder;
     g_repair.SetClassicXref(options.classicXref);
 
     int exitCode = 0;
-    for (const std::string& file : options.files) {
-        g_jobControl.Reset();
-        int written = g_repair.RepairFile(file);
-        progress.Finish();
-        std::string reason = host.TakeFailureReason();
-        if (written)
-            std::cout << file << " -> " << g_strOutputPath
-                      << (options.quiet ? "" : RecoveredCounts(g_repair.PagesListed(), g_repair.StreamsMended()))
-                      << "\n";
-        else
-            std::cout << file << ": not repaired" << (reason.empty() ? "" : ": " + reason) << "\n";
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        bool written = false;
+        if (lines[i].empty()) {
+            FileResult result = RepairHere(options.files[i], outputs[i], host, progress);
+            written = result.status == FileResult::Status::Written;
+            lines[i] = ResultLine(result, options.json, options.quiet);
+        }
         exitCode = written ? exitCode : 1;
         // A signal ends the program without flushing: each file's line is out before the next.
-        std::cout.flush();
+        std::cout << lines[i] << std::flush;
     }
     return exitCode;
 }

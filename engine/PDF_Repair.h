@@ -111,6 +111,9 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_nPagesListed; }
     uint64_t StreamsMended() const { return m_nStreamsMended; }
+    // The source objects the last job copied into its output (its own catalog and page-tree
+    // root not counted).
+    uint64_t ObjectsCopied() const { return m_xref.size(); }
 
     // The decimal digits of value: no sign, no leading zeros, "0" for zero.
     static std::string FormatDecimal(uint64_t value);

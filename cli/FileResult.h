@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// How the repair of one source of the run ended, for its line on standard output.
+struct FileResult {
+    enum class Status { Written, Failed, Kept };
+
+    std::string source;
+    std::string output;
+    Status status = Status::Failed;
+    std::string reason; // "" when written
+    uint64_t pages = 0;
+    uint64_t objects = 0;
+    uint64_t streamsMended = 0;
+    double seconds = 0;
+};
+
+// The file's line, newline included: "FILE -> OUTPUT (counts)" or "FILE: not repaired: REASON"
+// (counts left out when quiet), or with json one JSON object holding every field.
+std::string ResultLine(const FileResult& result, bool json, bool quiet);
