@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -28,6 +30,65 @@ std::string ReadBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The members of one flat JSON object of strings and numbers, each value as its text (strings
+// with \" \\ \n \t unescaped, other escapes kept as written); empty when the text is not
+// such an object on one line.
+std::map<std::string, std::string> JsonMembers(const std::string& line)
+{
+    std::map<std::string, std::string> members;
+    size_t i = 0;
+    auto readString = [&](std::string& text) {
+        if (i >= line.size() || line[i++] != '"')
+            return false;
+        while (i < line.size() && line[i] != '"') {
+            char c = line[i++];
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c == '\\' && i < line.size()) {
+                char e = line[i++];
+                text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                if (e == 'u')
+                    text.insert(text.size() - 1, "\\");
+            } else {
+                text += c;
+            }
+        }
+        return i++ < line.size();
+    };
+    if (line.empty() || line[i++] != '{')
+        return {};
+    while (true) {
+        std::string name, value;
+        if (!readString(name) || i >= line.size() || line[i++] != ':')
+            return {};
+        if (line[i] == '"') {
+            if (!readString(value))
+                return {};
+        } else {
+            size_t end = line.find_first_not_of("0123456789.", i);
+            if (end == i || end == std::string::npos)
+                return {};
+            value = line.substr(i, end - i);
+            i = end;
+        }
+        members[name] = value;
+        if (i < line.size() && line[i] == ',') {
+            ++i;
+            continue;
+        }
+        return line.substr(i) == "}" ? members : std::map<std::string, std::string>{};
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 struct Result {
     int status = -1;
     std::string out; // standard output and standard error together
@@ -44,10 +105,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the program in the test folder with standard input that is not a terminal.
-    Result Repair(const std::string& arguments)
+    // Runs the program in the test folder with standard input that is not a terminal; its
+    // standard error goes where errors says.
+    Result Repair(const std::string& arguments, const char* errors = "2>&1")
     {
-        std::string command = "cd '" + dir.string() + "' && '" DOVREL_REPAIR_PROGRAM "' " + arguments + " </dev/null 2>&1";
+        std::string command =
+            "cd '" + dir.string() + "' && '" DOVREL_REPAIR_PROGRAM "' " + arguments + " </dev/null " + errors;
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -140,40 +203,151 @@ TEST_F(CommandLine, NoPageIsAFailure)
 }
 
 // Ctrl-C in the middle of a long repair: the program ends with 128 + SIGINT, and neither a cut
-// file under the final name nor the temporary file is left. The source is a page followed by
-// half a gigabyte of zeros (a sparse file), which keeps the scan busy.
+// file under the final name nor the temporary file is left; with several jobs the run passes
+// the signal on to the processes that repair the files. Each source is a page followed by half
+// a gigabyte of zeros (a sparse file), which keeps the scan busy.
 TEST_F(CommandLine, InterruptLeavesNoCutFile)
 {
-    {
-        std::ofstream(dir / "long.pdf") << "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+    for (const char* name : {"long1.pdf", "long2.pdf"}) {
+        std::ofstream(dir / name) << "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+        fs::resize_file(dir / name, std::uintmax_t{512} << 20);
     }
-    fs::resize_file(dir / "long.pdf", std::uintmax_t{512} << 20);
-    fs::create_directory(dir / "out");
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        if (::chdir(dir.c_str()) == 0)
-            ::execl(DOVREL_REPAIR_PROGRAM, "dovrel-repair", "-o", "out", "long.pdf", static_cast<char*>(nullptr));
-        ::_exit(127);
+    using Arguments = std::vector<const char*>;
+    for (const Arguments& row : {Arguments{"-o", "out", "long1.pdf"}, Arguments{"-j", "2", "-o", "out", "long1.pdf", "long2.pdf"}}) {
+        fs::create_directory(dir / "out");
+        Arguments argv = {"dovrel-repair"};
+        argv.insert(argv.end(), row.begin(), row.end());
+        argv.push_back(nullptr);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            if (::chdir(dir.c_str()) == 0)
+                ::execv(DOVREL_REPAIR_PROGRAM, const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        // The job is under way once a temporary file exists.
+        bool started = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!started && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
+            started = !fs::is_empty(dir / "out");
+            if (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(started) << "the repair never began writing";
+        ASSERT_EQ(::kill(child, SIGINT), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << "status " << status;
+        EXPECT_TRUE(fs::is_empty(dir / "out")) << row.size();
+        fs::remove_all(dir / "out");
     }
-    // The job is under way once its temporary file exists.
-    bool started = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!started && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
-        started = !fs::is_empty(dir / "out");
-        if (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A page of its own, unlike the sample: what the jobs write must not depend on which process
+// wrote it or on what it wrote before.
+const char* const kOnePage = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
+
+// Several jobs at once write the same files, byte for byte, and the same lines in the same
+// order (the order of the files) as one job at a time.
+TEST_F(CommandLine, JobsAtOnceMatchOneAtATime)
+{
+    std::ofstream(dir / "page.pdf") << kOnePage;
+    for (const char* copy : {"b.pdf", "c.pdf", "d.pdf"})
+        fs::copy_file(dir / "sample.pdf", dir / copy);
+    const std::string files = " sample.pdf missing.pdf page.pdf b.pdf c.pdf d.pdf";
+    Result one = Repair("-j 1 -o one" + files, "2>/dev/null");
+    Result three = Repair("-j 3 -o three" + files, "2>/dev/null");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(three.status, 1);
+    EXPECT_EQ(one.out,
+              "sample.pdf -> one/sample.pdf (3 pages, 0 streams mended)\n"
+              "missing.pdf: not repaired: Source file is not opened !!\n"
+              "page.pdf -> one/page.pdf (1 page, 0 streams mended)\n"
+              "b.pdf -> one/b.pdf (3 pages, 0 streams mended)\n"
+              "c.pdf -> one/c.pdf (3 pages, 0 streams mended)\n"
+              "d.pdf -> one/d.pdf (3 pages, 0 streams mended)\n");
+    std::string expected = one.out;
+    for (size_t at; (at = expected.find("one/")) != std::string::npos;)
+        expected.replace(at, 4, "three/");
+    EXPECT_EQ(three.out, expected);
+    for (const char* name : {"sample.pdf", "page.pdf", "b.pdf", "c.pdf", "d.pdf"}) {
+        EXPECT_FALSE(ReadBytes(dir / "one" / name).empty()) << name;
+        EXPECT_EQ(ReadBytes(dir / "three" / name), ReadBytes(dir / "one" / name)) << name;
     }
-    ASSERT_TRUE(started) << "the repair never began writing";
-    ASSERT_EQ(::kill(child, SIGINT), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << "status " << status;
-    EXPECT_TRUE(fs::is_empty(dir / "out"));
+    EXPECT_FALSE(fs::exists(dir / "three/missing.pdf"));
+}
+
+// --json: one object per file, in one job and in several, with every field; names that need
+// escaping stay one valid line.
+TEST_F(CommandLine, JsonLines)
+{
+    const std::string odd = "o\"d\\d\td\xff.pdf";
+    fs::copy_file(dir / "sample.pdf", dir / odd);
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        std::ofstream(dir / "out/kept.pdf") << "old";
+        fs::copy_file(dir / "sample.pdf", dir / "kept.pdf", fs::copy_options::overwrite_existing);
+        Result run = Repair(std::string("--json ") + jobs + " -o out sample.pdf missing.pdf o?d*.pdf kept.pdf",
+                            "2>/dev/null");
+        EXPECT_EQ(run.status, 1) << jobs;
+        std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 4u) << run.out;
+        struct Row {
+            const char* source;
+            const char* output;
+            const char* status;
+            const char* reason;
+            const char* pages;
+            const char* objects;
+        };
+        const Row rows[] = {
+            {"sample.pdf", "out/sample.pdf", "written", "", "3", "7"},
+            {"missing.pdf", "out/missing.pdf", "failed", "Source file is not opened !!", "0", "0"},
+            {"o\"d\\d\td\\udcff.pdf", "out/o\"d\\d\td\\udcff.pdf", "written", "", "3", "7"},
+            {"kept.pdf", "out/kept.pdf", "kept", "the existing file was kept", "0", "0"},
+        };
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::map<std::string, std::string> members = JsonMembers(lines[i]);
+            ASSERT_EQ(members.size(), 8u) << lines[i];
+            EXPECT_EQ(members["source"], rows[i].source) << lines[i];
+            EXPECT_EQ(members["output"], rows[i].output) << lines[i];
+            EXPECT_EQ(members["status"], rows[i].status) << lines[i];
+            EXPECT_EQ(members["reason"], rows[i].reason) << lines[i];
+            EXPECT_EQ(members["pages"], rows[i].pages) << lines[i];
+            EXPECT_EQ(members["objects"], rows[i].objects) << lines[i];
+            EXPECT_EQ(members["streams_mended"], "0") << lines[i];
+            EXPECT_NE(members["seconds"].find('.'), std::string::npos) << lines[i];
+        }
+        EXPECT_NE(run.out.find("{\"source\":\"o\\\"d\\\\d\\td\\udcff.pdf\","), std::string::npos) << run.out;
+        EXPECT_EQ(ReadBytes(dir / "out/kept.pdf"), "old");
+        EXPECT_FALSE(ReadBytes(dir / "out" / odd).empty());
+    }
+}
+
+// Two sources with one name would go to one output: the second is refused, also with --force
+// and with several jobs, and the first's output is what the first source gives.
+TEST_F(CommandLine, SameNameSourcesKeepTheFirst)
+{
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    fs::rename(dir / "sample.pdf", dir / "a/sample.pdf");
+    std::ofstream(dir / "b/sample.pdf") << kOnePage;
+    ASSERT_EQ(Repair("-q -o alone a/sample.pdf").status, 0);
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        fs::remove_all(dir / "out");
+        Result run = Repair(std::string("-q --force ") + jobs + " -o out a/sample.pdf b/sample.pdf", "2>/dev/null");
+        EXPECT_EQ(run.status, 1) << jobs;
+        EXPECT_EQ(run.out,
+                  "a/sample.pdf -> out/sample.pdf\n"
+                  "b/sample.pdf: not repaired: another source of this run has the same name\n")
+            << jobs;
+        EXPECT_EQ(ReadBytes(dir / "out/sample.pdf"), ReadBytes(dir / "alone/sample.pdf")) << jobs;
+    }
 }
 
 TEST_F(CommandLine, ClassicXrefOption)
@@ -185,7 +359,8 @@ TEST_F(CommandLine, ClassicXrefOption)
 
 TEST_F(CommandLine, UsageErrors)
 {
-    for (const char* arguments : {"", "--bogus sample.pdf", "--force --no-clobber sample.pdf", "-o"}) {
+    for (const char* arguments : {"", "--bogus sample.pdf", "--force --no-clobber sample.pdf", "-o", "-j 0 sample.pdf",
+                                  "--jobs=x sample.pdf", "-j"}) {
         Result run = Repair(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.out.find("Usage: dovrel-repair"), std::string::npos) << arguments;
