@@ -337,14 +337,17 @@ TEST_F(CommandLine, SameNameSourcesKeepTheFirst)
     fs::create_directories(dir / "b");
     fs::rename(dir / "sample.pdf", dir / "a/sample.pdf");
     std::ofstream(dir / "b/sample.pdf") << kOnePage;
+    std::ofstream(dir / "page.pdf") << kOnePage;
     ASSERT_EQ(Repair("-q -o alone a/sample.pdf").status, 0);
     for (const char* jobs : {"-j 1", "-j 2"}) {
         fs::remove_all(dir / "out");
-        Result run = Repair(std::string("-q --force ") + jobs + " -o out a/sample.pdf b/sample.pdf", "2>/dev/null");
+        Result run =
+            Repair(std::string("-q --force ") + jobs + " -o out a/sample.pdf b/sample.pdf page.pdf", "2>/dev/null");
         EXPECT_EQ(run.status, 1) << jobs;
         EXPECT_EQ(run.out,
                   "a/sample.pdf -> out/sample.pdf\n"
-                  "b/sample.pdf: not repaired: another source of this run has the same name\n")
+                  "b/sample.pdf: not repaired: another source of this run has the same name\n"
+                  "page.pdf -> out/page.pdf\n")
             << jobs;
         EXPECT_EQ(ReadBytes(dir / "out/sample.pdf"), ReadBytes(dir / "alone/sample.pdf")) << jobs;
     }
