@@ -57,6 +57,17 @@ QStringList VisibleWindows(const QString& captionPattern)
     return found.isEmpty() ? QStringList() : found.split('\n');
 }
 
+QString WaitForFocus(const QString& captionPattern)
+{
+    QString window;
+    WaitUntil([&] {
+        const QString focus = XDo({"getwindowfocus"});
+        window = VisibleWindows(captionPattern).contains(focus) ? focus : QString();
+        return !window.isEmpty();
+    });
+    return window;
+}
+
 void ClickControl(const QString& window, QRect dlu)
 {
     const QRect place = BaseUnitsOf(DialogFont()).ToPixels(dlu);
@@ -130,12 +141,11 @@ void DesktopProgram::Browse(const QStringList& names)
     // Through the menu, then the file dialog: the folder first, then the names.
     XDo({"windowfocus", "--sync", m_mainWindow});
     XDo({"key", "alt+f"});
-    QTest::qWait(300);
+    // The open menu is a window of its own, named after the program file.
+    WaitUntil([] { return !VisibleWindows("^Dovrel_Pdf$").isEmpty(); });
     XDo({"key", "Return"});
-    WaitUntil([] { return !VisibleWindows("Open Pdf files").isEmpty(); });
-    QTest::qWait(300);
+    WaitForFocus("^Open Pdf files$");
     TypeLine(Path("src/"));
-    QTest::qWait(300);
     QStringList quoted;
     for (const QString& name : names)
         quoted += '"' + name + '"';
