@@ -37,7 +37,7 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     MainTestEnvironment::WriteBytes(program.Path("src/second.pdf"), DamagedPdf(5));
     const QString mainWindow = program.Start();
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-    program.Browse({"first.pdf", "second.pdf"});
+    QVERIFY(program.Browse({"first.pdf", "second.pdf"}));
 
     ClickControl(mainWindow, kRepairButton);
     QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));

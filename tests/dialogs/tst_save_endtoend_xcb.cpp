@@ -27,7 +27,7 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     MainTestEnvironment::WriteBytes(sources[1], DamagedPdf(5));
     const QString mainWindow = program.Start();
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-    program.Browse({"first.pdf", "second.pdf"});
+    QVERIFY(program.Browse({"first.pdf", "second.pdf"}));
 
     // Repair: the Analysis dialog repairs the first file, then the Preview takes over.
     ClickControl(mainWindow, QRect(425, 269, 57, 14));

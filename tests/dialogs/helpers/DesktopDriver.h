@@ -59,8 +59,9 @@ public:
     QString Path(const QString& relative) const { return m_root.filePath(relative); }
     // Starts the program and waits for its main window; returns that window.
     QString Start();
-    // Adds the files of "src" through File > Select Source File and the Open dialog.
-    void Browse(const QStringList& names);
+    // Adds the files of "src" through File > Select Source File and the Open dialog; false when
+    // the menu or the dialog did not come, or the dialog did not close.
+    bool Browse(const QStringList& names);
     QString ActivityLog() const;
     QStringList WorkspaceCopies() const { return FilesBelow(Path("tmp")); }
     QProcess& Process() { return m_program; }
