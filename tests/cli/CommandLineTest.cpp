@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/RequiredTools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,9 +141,10 @@ TEST_F(CommandLine, RepairsIntoDefaultFolder)
     std::string output = ReadBytes(dir / "repaired/sample.pdf");
     EXPECT_EQ(output.substr(0, 9), "%PDF-1.4\r");
     EXPECT_NE(output.find("/Size 12 \n/Root 1 0 R  "), std::string::npos);
-    if (std::system("command -v qpdf >/dev/null") == 0) {
+    if (std::system("command -v qpdf >/dev/null") == 0)
         EXPECT_EQ(std::system(("qpdf --check '" + (dir / "repaired/sample.pdf").string() + "' >/dev/null").c_str()), 0);
-    }
+    else if (ToolsAreRequired())
+        ADD_FAILURE() << "qpdf is needed to check the repaired file";
 }
 
 TEST_F(CommandLine, ExistingOutputChoices)

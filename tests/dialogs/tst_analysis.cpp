@@ -231,10 +231,11 @@ void tst_analysis::noPageEndsWithCancel()
 
 void tst_analysis::pauseHoldsJobUntilResume()
 {
-    const int endCode = RunAnalysis(Once(Always, [] {
+    bool checked = false;
+    const int endCode = RunAnalysis(Once(Always, [&] {
         // Inside the worker's progress call: the hold is in force before the job goes on.
         Pause()->click();
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [&] {
             auto resume = qScopeGuard([] { if (g_bAnalysisPaused) Pause()->click(); });
             QCOMPARE(Pause()->text(), QString("Resume"));
             QCOMPARE(Pause()->toolTip(), QString("Resume"));
@@ -247,8 +248,10 @@ void tst_analysis::pauseHoldsJobUntilResume()
             Pause()->click();
             QCOMPARE(Pause()->text(), QString("Pause"));
             QCOMPARE(g_bAnalysisPaused, 0);
+            checked = true;
         });
     }));
+    QVERIFY(checked);
     QCOMPARE(endCode, int(QDialog::Accepted));
     QCOMPARE(g_bRepairDone, 1);
 }
@@ -256,9 +259,10 @@ void tst_analysis::pauseHoldsJobUntilResume()
 void tst_analysis::stopAnsweredNoWhilePausedStaysPaused()
 {
     m_boxes->QueueAnswer(MsgResult::No);
-    const int endCode = RunAnalysis(Once(Always, [this] {
+    bool checked = false;
+    const int endCode = RunAnalysis(Once(Always, [&] {
         Pause()->click();
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, [&] {
             auto resume = qScopeGuard([] { if (g_bAnalysisPaused) Pause()->click(); });
             Stop()->click();
             QCOMPARE(m_boxes->Boxes().size(), 1);
@@ -267,8 +271,10 @@ void tst_analysis::stopAnsweredNoWhilePausedStaysPaused()
             QCOMPARE(Pause()->text(), QString("Resume"));
             QTRY_VERIFY(g_jobControl.JobIsWaiting());
             QVERIFY(g_dlgAnalysis->isVisible());
+            checked = true;
         });
     }));
+    QVERIFY(checked);
     QCOMPARE(endCode, int(QDialog::Accepted));
     QCOMPARE(g_bRepairDone, 1);
 }
@@ -307,7 +313,12 @@ void tst_analysis::closeCommandAsksTheStopQuestion()
 
 void tst_analysis::f1ShowsNothing()
 {
-    const int endCode = RunAnalysis(Once(Always, [] { QTest::keyClick(Pause(), Qt::Key_F1); }));
+    bool pressed = false;
+    const int endCode = RunAnalysis(Once(Always, [&] {
+        QTest::keyClick(Pause(), Qt::Key_F1);
+        pressed = true;
+    }));
+    QVERIFY(pressed);
     QCOMPARE(endCode, int(QDialog::Accepted));
     QVERIFY(m_boxes->Boxes().isEmpty());
     QVERIFY(m_shellCalls.isEmpty());

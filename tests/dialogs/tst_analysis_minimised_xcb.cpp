@@ -21,7 +21,7 @@ private slots:
 void tst_analysis_minimised_xcb::minimisedDialogEndsWhenTheJobReturns()
 {
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     MainTestEnvironment env;
     ScriptedMessageBoxes boxes;
     SetSingleFileList(env.MakeFile("damaged.pdf", DamagedPdf(400)));

@@ -5,28 +5,16 @@
 
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/HelpViewer.h"
+#include "helpers/DesktopDriver.h"
 #include "platform/Shell.h"
 #include "platform/WindowLookup.h"
 #include "tst_main_support.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <csignal>
-
-namespace {
-
-QString XDo(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    xdotool.waitForFinished(30000);
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-}
-
-}  // namespace
 
 class tst_help_xcb : public QObject {
     Q_OBJECT
@@ -75,8 +63,8 @@ void tst_help_xcb::cleanup()
 
 void tst_help_xcb::openHelpWindowComesToTheFront()
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        QSKIP("needs xdotool");
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     QWidget helpWindow;
     helpWindow.setWindowTitle(kHelpWindowCaption);
     helpWindow.show();

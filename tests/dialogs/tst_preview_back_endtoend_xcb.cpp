@@ -31,13 +31,13 @@ private slots:
 void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain()
 {
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
     MainTestEnvironment::WriteBytes(program.Path("src/first.pdf"), DamagedPdf(3));
     MainTestEnvironment::WriteBytes(program.Path("src/second.pdf"), DamagedPdf(5));
     const QString mainWindow = program.Start();
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-    program.Browse({"first.pdf", "second.pdf"});
+    QVERIFY(program.Browse({"first.pdf", "second.pdf"}));
 
     ClickControl(mainWindow, kRepairButton);
     QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
@@ -46,8 +46,7 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     // Back, and Yes to "Do you want to go to previous step ?".
     QTest::qWait(500);
     ClickControl(preview, kBackButton);
-    QVERIFY(WaitUntil([] { return !VisibleWindows("^Dovrel for Adobe PDF$").isEmpty(); }));
-    QTest::qWait(300);
+    QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
     XDo({"key", "alt+y"});
 
     // The workspace is cleaned (its pause is 2 s), then the main window shows itself again.

@@ -20,14 +20,14 @@ private slots:
 void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
 {
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
     const QStringList sources = {program.Path("src/first.pdf"), program.Path("src/second.pdf")};
     MainTestEnvironment::WriteBytes(sources[0], DamagedPdf(3));
     MainTestEnvironment::WriteBytes(sources[1], DamagedPdf(5));
     const QString mainWindow = program.Start();
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-    program.Browse({"first.pdf", "second.pdf"});
+    QVERIFY(program.Browse({"first.pdf", "second.pdf"}));
 
     // Repair: the Analysis dialog repairs the first file, then the Preview takes over.
     ClickControl(mainWindow, QRect(425, 269, 57, 14));
@@ -46,14 +46,12 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     // Save All into the destination; the completion dialog follows the run's final wait.
     QTest::qWait(500);
     ClickControl(preview, QRect(409, 268, 73, 14));
-    QVERIFY(WaitUntil([] { return !VisibleWindows("Select the Destination Path").isEmpty(); }));
-    QTest::qWait(300);
+    QVERIFY(!WaitForFocus("^Select the Destination Path$").isEmpty());
     TypeLine(program.Path("out"));
     QVERIFY(WaitUntil([&] { return program.ActivityLog().contains("Completed"); }, 60000));
     QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }));
     const QString completion = VisibleWindows(kProgramCaption).first();
-    QTest::qWait(300);
-    XDo({"windowfocus", "--sync", completion});
+    QCOMPARE(WaitForFocus(kProgramCaption), completion);
     XDo({"key", "Return"});
 
     QVERIFY(program.Process().waitForFinished(30000));

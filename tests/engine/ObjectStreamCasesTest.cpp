@@ -105,15 +105,13 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
     }
 }
 
-// Without a line end before endstream, compressed data may itself end with a line feed.
+// Without a line end before endstream, compressed data may itself end with a line feed. Deflated
+// data ends with the Adler-32 checksum of its text, whatever the compressor, and this text's
+// checksum ends in 0x0A.
 TEST_F(ObjectStreamCases, DataEndingInALineFeedRightBeforeEndstream)
 {
-    std::string object;
-    std::string data;
-    for (int n = 0; data.empty() || data.back() != '\n'; ++n) {
-        object = "<</Type/Page/Parent 2 0 R/Rotate " + std::to_string(n) + ">>";
-        data = Deflate("6 0 " + object);
-    }
+    const std::string data = Deflate("6 0 <</Type/Page/Parent 2 0 R/Rotate 1999999>>");
+    ASSERT_EQ(data.back(), '\n');
     RepairRun run = Repair("%PDF-1.5\n" + ContainerWith("/N 1/First 4/Filter/FlateDecode", data) + kTrailer);
     EXPECT_NE(FirstCopyOf(run.output, 6), "");
 }

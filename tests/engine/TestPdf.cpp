@@ -1,5 +1,7 @@
 #include "TestPdf.h"
 
+#include "tests/RequiredTools.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -159,7 +161,7 @@ void ReaderCheckedTest::SetUp()
 {
     EngineTest::SetUp();
     if (RunCommand("command -v qpdf && command -v pdfinfo && command -v pdftotext").first != 0)
-        GTEST_SKIP() << "qpdf and poppler-utils (pdfinfo, pdftotext) are needed";
+        DOVREL_GTEST_SKIP_OR_FAIL("qpdf and poppler-utils (pdfinfo, pdftotext) are needed");
 }
 
 void ReaderCheckedTest::ExpectReadable(const std::string& bytes, int pages, const std::vector<std::string>& texts)

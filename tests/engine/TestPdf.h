@@ -61,7 +61,7 @@ std::pair<int, std::string> RunCommand(const std::string& command);
 
 // Repairs PDFs made in the tests and opens the results with other readers: qpdf must find no
 // fault, pdfinfo must count the pages and pdftotext must find the texts. Skipped when the
-// tools are missing.
+// tools are missing, failed when they are required (tests/RequiredTools.h).
 class ReaderCheckedTest : public EngineTest {
 protected:
     void SetUp() override;

@@ -9,22 +9,23 @@
 
 namespace {
 
-// A program that writes each of its arguments, followed by "|", into args.txt beside itself.
+// A program that writes each of its arguments, followed by "|", into args.txt beside itself. The
+// record is written aside and then renamed, so args.txt appears whole.
 QString WriteRecorder(const QString& folder, const QString& name)
 {
     const QString path = folder + "/" + name;
-    TempEnvironment::WriteFile(path, "#!/bin/sh\nprintf '%s|' \"$@\" > \"${0%/*}/args.txt\"\n");
+    TempEnvironment::WriteFile(path, "#!/bin/sh\nprintf '%s|' \"$@\" > \"${0%/*}/args.part\" "
+                                     "&& command -p mv \"${0%/*}/args.part\" \"${0%/*}/args.txt\"\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 
-// The detached program runs on its own; give it a while to leave its record.
+// The detached program runs on its own; waits for its record, for ten seconds at most.
 QByteArray WaitForRecord(const QString& folder)
 {
     const QString path = folder + "/args.txt";
     for (int i = 0; i < 200 && !QFile::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return TempEnvironment::ReadFile(path);
 }
 

@@ -40,7 +40,7 @@ private:
 void tst_FolderPicker::initTestCase()
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        QSKIP("needs xdotool");
+        DOVREL_QSKIP_OR_FAIL("needs xdotool");
     m_root = m_env.Folder("root");
     // Names that share a beginning, so the picker's completion has more than one to offer.
     for (const char* name : {"dest", "destination", "other"})

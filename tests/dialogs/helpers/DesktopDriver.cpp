@@ -34,12 +34,22 @@ int MenuHeight()
     return CreateMenu135(&probe)->sizeHint().height();
 }
 
+// The visible windows of the program, its open menus included: those have no caption, only the
+// program's window class.
+qsizetype ProgramWindowCount()
+{
+    const QString found = XDo({"search", "--onlyvisible", "--classname", "^Dovrel_Pdf$"});
+    return found.isEmpty() ? 0 : found.split('\n').size();
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
 }
+
+const QString kOpenDialogCaption = QStringLiteral("^ Open Pdf files$");
 
 }  // namespace
 
@@ -55,6 +65,17 @@ QStringList VisibleWindows(const QString& captionPattern)
 {
     const QString found = XDo({"search", "--onlyvisible", "--name", captionPattern});
     return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+QString WaitForFocus(const QString& captionPattern)
+{
+    QString window;
+    WaitUntil([&] {
+        const QString focus = XDo({"getwindowfocus"});
+        window = VisibleWindows(captionPattern).contains(focus) ? focus : QString();
+        return !window.isEmpty();
+    });
+    return window;
 }
 
 void ClickControl(const QString& window, QRect dlu)
@@ -125,22 +146,23 @@ QString DesktopProgram::Start()
     return m_mainWindow;
 }
 
-void DesktopProgram::Browse(const QStringList& names)
+bool DesktopProgram::Browse(const QStringList& names)
 {
     // Through the menu, then the file dialog: the folder first, then the names.
     XDo({"windowfocus", "--sync", m_mainWindow});
+    const qsizetype windows = ProgramWindowCount();
     XDo({"key", "alt+f"});
-    QTest::qWait(300);
+    if (!WaitUntil([windows] { return ProgramWindowCount() > windows; }))
+        return false;
     XDo({"key", "Return"});
-    WaitUntil([] { return !VisibleWindows("Open Pdf files").isEmpty(); });
-    QTest::qWait(300);
+    if (WaitForFocus(kOpenDialogCaption).isEmpty())
+        return false;
     TypeLine(Path("src/"));
-    QTest::qWait(300);
     QStringList quoted;
     for (const QString& name : names)
         quoted += '"' + name + '"';
     TypeLine(quoted.join(' '));
-    WaitUntil([] { return VisibleWindows("Open Pdf files").isEmpty(); });
+    return WaitUntil([] { return VisibleWindows(kOpenDialogCaption).isEmpty(); });
 }
 
 QString DesktopProgram::ActivityLog() const

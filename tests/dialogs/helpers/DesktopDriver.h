@@ -3,6 +3,8 @@
 // Drives the real Dovrel_Pdf of the build tree on an X display as a person would: xdotool finds
 // its windows by caption, clicks controls at their template places and types into its boxes.
 
+#include "tests/RequiredTools.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
@@ -29,6 +31,10 @@ bool WaitUntil(Predicate done, int ms = 30000)
     return done();
 }
 
+// Waits until a visible window whose caption matches the pattern has the keyboard focus, so keys
+// sent now reach it; returns that window, or nothing when none got the focus in time.
+QString WaitForFocus(const QString& captionPattern);
+
 // Clicks the middle of a control given by its template place (dialog units) in one of the
 // program's windows that has the menu bar above its client area.
 void ClickControl(const QString& window, QRect dlu);
@@ -39,7 +45,8 @@ void TypeLine(const QString& text);
 // Every file below the folder, at any depth.
 QStringList FilesBelow(const QString& folder);
 
-// Why the desktop tests cannot run here; empty when they can.
+// Why the desktop tests cannot run here; empty when they can. The tests skip for that reason, or
+// fail where a desktop is required (DOVREL_QSKIP_OR_FAIL).
 QString MissingDesktop();
 
 // One run of the program in a scratch folder of its own: settings naming the build tree's
@@ -52,8 +59,9 @@ public:
     QString Path(const QString& relative) const { return m_root.filePath(relative); }
     // Starts the program and waits for its main window; returns that window.
     QString Start();
-    // Adds the files of "src" through File > Select Source File and the Open dialog.
-    void Browse(const QStringList& names);
+    // Adds the files of "src" through File > Select Source File and the Open dialog; false when
+    // the menu or the dialog did not come, or the dialog did not close.
+    bool Browse(const QStringList& names);
     QString ActivityLog() const;
     QStringList WorkspaceCopies() const { return FilesBelow(Path("tmp")); }
     QProcess& Process() { return m_program; }
