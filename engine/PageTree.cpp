@@ -13,15 +13,11 @@ void PDF_Repair::WritePagesObject()
     m_fileDest.Write(FormatDecimal(m_nPagesObject));
     m_fileDest.Write(" 0 obj\n<< \n   /Type /Pages\n   /Kids [");
     uint64_t count = 0;
-    if (m_pages.empty() && m_kids.empty()) {
-        // Never an empty array: a reference to object 0.
-        m_fileDest.Write("0 0 R ");
-    } else {
-        for (int64_t number : PageOrder()) {
-            WriteNumber(number);
-            m_fileDest.Write(" 0 R ");
-            ++count;
-        }
+    // An empty list is never delivered: a job that admits no page fails.
+    for (int64_t number : PageOrder()) {
+        WriteNumber(number);
+        m_fileDest.Write(" 0 R ");
+        ++count;
     }
     m_nPagesListed = count;
     m_fileDest.Write(" ]\n/Count ");
