@@ -92,10 +92,11 @@ void TypeLine(const QString& text)
     XDo({"key", "Return"});
 }
 
+// Hidden files count too: a temporary ".part" file left behind is a fault.
 QStringList FilesBelow(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files += it.next();
     return files;

@@ -1,0 +1,48 @@
+// A file in which no page can be found, driven as a person would on the real Dovrel_Pdf: Browse
+// it, Repair. The engine's box says why, the Analysis ends without a Preview, the main window
+// stays with its row, and no rebuilt copy is left in the workspace.
+
+#include "helpers/DesktopDriver.h"
+#include "tst_main_support.h"
+
+#include <QTest>
+
+namespace {
+
+const QRect kRepairButton(425, 269, 57, 14);  // main window
+
+}  // namespace
+
+class tst_nopage_endtoend_xcb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileWithoutAPageIsRefusedAndTheMainWindowStays();
+};
+
+void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n").repeated(40));
+    const QString mainWindow = program.Start();
+    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
+    QVERIFY(program.Browse({"notes.pdf"}));
+
+    ClickControl(mainWindow, kRepairButton);
+    // The engine's plain box, captioned with the program file's name.
+    QVERIFY2(!WaitForFocus("^Dovrel_Pdf$").isEmpty(), "no box said why the file was not repaired");
+    XDo({"key", "Return"});
+
+    QVERIFY(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }));
+    QVERIFY(WaitUntil([&] { return VisibleWindows("^Dovrel_Pdf$").isEmpty(); }));
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    QTest::qWait(500);
+    QCOMPARE(VisibleWindows(kProgramCaption), QStringList{mainWindow});
+    QCOMPARE(program.Process().state(), QProcess::Running);
+    QCOMPARE(program.ActivityLog(), "1-   " + program.Path("src/notes.pdf") + "\r\n");
+}
+
+QTEST_MAIN(tst_nopage_endtoend_xcb)
+#include "tst_nopage_endtoend_xcb.moc"
