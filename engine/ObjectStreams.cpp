@@ -64,7 +64,8 @@ void PDF_Repair::NoteStreamKeyword(uint64_t at)
 
 // After the scan: the cross-reference streams give the trailer when the file has no complete
 // one, and the objects inside object streams become records of their own, unless the file is
-// encrypted (its object streams are then left as they are).
+// encrypted and cannot be opened with the empty user password (its object streams are then
+// left as they are).
 void PDF_Repair::RecoverObjectStreams()
 {
     if (m_streamMarks.empty())
@@ -74,8 +75,10 @@ void PDF_Repair::RecoverObjectStreams()
     bool encrypted = m_bEncrypt || std::any_of(streams.begin(), streams.end(), [](const MarkedStream& stream) {
                          return stream.bXref && stream.dictionary.Raw("Encrypt");
                      });
+    if (encrypted)
+        OpenEncryption(streams);
     std::vector<RecoveredObjects> recovered(streams.size());
-    for (size_t i = 0; i < streams.size() && !encrypted; ++i) {
+    for (size_t i = 0; i < streams.size() && (!encrypted || m_security); ++i) {
         if (streams[i].bXref)
             continue;
         ExpandObjectStream(streams[i], recovered[i]);
@@ -177,7 +180,9 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     std::optional<size_t> ended = DataBeforeEndstream(data);
     if (!ended && available > data.size())
         return;
-    const size_t encoded = ended.value_or(data.size());
+    size_t encoded = ended.value_or(data.size());
+    if (m_security && !DecryptObjectStream(stream, data, encoded))
+        return;
     const uint64_t allowance = std::max(kMaxExpansion * encoded, kMinDecodedAllowance);
     const size_t maxOut = static_cast<size_t>(std::min(kMaxDecodedPerStream, allowance));
     std::vector<uint8_t> decoded;
@@ -205,10 +210,12 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
         uint64_t start = base + text.size();
         text += FormatDecimal(static_cast<uint64_t>(slice.nNumber));
         text += " 0 obj\n";
-        text.append(decoded.begin() + static_cast<std::ptrdiff_t>(slice.nBegin),
-                    decoded.begin() + static_cast<std::ptrdiff_t>(slice.nEnd));
+        std::string_view body(reinterpret_cast<const char*>(decoded.data()) + slice.nBegin, slice.nEnd - slice.nBegin);
+        // Standing alone in the output, an encrypted file's object has its strings encrypted
+        // with its own key, as readers expect.
+        text += m_security ? m_security->EncryptStrings(slice.nNumber, 0, body) : std::string(body);
         // "endobj" right after a number or a keyword would run into it.
-        uint8_t last = decoded[slice.nEnd - 1];
+        uint8_t last = static_cast<uint8_t>(text.back());
         if (!IsPdfWhiteSpace(last) && !IsPdfDelimiter(last))
             text += '\n';
         recovered.objects.push_back(ObjectRecord{slice.nNumber, start, base + text.size()});

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/OutputFile.h"
 #include "engine/SourceFile.h"
 #include "engine/SourceReader.h"
+#include "engine/StandardSecurity.h"
 
 struct ProgressTarget;
 
@@ -82,6 +84,7 @@ class PdfDictionary;
 //   StreamPlacement.cpp  where those objects go in the record lists
 //   XrefStreams.cpp    cross-reference stream dictionaries as trailers
 //   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
+//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams
 //   TrailerParser.cpp  source trailers and their /ID
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
 //   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
@@ -111,6 +114,9 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_nPagesListed; }
     uint64_t StreamsMended() const { return m_nStreamsMended; }
+    // The source is encrypted, holds object streams, and the empty user password does not
+    // open it: its object streams were copied as they are.
+    bool UserPasswordNeeded() const { return m_bUserPasswordNeeded; }
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
     uint64_t ObjectsCopied() const { return m_xref.size(); }
@@ -176,6 +182,10 @@ private:
     void ExpandObjectStream(const MarkedStream& stream, RecoveredObjects& recovered);
     void TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered);
     size_t RecordsNewerThan(uint64_t start) const;
+
+    // SourceEncryption.cpp
+    void OpenEncryption(const std::vector<MarkedStream>& streams);
+    bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 
     // StreamPlacement.cpp
     void PlaceRecovered(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
@@ -260,6 +270,10 @@ private:
     // many objects the object streams gave so far.
     std::vector<StreamMark> m_streamMarks;
     uint64_t m_nContainedObjects = 0;
+    // The security handler that opened an encrypted source with the empty user password, or
+    // the finding that it needs a real one.
+    std::optional<StandardSecurity> m_security;
+    bool m_bUserPasswordNeeded = false;
 
     // Where the writers put the page-tree root and the catalog, for the numbered table.
     uint64_t m_nPagesOffset = 0;

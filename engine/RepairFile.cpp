@@ -154,6 +154,8 @@ void PDF_Repair::ClearJobState()
     m_nCurrentHeader = 0;
     m_streamMarks.clear();
     m_nContainedObjects = 0;
+    m_security.reset();
+    m_bUserPasswordNeeded = false;
     m_nPagesOffset = 0;
     m_nCatalogOffset = 0;
     m_nTableSize = 0;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/CryptoPrimitives.h"
+
+class PdfDictionary;
+
+// The standard security handler of an encrypted PDF file, opened with the empty user password
+// (files protected by permissions only): RC4 of 40 to 128 bits and AES-128 (revisions 2 to 4),
+// AES-256 (revisions 5 and 6). Each object's strings and streams are encrypted with a key of
+// its own, made from the file key and the object's number and generation.
+class StandardSecurity {
+public:
+    enum class Opening {
+        Opened,
+        NeedsPassword, // the empty user password does not open the file
+        Unsupported,   // another handler, an unknown method, or values missing
+    };
+
+    // Reads the /Encrypt dictionary and the first string of the trailer's /ID (empty when the
+    // file has none) and derives the file key.
+    Opening Open(const PdfDictionary& encrypt, const std::string& firstId);
+
+    // A stream's data in clear; nothing when it cannot be decrypted (AES data that is not
+    // whole blocks, or whose padding is wrong).
+    std::optional<Bytes> DecryptStream(int32_t number, uint16_t generation, const uint8_t* data, size_t n) const;
+    // A string's bytes encrypted for the object number/generation. AES takes an initialisation
+    // vector made from the key and the string's ordinal in its object, so that the same input
+    // always gives the same output.
+    std::string EncryptString(int32_t number, uint16_t generation, const std::string& bytes, size_t ordinal) const;
+    // The text of an object with every string in it encrypted for that object.
+    std::string EncryptStrings(int32_t number, uint16_t generation, std::string_view object) const;
+    // Whether streams need DecryptStream at all (a crypt filter may leave them in clear).
+    bool StreamsEncrypted() const { return m_stream != Method::Identity; }
+    const Bytes& FileKey() const { return m_fileKey; }
+
+private:
+    enum class Method { Identity, Rc4, Aes };
+
+    Opening OpenRevision2To4(const PdfDictionary& encrypt, int revision, const std::string& firstId);
+    Opening OpenRevision5Or6(const PdfDictionary& encrypt, int revision);
+    Bytes ObjectKey(int32_t number, uint16_t generation, Method method) const;
+
+    Bytes m_fileKey;
+    bool m_bAes256 = false;
+    Method m_stream = Method::Identity;
+    Method m_string = Method::Identity;
+};
