@@ -27,14 +27,23 @@ std::string JsonLine(const FileResult& result)
         + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"seconds\":" + seconds + "}\n";
 }
 
+// The file's own line: written with its counts, or not repaired with the reason.
+std::string FileLine(const FileResult& result, bool quiet)
+{
+    if (result.status == FileResult::Status::Written)
+        return result.source + " -> " + result.output
+            + (quiet ? "" : RecoveredCounts(result.pages, result.streamsMended)) + "\n";
+    return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
+}
+
 } // namespace
 
 std::string ResultLine(const FileResult& result, bool json, bool quiet)
 {
     if (json)
         return JsonLine(result);
-    if (result.status == FileResult::Status::Written)
-        return result.source + " -> " + result.output
-            + (quiet ? "" : RecoveredCounts(result.pages, result.streamsMended)) + "\n";
-    return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
+    const std::string note =
+        result.userPasswordNeeded ? result.source + ": encrypted with a user password; object streams left as they are\n"
+                                  : "";
+    return note + FileLine(result, quiet);
 }

@@ -14,9 +14,12 @@ struct FileResult {
     uint64_t pages = 0;
     uint64_t objects = 0;
     uint64_t streamsMended = 0;
+    // Encrypted with a real user password: its object streams were copied as they were.
+    bool userPasswordNeeded = false;
     double seconds = 0;
 };
 
 // The file's line, newline included: "FILE -> OUTPUT (counts)" or "FILE: not repaired: REASON"
-// (counts left out when quiet), or with json one JSON object holding every field.
+// (counts left out when quiet), after a note when a user password kept its object streams
+// closed; or with json one JSON object holding every field.
 std::string ResultLine(const FileResult& result, bool json, bool quiet);

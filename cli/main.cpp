@@ -29,6 +29,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, Termin
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
     result.reason = host.TakeFailureReason();
+    result.userPasswordNeeded = g_repair.UserPasswordNeeded();
     if (written) {
         result.status = FileResult::Status::Written;
         result.output = g_strOutputPath;
