@@ -47,19 +47,19 @@ struct CipherFree {
     void operator()(EVP_MD* md) const { EVP_MD_free(md); }
 };
 
-const char* DigestName(DigestKind kind)
+const char* DigestName(Crypto::DigestKind kind)
 {
     switch (kind) {
-    case DigestKind::Md5: return "MD5";
-    case DigestKind::Sha256: return "SHA2-256";
-    case DigestKind::Sha384: return "SHA2-384";
-    case DigestKind::Sha512: break;
+    case Crypto::DigestKind::Md5: return "MD5";
+    case Crypto::DigestKind::Sha256: return "SHA2-256";
+    case Crypto::DigestKind::Sha384: return "SHA2-384";
+    case Crypto::DigestKind::Sha512: break;
     }
     return "SHA2-512";
 }
 
 // One whole run of a cipher over the data; nothing when libcrypto refuses it.
-std::optional<Bytes> RunCipher(const char* name, bool bEncrypt, const Bytes& key, const Bytes* iv,
+std::optional<Crypto::Bytes> RunCipher(const char* name, bool bEncrypt, const Crypto::Bytes& key, const Crypto::Bytes* iv,
                                const uint8_t* data, size_t n, bool bPadding)
 {
     std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(Library(), name, nullptr));
@@ -72,7 +72,7 @@ std::optional<Bytes> RunCipher(const char* name, bool bEncrypt, const Bytes& key
         || !EVP_CipherInit_ex2(context.get(), nullptr, key.data(), iv ? iv->data() : nullptr, encrypt, nullptr)
         || !EVP_CIPHER_CTX_set_padding(context.get(), bPadding ? 1 : 0))
         return std::nullopt;
-    Bytes out(n + 2 * static_cast<size_t>(EVP_MAX_BLOCK_LENGTH));
+    Crypto::Bytes out(n + 2 * static_cast<size_t>(EVP_MAX_BLOCK_LENGTH));
     int written = 0;
     int last = 0;
     if (!EVP_CipherUpdate(context.get(), out.data(), &written, data, static_cast<int>(n))
@@ -83,6 +83,8 @@ std::optional<Bytes> RunCipher(const char* name, bool bEncrypt, const Bytes& key
 }
 
 } // namespace
+
+namespace Crypto {
 
 Bytes Digest(DigestKind kind, const Bytes& data)
 {
@@ -107,3 +109,5 @@ std::optional<Bytes> AesCbc(bool bEncrypt, const Bytes& key, const Bytes& iv, co
         return std::nullopt;
     return RunCipher(key.size() == 16 ? "AES-128-CBC" : "AES-256-CBC", bEncrypt, key, &iv, data, n, bPadding);
 }
+
+} // namespace Crypto

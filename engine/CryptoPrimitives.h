@@ -6,6 +6,8 @@
 #include <vector>
 
 // The few cryptographic functions that encrypted PDF files need, all from libcrypto.
+namespace Crypto {
+
 using Bytes = std::vector<uint8_t>;
 
 enum class DigestKind { Md5, Sha256, Sha384, Sha512 };
@@ -19,3 +21,5 @@ std::optional<Bytes> Rc4(const Bytes& key, const uint8_t* data, size_t n);
 // the data or its padding is wrong.
 std::optional<Bytes> AesCbc(bool bEncrypt, const Bytes& key, const Bytes& iv, const uint8_t* data, size_t n,
                             bool bPadding);
+
+} // namespace Crypto

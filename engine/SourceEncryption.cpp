@@ -60,7 +60,7 @@ bool PDF_Repair::DecryptObjectStream(const MarkedStream& stream, std::vector<uin
         return true;
     if (stream.mark.nNumber <= 0 || stream.mark.nNumber > INT32_MAX)
         return false;
-    std::optional<Bytes> clear =
+    std::optional<std::vector<uint8_t>> clear =
         m_security->DecryptStream(static_cast<int32_t>(stream.mark.nNumber), 0, data.data(), size);
     if (!clear)
         return false;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/CryptoPrimitives.h"
 #include "engine/PdfDictionary.h"
 #include "engine/PdfStrings.h"
+
+using namespace Crypto;
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine/CryptoPrimitives.h"
+#include <vector>
 
 class PdfDictionary;
 
@@ -28,7 +27,7 @@ public:
 
     // A stream's data in clear; nothing when it cannot be decrypted (AES data that is not
     // whole blocks, or whose padding is wrong).
-    std::optional<Bytes> DecryptStream(int32_t number, uint16_t generation, const uint8_t* data, size_t n) const;
+    std::optional<std::vector<uint8_t>> DecryptStream(int32_t number, uint16_t generation, const uint8_t* data, size_t n) const;
     // A string's bytes encrypted for the object number/generation. AES takes an initialisation
     // vector made from the key and the string's ordinal in its object, so that the same input
     // always gives the same output.
@@ -37,16 +36,16 @@ public:
     std::string EncryptStrings(int32_t number, uint16_t generation, std::string_view object) const;
     // Whether streams need DecryptStream at all (a crypt filter may leave them in clear).
     bool StreamsEncrypted() const { return m_stream != Method::Identity; }
-    const Bytes& FileKey() const { return m_fileKey; }
+    const std::vector<uint8_t>& FileKey() const { return m_fileKey; }
 
 private:
     enum class Method { Identity, Rc4, Aes };
 
     Opening OpenRevision2To4(const PdfDictionary& encrypt, int revision, const std::string& firstId);
     Opening OpenRevision5Or6(const PdfDictionary& encrypt, int revision);
-    Bytes ObjectKey(int32_t number, uint16_t generation, Method method) const;
+    std::vector<uint8_t> ObjectKey(int32_t number, uint16_t generation, Method method) const;
 
-    Bytes m_fileKey;
+    std::vector<uint8_t> m_fileKey;
     bool m_bAes256 = false;
     Method m_stream = Method::Identity;
     Method m_string = Method::Identity;

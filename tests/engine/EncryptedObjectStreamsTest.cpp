@@ -1,0 +1,186 @@
+// Files encrypted with an empty user password whose pages lie in object streams, made by qpdf
+// at each revision of the standard security handler, their cross-reference data lost: the
+// rebuilt file must show every page and its text, and its strings must decrypt as they were.
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "TestPdf.h"
+#include "engine/PDF_Repair.h"
+#include "engine/PdfDictionary.h"
+#include "engine/PdfStrings.h"
+#include "engine/StandardSecurity.h"
+
+namespace {
+
+constexpr int kPages = 3;
+
+std::string PageText(int n)
+{
+    return "Page " + std::to_string(n) + " text";
+}
+
+// A string of the page dictionary itself, which lies in an object stream: escapes and all.
+std::string PageNote(int n)
+{
+    return "Note \\(" + std::to_string(n) + "\\) \\\\ done";
+}
+
+// Catalog 1, page tree 2, font 3; page n is object 2n + 2 with contents 2n + 3.
+std::string PlainPages()
+{
+    PdfWriter pdf;
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    std::string kids;
+    for (int n = 1; n <= kPages; ++n)
+        kids += std::to_string(2 * n + 2) + " 0 R ";
+    pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(kPages) + ">>");
+    pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    for (int n = 1; n <= kPages; ++n) {
+        pdf.Object(2 * n + 2, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]/Resources <</Font <</F1 3 0 R>>>>"
+                              "/Note ("
+                                  + PageNote(n) + ")/Contents " + std::to_string(2 * n + 3) + " 0 R>>");
+        pdf.Stream(2 * n + 3, "BT /F1 18 Tf 72 700 Td (" + PageText(n) + ") Tj ET");
+    }
+    pdf.Xref("/Root 1 0 R");
+    return pdf.Bytes();
+}
+
+// The cross-reference stream can no longer be found: its offset is gone.
+std::string WithoutStartxref(std::string bytes)
+{
+    size_t at = bytes.rfind("startxref");
+    EXPECT_NE(at, std::string::npos);
+    return bytes.substr(0, at) + "startxref\n0\n%%EOF\n";
+}
+
+struct EncryptionCase {
+    const char* name;
+    const char* qpdfOptions; // what follows the owner password
+};
+
+class EncryptedObjectStreams : public ReaderCheckedTest {
+protected:
+    // plain encrypted by qpdf with the user password `user`.
+    std::string Encrypted(const std::string& plain, const std::string& user, const std::string& options)
+    {
+        WriteFileBytes(dir.Path("plain.pdf"), plain);
+        auto [status, text] = RunCommand("qpdf --allow-weak-crypto --object-streams=generate --encrypt '" + user
+                                         + "' owner " + options + " -- '" + dir.Path("plain.pdf") + "' '"
+                                         + dir.Path("encrypted.pdf") + "'");
+        EXPECT_EQ(status, 0) << text;
+        std::string encrypted = ReadFileBytes(dir.Path("encrypted.pdf"));
+        EXPECT_NE(encrypted.find("/ObjStm"), std::string::npos);
+        return encrypted;
+    }
+
+    // The file key qpdf reports for the file, in lower-case hexadecimal.
+    std::string QpdfFileKey()
+    {
+        auto [status, text] = RunCommand("qpdf --show-encryption-key --show-encryption '" + dir.Path("encrypted.pdf")
+                                         + "'");
+        EXPECT_EQ(status, 0) << text;
+        const std::string label = "Encryption key = ";
+        size_t at = text.find(label);
+        return at == std::string::npos ? "" : text.substr(at + label.size(), text.find('\n', at) - at - label.size());
+    }
+};
+
+// The file key our handler derives from the file's /Encrypt object and first /ID string.
+std::string OurFileKey(const std::string& bytes)
+{
+    size_t reference = bytes.find("/Encrypt ");
+    if (reference == std::string::npos)
+        return "no /Encrypt";
+    const std::string header = "\n" + std::to_string(std::stoi(bytes.substr(reference + 9))) + " 0 obj\n";
+    size_t open = bytes.find("<<", bytes.find(header));
+    PdfDictionary encrypt;
+    size_t end = 0;
+    if (!encrypt.Parse(reinterpret_cast<const uint8_t*>(bytes.data()) + open, bytes.size() - open, end))
+        return "unreadable /Encrypt";
+    size_t id = bytes.find("<", bytes.find("/ID"));
+    std::optional<std::string> firstId = ReadPdfString(bytes, id);
+    StandardSecurity security;
+    if (security.Open(encrypt, firstId.value_or("")) != StandardSecurity::Opening::Opened)
+        return "not opened";
+    std::string hex;
+    for (uint8_t b : security.FileKey()) {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0xF];
+    }
+    return hex;
+}
+
+} // namespace
+
+TEST_F(EncryptedObjectStreams, EveryRevisionWithTheEmptyUserPasswordGivesBackItsPages)
+{
+    const EncryptionCase cases[] = {
+        {"RC4 40 bits, revision 2", "40"},
+        {"RC4 128 bits, revision 3", "128 --use-aes=n"},
+        {"AES-128, revision 4", "128 --use-aes=y"},
+        {"AES-256, revision 6", "256"},
+    };
+    std::vector<std::string> texts;
+    for (int n = 1; n <= kPages; ++n)
+        texts.push_back(PageText(n));
+    for (const EncryptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string encrypted = Encrypted(PlainPages(), "", c.qpdfOptions);
+        EXPECT_EQ(OurFileKey(encrypted), QpdfFileKey());
+
+        ExpectReadable(WithoutStartxref(encrypted), kPages, texts);
+        ExpectPageTexts(texts);
+        // The output stays encrypted as the source was.
+        auto [infoStatus, info] = RunCommand("pdfinfo '" + g_strOutputPath + "'");
+        EXPECT_NE(info.find("Encrypted:       yes"), std::string::npos) << info;
+        // Decrypted by qpdf, each page's own string reads as it was written.
+        auto [status, text] = RunCommand("qpdf --decrypt --qdf --object-streams=disable '" + g_strOutputPath + "' '"
+                                         + dir.Path("decrypted.pdf") + "'");
+        EXPECT_EQ(status, 0) << text;
+        std::string decrypted = ReadFileBytes(dir.Path("decrypted.pdf"));
+        for (int n = 1; n <= kPages; ++n)
+            EXPECT_NE(decrypted.find("/Note (" + PageNote(n) + ")"), std::string::npos) << n << "\n" << decrypted;
+    }
+}
+
+// With a real user password nothing inside the object streams can be read: the file is copied
+// as before, the object stream as it is, and the engine says why.
+TEST_F(EncryptedObjectStreams, RealUserPasswordLeavesObjectStreamsAsTheyAre)
+{
+    // Page 1 and its contents stand alone; page 2 lies in object stream 20.
+    PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [4 0 R 6 0 R]/Count 2>>");
+    pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    pdf.Object(4, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents 5 0 R>>");
+    pdf.Stream(5, "BT /F1 18 Tf 72 700 Td (" + PageText(1) + ") Tj ET");
+    pdf.Packed(20, 6, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents 7 0 R>>");
+    pdf.Stream(7, "BT /F1 18 Tf 72 700 Td (" + PageText(2) + ") Tj ET");
+    pdf.WriteObjectStreams();
+    pdf.XrefStream(21, "/Root 1 0 R");
+    WriteFileBytes(dir.Path("plain.pdf"), pdf.Bytes());
+    // qpdf keeps the object streams the file has.
+    auto [status, text] = RunCommand("qpdf --encrypt user owner 256 -- '" + dir.Path("plain.pdf") + "' '"
+                                     + dir.Path("encrypted.pdf") + "'");
+    ASSERT_EQ(status, 0) << text;
+    std::string encrypted = ReadFileBytes(dir.Path("encrypted.pdf"));
+    size_t container = encrypted.find("/Type /ObjStm");
+    ASSERT_NE(container, std::string::npos);
+    size_t containerStart = encrypted.rfind(" 0 obj", container);
+    containerStart = encrypted.rfind('\n', containerStart) + 1;
+    const std::string containerBytes =
+        encrypted.substr(containerStart, encrypted.find("endobj", container) - containerStart);
+
+    PDF_Repair engine;
+    ASSERT_EQ(engine.RepairFile(MakeSource(WithoutStartxref(encrypted))), 1);
+    EXPECT_TRUE(engine.UserPasswordNeeded());
+    EXPECT_EQ(engine.PagesListed(), 1u);
+    EXPECT_NE(ReadFileBytes(g_strOutputPath).find(containerBytes), std::string::npos);
+
+    // An empty user password opens the same file: the flag is the last job's alone.
+    ASSERT_EQ(engine.RepairFile(MakeSource(WithoutStartxref(Encrypted(PlainPages(), "", "256")), "open.pdf")), 1);
+    EXPECT_FALSE(engine.UserPasswordNeeded());
+    EXPECT_EQ(engine.PagesListed(), static_cast<uint64_t>(kPages));
+}
