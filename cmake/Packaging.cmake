@@ -34,7 +34,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the programs link (Qt 6, libxcb, zlib, the C++ run time) are found by
+# The shared libraries the programs link (Qt 6, libxcb, zlib, libcrypto of libssl3, the C++ run time) are found by
 # dpkg-shlibdeps. The dialogs are laid out for Liberation Sans; xdg-open opens the About box's
 # web and mail links (the help has a viewer of its own).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
