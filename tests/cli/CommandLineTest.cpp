@@ -382,3 +382,26 @@ TEST_F(CommandLine, SampleMatchesItsGenerator)
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadBytes(dir / "made.pdf"), ReadBytes(kSample));
 }
+
+// An encrypted file whose objects lie in object streams: with a user password they stay
+// closed, and a note line before the file's own line says so, with one job or several; with the
+// empty user password they open and no note is printed.
+TEST_F(CommandLine, UserPasswordNote)
+{
+    if (std::system("command -v qpdf >/dev/null") != 0)
+        DOVREL_GTEST_SKIP_OR_FAIL("qpdf is needed");
+    for (auto [user, name] : {std::pair{"user", "locked.pdf"}, std::pair{"", "open.pdf"}}) {
+        std::string command = "cd '" + dir.string() + "' && qpdf --warning-exit-0 --object-streams=generate --encrypt '" + user
+            + "' owner 256 -- sample.pdf " + name + " 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    }
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        fs::remove_all(dir / "out");
+        Result run = Repair(std::string("-q ") + jobs + " -o out locked.pdf open.pdf", "2>/dev/null");
+        EXPECT_EQ(run.out,
+                  "locked.pdf: encrypted with a user password; object streams left as they are\n"
+                  "locked.pdf: not repaired: No page could be recovered from this file !!\n"
+                  "open.pdf -> out/open.pdf\n")
+            << jobs;
+    }
+}
