@@ -8,6 +8,9 @@
 // finds, the pages in the original's order (the longest run of them in order), pages that do
 // not belong (blank, repeated, deleted ones), and whether qpdf --check, pdfinfo and mutool
 // accept it. Intact sources must come back with exactly their pages in their order.
+// A second set holds the same sources encrypted by qpdf with an empty user password (RC4 40 and
+// 128 bits, AES-128, AES-256) and their object streams generated, their cross-reference data
+// damaged or lost.
 // Usage: dovrel-bench-recovery [PAGES (default 24)] [FOLDER (default: the temporary folder)]
 #include <algorithm>
 #include <cstdio>
@@ -200,6 +203,27 @@ std::vector<Source> MakeSources(const fs::path& folder, int pages)
     return sources;
 }
 
+// Each source encrypted with an empty user password by every method, all objects that can be
+// in object streams.
+std::vector<Source> EncryptedSources(const fs::path& folder, const std::vector<Source>& sources)
+{
+    const std::pair<const char*, const char*> methods[] = {
+        {"rc4-40", "40"}, {"rc4-128", "128 --use-aes=n"}, {"aes-128", "128 --use-aes=y"}, {"aes-256", "256"}};
+    std::vector<Source> encrypted;
+    for (const Source& source : sources) {
+        for (auto [name, options] : methods) {
+            Source copy{source.name + " " + name, folder / (source.name + "-" + name + ".pdf"), source.marks};
+            Run("qpdf --allow-weak-crypto --object-streams=generate --encrypt '' owner " + std::string(options) + " -- "
+                + Quoted(source.path) + " " + Quoted(copy.path));
+            if (fs::exists(copy.path) && fs::file_size(copy.path) > 0)
+                encrypted.push_back(copy);
+            else
+                std::printf("(no source %s: qpdf failed)\n", copy.name.c_str());
+        }
+    }
+    return encrypted;
+}
+
 struct Damage {
     std::string name;
     std::function<std::string(const std::string&)> apply;
@@ -238,6 +262,33 @@ std::vector<Damage> Damages()
                                at = b.rfind(" obj", stream);
                            return at == std::string::npos ? b.substr(0, b.size() / 2) : b.substr(0, at);
                        }});
+    return damages;
+}
+
+// Damage to the cross-reference data that leaves the objects and the trailer's values, and a few
+// of the general damages.
+std::vector<Damage> XrefDamages()
+{
+    std::vector<Damage> damages{
+        {"startxref lost", [](const std::string& b) {
+             size_t at = b.rfind("startxref");
+             return at == std::string::npos ? b : b.substr(0, at) + "startxref\n0\n%%EOF\n";
+         }},
+        {"xref stream zeroed", [](const std::string& b) {
+             size_t type = b.rfind("/XRef");
+             size_t data = type == std::string::npos ? std::string::npos : b.find("stream", type);
+             size_t end = data == std::string::npos ? std::string::npos : b.find("endstream", data + 6);
+             std::string d = b;
+             if (end != std::string::npos)
+                 d.replace(data + 7, end - data - 7, std::string(end - data - 7, '\0'));
+             return d;
+         }},
+    };
+    for (const Damage& damage : Damages()) {
+        if (damage.name == "intact" || damage.name == "cut 90%" || damage.name == "4 KiB zeroed at 30%"
+            || damage.name == "xref and trailer lost")
+            damages.push_back(damage);
+    }
     return damages;
 }
 
@@ -386,6 +437,69 @@ void PrintTally(const char* tool, const Tally& t)
                 Percent(t.allReaders, t.outputs), t.withoutPages);
 }
 
+struct SetTallies {
+    Tally ours;
+    Tally qpdf;
+    Tally mutool;
+    Tally oursIntact;
+    int intactExact = 0;
+};
+
+// Every source with every damage, repaired by us, qpdf and mutool clean; a line per file.
+SetTallies RunSet(const fs::path& folder, const std::vector<Source>& sources, const std::vector<Damage>& damages)
+{
+    SetTallies t;
+    std::printf("%-22s %-24s %s\n", "source", "damage", "pages found/in order/extra: ours | qpdf | mutool clean");
+    for (const Source& source : sources) {
+        const std::string intact = ReadBytes(source.path);
+        for (const Damage& damage : damages) {
+            fs::path damaged = folder / "damaged.pdf";
+            WriteBytes(damaged, damage.apply(intact));
+            fs::path oursOut = folder / "ours" / "damaged.pdf";
+            fs::remove(oursOut);
+            g_jobControl.Reset();
+            bool written = g_repair.RepairFile(damaged.string()) == 1;
+            Outcome mine;
+            Count(damage.name == "intact" ? t.oursIntact : t.ours, written, oursOut, source.marks, &mine);
+            if (damage.name == "intact") {
+                t.intactExact += mine.exact;
+                std::printf("%-22s %-24s %d/%d/%d of %zu%s\n", source.name.c_str(), damage.name.c_str(), mine.found,
+                            mine.inOrder, mine.extra, source.marks.size(), mine.exact ? "" : "  NOT EXACT");
+                continue;
+            }
+            fs::path qpdfOut = folder / "qpdf.pdf";
+            fs::remove(qpdfOut);
+            // qpdf ends with 3 when it succeeded with warnings, as it does on a damaged file.
+            int code = Run("qpdf " + Quoted(damaged) + " " + Quoted(qpdfOut));
+            Outcome theirs;
+            Count(t.qpdf, code == 0 || code == 3, qpdfOut, source.marks, &theirs);
+            fs::path mutoolOut = folder / "mutool.pdf";
+            fs::remove(mutoolOut);
+            Outcome cleaned;
+            Count(t.mutool, Run("mutool clean " + Quoted(damaged) + " " + Quoted(mutoolOut)) == 0, mutoolOut,
+                  source.marks, &cleaned);
+            std::printf("%-22s %-24s %2d/%2d/%d | %2d/%2d/%d | %2d/%2d/%d\n", source.name.c_str(), damage.name.c_str(),
+                        mine.found, mine.inOrder, mine.extra, theirs.found, theirs.inOrder, theirs.extra, cleaned.found,
+                        cleaned.inOrder, cleaned.extra);
+        }
+    }
+    return t;
+}
+
+void PrintSet(const char* title, const SetTallies& t, size_t sources)
+{
+    std::printf("\n%s\n", title);
+    std::printf("intact sources kept exactly (page count and order): %d of %zu\n\n", t.intactExact, sources);
+    std::printf("damaged files: outputs written, pages found and in order (of the original's pages), files with\n"
+                "pages out of order, pages that do not belong, outputs accepted by qpdf --check (clean), pdfinfo,\n"
+                "mutool info, all three, and outputs without any page of the original\n");
+    std::printf("%-14s %9s %7s %7s %5s %5s %7s %7s %7s %7s %5s\n", "tool", "outputs", "found", "order", "shuf", "extra",
+                "qpdf", "pdfinfo", "mutool", "all", "empty");
+    PrintTally("ours", t.ours);
+    PrintTally("qpdf", t.qpdf);
+    PrintTally("mutool clean", t.mutool);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -406,54 +520,13 @@ int main(int argc, char** argv)
     g_pEngineHost = &host;
     g_bSaveMode = 1;
     g_strDestFolder = (folder / "ours").string() + "/";
-    Tally ours;
-    Tally qpdf;
-    Tally mutool;
-    Tally oursIntact;
-    int intactExact = 0;
-    std::printf("%-22s %-24s %s\n", "source", "damage", "pages found/in order/extra: ours | qpdf | mutool clean");
-    for (const Source& source : sources) {
-        const std::string intact = ReadBytes(source.path);
-        for (const Damage& damage : damages) {
-            fs::path damaged = folder / "damaged.pdf";
-            WriteBytes(damaged, damage.apply(intact));
-            fs::path oursOut = folder / "ours" / "damaged.pdf";
-            fs::remove(oursOut);
-            g_jobControl.Reset();
-            bool written = g_repair.RepairFile(damaged.string()) == 1;
-            Outcome mine;
-            Count(damage.name == "intact" ? oursIntact : ours, written, oursOut, source.marks, &mine);
-            if (damage.name == "intact") {
-                intactExact += mine.exact;
-                std::printf("%-22s %-24s %d/%d/%d of %zu%s\n", source.name.c_str(), damage.name.c_str(), mine.found,
-                            mine.inOrder, mine.extra, source.marks.size(), mine.exact ? "" : "  NOT EXACT");
-                continue;
-            }
-            fs::path qpdfOut = folder / "qpdf.pdf";
-            fs::remove(qpdfOut);
-            // qpdf ends with 3 when it succeeded with warnings, as it does on a damaged file.
-            int code = Run("qpdf " + Quoted(damaged) + " " + Quoted(qpdfOut));
-            Outcome theirs;
-            Count(qpdf, code == 0 || code == 3, qpdfOut, source.marks, &theirs);
-            fs::path mutoolOut = folder / "mutool.pdf";
-            fs::remove(mutoolOut);
-            Outcome cleaned;
-            Count(mutool, Run("mutool clean " + Quoted(damaged) + " " + Quoted(mutoolOut)) == 0, mutoolOut, source.marks,
-                  &cleaned);
-            std::printf("%-22s %-24s %2d/%2d/%d | %2d/%2d/%d | %2d/%2d/%d\n", source.name.c_str(), damage.name.c_str(),
-                        mine.found, mine.inOrder, mine.extra, theirs.found, theirs.inOrder, theirs.extra, cleaned.found,
-                        cleaned.inOrder, cleaned.extra);
-        }
-    }
-    std::printf("\nintact sources kept exactly (page count and order): %d of %zu\n\n", intactExact, sources.size());
-    std::printf("damaged files: outputs written, pages found and in order (of the original's pages), files with\n"
-                "pages out of order, pages that do not belong, outputs accepted by qpdf --check (clean), pdfinfo,\n"
-                "mutool info, all three, and outputs without any page of the original\n");
-    std::printf("%-14s %9s %7s %7s %5s %5s %7s %7s %7s %7s %5s\n", "tool", "outputs", "found", "order", "shuf", "extra",
-                "qpdf", "pdfinfo", "mutool", "all", "empty");
-    PrintTally("ours", ours);
-    PrintTally("qpdf", qpdf);
-    PrintTally("mutool clean", mutool);
+    std::vector<Damage> xrefDamages = XrefDamages();
+    xrefDamages.insert(xrefDamages.begin(), damages.front());
+    std::vector<Source> encrypted = EncryptedSources(folder, sources);
+    SetTallies plain = RunSet(folder, sources, damages);
+    SetTallies locked = RunSet(folder, encrypted, xrefDamages);
+    PrintSet("== sources as made", plain, sources.size());
+    PrintSet("== encrypted with an empty user password, object streams generated", locked, encrypted.size());
     fs::remove_all(folder);
     return 0;
 }
