@@ -213,7 +213,10 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
         std::string_view body(reinterpret_cast<const char*>(decoded.data()) + slice.nBegin, slice.nEnd - slice.nBegin);
         // Standing alone in the output, an encrypted file's object has its strings encrypted
         // with its own key, as readers expect.
-        text += m_security ? m_security->EncryptStrings(slice.nNumber, 0, body) : std::string(body);
+        if (m_security)
+            text += m_security->EncryptStrings(slice.nNumber, 0, body);
+        else
+            text.append(body);
         // "endobj" right after a number or a keyword would run into it.
         uint8_t last = static_cast<uint8_t>(text.back());
         if (!IsPdfWhiteSpace(last) && !IsPdfDelimiter(last))
