@@ -285,7 +285,7 @@ std::vector<Damage> XrefDamages()
          }},
     };
     for (const Damage& damage : Damages()) {
-        if (damage.name == "intact" || damage.name == "cut 90%" || damage.name == "4 KiB zeroed at 30%"
+        if (damage.name == "cut 90%" || damage.name == "4 KiB zeroed at 30%"
             || damage.name == "xref and trailer lost")
             damages.push_back(damage);
     }
