@@ -120,6 +120,7 @@ TEST_F(EncryptedObjectStreams, EveryRevisionWithTheEmptyUserPasswordGivesBackIts
         {"RC4 40 bits, revision 2", "40"},
         {"RC4 128 bits, revision 3", "128 --use-aes=n"},
         {"AES-128, revision 4", "128 --use-aes=y"},
+        {"AES-256, revision 5", "256 --force-R5"},
         {"AES-256, revision 6", "256"},
     };
     std::vector<std::string> texts;
