@@ -168,16 +168,16 @@ void ReaderCheckedTest::ExpectReadable(const std::string& bytes, int pages, cons
 {
     RepairRun run = Repair(bytes);
     ASSERT_EQ(run.result, 1);
-    auto [checkStatus, checkText] = RunCommand("qpdf --check '" + g_strOutputPath + "'");
+    auto [checkStatus, checkText] = RunCommand("qpdf --check '" + lastJob.outputPath + "'");
     EXPECT_EQ(checkStatus, 0) << checkText;
-    auto [infoStatus, infoText] = RunCommand("pdfinfo '" + g_strOutputPath + "'");
+    auto [infoStatus, infoText] = RunCommand("pdfinfo '" + lastJob.outputPath + "'");
     EXPECT_EQ(infoStatus, 0) << infoText;
     size_t count = infoText.find("Pages:");
     ASSERT_NE(count, std::string::npos) << infoText;
     EXPECT_EQ(std::stoi(infoText.substr(count + 6)), pages) << infoText;
     if (texts.empty())
         return;
-    auto [textStatus, text] = RunCommand("pdftotext '" + g_strOutputPath + "' -");
+    auto [textStatus, text] = RunCommand("pdftotext '" + lastJob.outputPath + "' -");
     EXPECT_EQ(textStatus, 0) << text;
     for (const std::string& expected : texts)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
@@ -193,7 +193,7 @@ void ReaderCheckedTest::ExpectPageTexts(const std::vector<std::string>& texts)
     };
     for (size_t page = 1; page <= texts.size(); ++page) {
         const std::string number = std::to_string(page);
-        auto [status, text] = RunCommand("pdftotext -f " + number + " -l " + number + " '" + g_strOutputPath + "' -");
+        auto [status, text] = RunCommand("pdftotext -f " + number + " -l " + number + " '" + lastJob.outputPath + "' -");
         EXPECT_EQ(status, 0) << text;
         EXPECT_EQ(trimmed(text), texts[page - 1]) << "page " << page;
     }
