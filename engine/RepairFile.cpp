@@ -207,9 +207,9 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
     FileIdentity source = m_fileSource.Identity();
     struct stat st {};
     if (::lstat(outputPath.c_str(), &st) == 0) {
-        // On this platform an open file can be replaced: answering Yes would put the output
-        // in place of the source, so an output that is the source itself (by any of its
-        // names) is refused before any question.
+        // An open file can be replaced: answering Yes would put the output in place of the
+        // source, so an output that is the source itself (by any of its names) is refused
+        // before any question.
         if (IdentityOfPath(outputPath) == source) {
             ShowMessage(" Destination file is not opened !! ");
             return Outcome::DestinationFailed;

@@ -87,7 +87,7 @@ TEST_F(RepairJob, OverwriteAnsweredYesReplacesReadOnlyFile)
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
-// On this platform an open file can be deleted: an output that is the source itself, by its
+// An open file can be deleted: an output that is the source itself, by its
 // own name or another link, is refused before any question and the source stays as it was.
 TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
 {
