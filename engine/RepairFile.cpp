@@ -94,7 +94,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         CloseJob(Outcome::Stopped);
         switch (abort.reason) {
         case JobAbort::EndRequested:
-            return Outcome::Stopped;
+            break;
         case JobAbort::SourceNotRead:
             ShowMessage(" Source file is not read !! ");
             return Outcome::SourceUnreadable;
@@ -105,6 +105,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
             ShowMessage(" No page could be recovered from this file !! ");
             return Outcome::NoPage;
         }
+        return Outcome::Stopped;
     }
     return CloseJob(Outcome::Written);
 }
