@@ -3,7 +3,6 @@
 #include "app/AppState.h"
 #include "app/AutomationServer.h"
 #include "app/CommandLineSwitches.h"
-#include "app/MainWindowSlot.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Settings.h"
 #include "platform/WindowLookup.h"
@@ -12,15 +11,14 @@
 
 void CTarnwickApp::InitInstance()
 {
-    // The common controls, the framework start-up, OLE, control hosting and the framework's
-    // profile key have no counterpart here: Qt is ready once the QApplication exists, and the
-    // constant texts are set before main runs.
+    // Qt is ready once the QApplication exists and the constant texts are set before main runs:
+    // start-up begins with the application folder the settings name.
     g_strAppFolder = GetRegString(g_szRegKey, "FilePath");
     if (RefuseSecondCopy())
         return;
     if (!ProcessAutomationSwitches(ParseCommandLineSwitches(QCoreApplication::arguments().mid(1))))
         return;
-    RunMainWindow();
+    m_runMainWindow();
 }
 
 bool CTarnwickApp::RefuseSecondCopy()

@@ -1,5 +1,6 @@
 #include "BenchFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,4 +22,15 @@ int Run(const std::string& command)
 {
     int status = std::system((command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string WrongOffsetsXref(int size)
+{
+    std::string table = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+    for (int n = 1; n < size; ++n) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010d 00000 n \n", n * 17);
+        table += line;
+    }
+    return table;
 }

@@ -1,9 +1,10 @@
 #include "LargePdf.h"
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <vector>
+
+#include "BenchFiles.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 
@@ -28,36 +29,6 @@ private:
     uint64_t m_state = 0x9E3779B97F4A7C15ULL;
 };
 
-class Writer {
-public:
-    explicit Writer(const std::string& path) : m_out(path, std::ios::binary | std::ios::trunc)
-    {
-        if (!m_out)
-            throw std::runtime_error("cannot write " + path);
-    }
-    void Put(const std::string& text)
-    {
-        m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        m_nWritten += text.size();
-    }
-    void Object(int number, const std::string& body)
-    {
-        Put(std::to_string(number) + " 0 obj\n" + body + "\nendobj\n");
-        ++m_nObjects;
-    }
-    void Stream(int number, const std::string& dictionary, const std::string& data)
-    {
-        Object(number, "<<" + dictionary + "/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
-    }
-    uint64_t Written() const { return m_nWritten; }
-    int Objects() const { return m_nObjects; }
-
-private:
-    std::ofstream m_out;
-    uint64_t m_nWritten = 0;
-    int m_nObjects = 0;
-};
-
 std::string PageText(int page)
 {
     std::string text = "BT /F1 11 Tf 72 760 Td 14 TL\n";
@@ -74,10 +45,12 @@ LargePdfFacts WriteLargeDamagedPdf(const std::string& path, uint64_t megabytes)
     const uint64_t target = megabytes * 1000 * 1000;
     const int pages = static_cast<int>(target / (kPictureBytes + 3000)) + 1;
     // 1 catalog, 2 page tree, 3 font; page n uses 4 + 3n (page), 5 + 3n (text), 6 + 3n (picture).
-    Writer pdf(path);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     ByteSource random;
     std::string picture;
-    pdf.Put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
     std::string kids;
     for (int n = 0; n < pages; ++n)
@@ -88,17 +61,15 @@ LargePdfFacts WriteLargeDamagedPdf(const std::string& path, uint64_t megabytes)
         int page = 4 + 3 * n;
         pdf.Object(page, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>/XObject <</Im1 "
                              + std::to_string(page + 2) + " 0 R>>>>/Contents " + std::to_string(page + 1) + " 0 R>>");
-        pdf.Stream(page + 1, "", PageText(n + 1));
+        pdf.Stream(page + 1, PageText(n + 1));
         random.Fill(picture, kPictureBytes);
-        pdf.Stream(page + 2, "/Type/XObject/Subtype/Image/Width 200/Height 150/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/DCTDecode", picture);
+        pdf.Stream(page + 2, picture,
+                   "/Type/XObject/Subtype/Image/Width 200/Height 150/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/DCTDecode");
+        pdf.SpillTo(out);
     }
     int size = 4 + 3 * pages;
-    pdf.Put("xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n");
-    for (int n = 1; n < size; ++n) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010d 00000 n \n", n * 17);
-        pdf.Put(line);
-    }
+    pdf.Put(WrongOffsetsXref(size));
     pdf.Put("trailer\n<</Size " + std::to_string(size) + "/Root 1 0 R>>\n");
-    return LargePdfFacts{pdf.Written(), pages, pdf.Objects()};
+    pdf.SpillTo(out);
+    return LargePdfFacts{pdf.Offset(), pages, size - 1};
 }

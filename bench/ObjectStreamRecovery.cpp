@@ -17,18 +17,13 @@
 #include <vector>
 
 #include "BenchFiles.h"
-#include "engine/EngineGlobals.h"
+#include "BenchHost.h"
+#include "engine/PDF_Repair.h"
+#include "testsupport/PdfWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct BenchHost final : EngineHost {
-    void ShowMessage(const std::string& text) override { std::cerr << "engine:" << text << "\n"; }
-    bool AskYesNo(const std::string&) override { return true; }
-    std::string TempFolder() override { return "/tmp/"; }
-    std::tm LocalTime() override { return {}; }
-};
 
 std::string PageMark(int page)
 {
@@ -38,33 +33,20 @@ std::string PageMark(int page)
 // Catalog 1, page tree 2, font 3; page n is object 2n + 2 with contents 2n + 3.
 std::string PlainPdf(int pages)
 {
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets(2 * pages + 4, 0);
-    auto object = [&](int number, const std::string& body) {
-        offsets[number] = pdf.size();
-        pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
-    };
+    PdfWriter pdf;
     std::string kids;
     for (int n = 1; n <= pages; ++n)
         kids += std::to_string(2 * n + 2) + " 0 R ";
-    object(1, "<</Type/Catalog/Pages 2 0 R>>");
-    object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + "/MediaBox [0 0 612 792]>>");
-    object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + "/MediaBox [0 0 612 792]>>");
+    pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
     for (int n = 1; n <= pages; ++n) {
-        object(2 * n + 2, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>/ProcSet [/PDF /Text]>>/Contents "
-                              + std::to_string(2 * n + 3) + " 0 R>>");
-        std::string text = "BT /F1 14 Tf 72 700 Td (" + PageMark(n) + ") Tj ET";
-        object(2 * n + 3, "<</Length " + std::to_string(text.size()) + ">>\nstream\n" + text + "\nendstream");
+        pdf.Object(2 * n + 2, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>/ProcSet [/PDF /Text]>>/Contents "
+                                  + std::to_string(2 * n + 3) + " 0 R>>");
+        pdf.Stream(2 * n + 3, "BT /F1 14 Tf 72 700 Td (" + PageMark(n) + ") Tj ET");
     }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
-    for (size_t n = 1; n < offsets.size(); ++n) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
-        pdf += line;
-    }
-    return pdf + "trailer\n<</Size " + std::to_string(offsets.size()) + "/Root 1 0 R>>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
+    pdf.Xref("/Root 1 0 R");
+    return pdf.Bytes();
 }
 
 // The pages whose own text pdftotext finds in the file.
@@ -128,9 +110,8 @@ int main(int argc, char** argv)
     }
 
     BenchHost host;
-    g_pEngineHost = &host;
-    g_bSaveMode = 1;
-    g_strDestFolder = (folder / "ours").string() + "/";
+    PDF_Repair engine;
+    const JobSettings settings = SaveInto((folder / "ours").string() + "/");
     int oursTotal = 0;
     int qpdfTotal = 0;
     int counted = 0;
@@ -139,7 +120,7 @@ int main(int argc, char** argv)
         fs::path source = folder / "damaged.pdf";
         WriteBytes(source, copy.bytes);
         fs::remove(folder / "ours" / "damaged.pdf");
-        g_repair.RepairFile(source.string());
+        engine.RepairFile(source.string(), settings, host, nullptr);
         int ours = RecoveredPages(folder / "ours" / "damaged.pdf", pages);
         fs::path qpdfOut = folder / "qpdf.pdf";
         fs::remove(qpdfOut);

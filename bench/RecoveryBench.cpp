@@ -26,18 +26,13 @@
 #include <vector>
 
 #include "BenchFiles.h"
-#include "engine/EngineGlobals.h"
+#include "BenchHost.h"
+#include "engine/PDF_Repair.h"
+#include "testsupport/PdfWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct BenchHost final : EngineHost {
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return true; }
-    std::string TempFolder() override { return "/tmp/"; }
-    std::tm LocalTime() override { return {}; }
-};
 
 std::string Mark(int page)
 {
@@ -51,36 +46,6 @@ std::string Quoted(const fs::path& path)
     return "'" + path.string() + "'";
 }
 
-// A PDF with classic cross-reference table. Catalog 1, page tree 2, font 3; the pages and
-// their contents follow from object 4 on. With `nested`, the pages are stored last page first
-// and the tree reaches them through intermediate nodes of four pages each.
-struct WrittenPdf {
-    std::string bytes;
-    std::vector<size_t> offsets;
-
-    void Object(int number, const std::string& body)
-    {
-        if (offsets.size() <= static_cast<size_t>(number))
-            offsets.resize(number + 1, 0);
-        offsets[number] = bytes.size();
-        bytes += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
-    }
-    void Xref(const std::string& trailer, size_t from)
-    {
-        size_t xref = bytes.size();
-        bytes += "xref\n0 1\n0000000000 65535 f \n";
-        for (size_t n = std::max<size_t>(from, 1); n < offsets.size(); ++n) {
-            if (offsets[n] == 0)
-                continue;
-            char line[64];
-            std::snprintf(line, sizeof line, "%zu 1\n%010zu 00000 n \n", n, offsets[n]);
-            bytes += line;
-        }
-        bytes += "trailer\n<</Size " + std::to_string(offsets.size()) + trailer + ">>\nstartxref\n"
-            + std::to_string(xref) + "\n%%EOF\n";
-    }
-};
-
 std::string PageBody(int contents)
 {
     return "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(contents) + " 0 R>>";
@@ -92,10 +57,12 @@ std::string ContentBody(int page)
     return "<</Length " + std::to_string(text.size()) + ">>\nstream\n" + text + "\nendstream";
 }
 
+// A PDF with classic cross-reference table. Catalog 1, page tree 2, font 3; the pages and
+// their contents follow from object 4 on. With `nested`, the pages are stored last page first
+// and the tree reaches them through intermediate nodes of four pages each.
 std::string OwnPdf(int pages, bool nested)
 {
-    WrittenPdf pdf;
-    pdf.bytes = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    PdfWriter pdf;
     pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
     const int nodes = nested ? (pages + 3) / 4 : 0;
     const int firstPage = 4 + nodes;
@@ -119,28 +86,28 @@ std::string OwnPdf(int pages, bool nested)
         pdf.Object(pageObject(page), PageBody(pageObject(page) + 1));
         pdf.Object(pageObject(page) + 1, ContentBody(page));
     }
-    pdf.Xref("/Root 1 0 R", 0);
-    return pdf.bytes;
+    pdf.Xref("/Root 1 0 R");
+    return pdf.Bytes();
 }
 
 // OwnPdf(pages + 1), then an update that takes the last page but one out of the tree and
 // changes the first page's text stream: the document has `pages` pages.
 std::string UpdatedPdf(int pages)
 {
-    WrittenPdf pdf;
-    pdf.bytes = OwnPdf(pages + 1, false);
+    const std::string original = OwnPdf(pages + 1, false);
     std::string kids;
     for (int page = 1; page <= pages + 1; ++page) {
         if (page != pages)
             kids += std::to_string(4 + 2 * (page - 1)) + " 0 R ";
     }
-    size_t previous = pdf.bytes.rfind("startxref\n") + 10;
-    std::string prev = pdf.bytes.substr(previous, pdf.bytes.find('\n', previous) - previous);
-    pdf.offsets.assign(static_cast<size_t>(4 + 2 * (pages + 1)), 0);
+    size_t previous = original.rfind("startxref\n") + 10;
+    std::string prev = original.substr(previous, original.find('\n', previous) - previous);
+    PdfWriter pdf(original);
+    pdf.UseNumbersBelow(4 + 2 * (pages + 1));
     pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + "/MediaBox [0 0 612 792]>>");
     pdf.Object(5, ContentBody(1));
-    pdf.Xref("/Root 1 0 R/Prev " + prev, 2);
-    return pdf.bytes;
+    pdf.Xref("/Root 1 0 R/Prev " + prev);
+    return pdf.Bytes();
 }
 
 // The marks in page order of the document UpdatedPdf makes.
@@ -448,6 +415,9 @@ struct SetTallies {
 // Every source with every damage, repaired by us, qpdf and mutool clean; a line per file.
 SetTallies RunSet(const fs::path& folder, const std::vector<Source>& sources, const std::vector<Damage>& damages)
 {
+    BenchHost host(false);
+    PDF_Repair engine;
+    const JobSettings settings = SaveInto((folder / "ours").string() + "/");
     SetTallies t;
     std::printf("%-22s %-24s %s\n", "source", "damage", "pages found/in order/extra: ours | qpdf | mutool clean");
     for (const Source& source : sources) {
@@ -457,8 +427,7 @@ SetTallies RunSet(const fs::path& folder, const std::vector<Source>& sources, co
             WriteBytes(damaged, damage.apply(intact));
             fs::path oursOut = folder / "ours" / "damaged.pdf";
             fs::remove(oursOut);
-            g_jobControl.Reset();
-            bool written = g_repair.RepairFile(damaged.string()) == 1;
+            bool written = engine.RepairFile(damaged.string(), settings, host, nullptr).Written();
             Outcome mine;
             Count(damage.name == "intact" ? t.oursIntact : t.ours, written, oursOut, source.marks, &mine);
             if (damage.name == "intact") {
@@ -516,10 +485,6 @@ int main(int argc, char** argv)
     std::vector<Source> sources = MakeSources(folder, pages);
     std::vector<Damage> damages = Damages();
 
-    BenchHost host;
-    g_pEngineHost = &host;
-    g_bSaveMode = 1;
-    g_strDestFolder = (folder / "ours").string() + "/";
     std::vector<Damage> xrefDamages = XrefDamages();
     xrefDamages.insert(xrefDamages.begin(), damages.front());
     std::vector<Source> encrypted = EncryptedSources(folder, sources);

@@ -11,17 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchHost.h"
 #include "LargePdf.h"
-#include "engine/EngineGlobals.h"
+#include "engine/PDF_Repair.h"
 
 namespace {
-
-struct BenchHost final : EngineHost {
-    void ShowMessage(const std::string& text) override { std::cerr << "engine:" << text << "\n"; }
-    bool AskYesNo(const std::string&) override { return true; }
-    std::string TempFolder() override { return "/tmp/"; }
-    std::tm LocalTime() override { return {}; }
-};
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -48,11 +42,9 @@ int main(int argc, char** argv)
     // other's write-back.
     ::sync();
     BenchHost host;
-    g_pEngineHost = &host;
-    g_bSaveMode = 1;
-    g_strDestFolder = (folder / "ours").string() + "/";
+    PDF_Repair engine;
     auto start = std::chrono::steady_clock::now();
-    int written = g_repair.RepairFile(source.string());
+    int written = engine.RepairFile(source.string(), SaveInto((folder / "ours").string() + "/"), host, nullptr).Written();
     double ours = SecondsSince(start);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

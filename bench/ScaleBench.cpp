@@ -12,19 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchHost.h"
 #include "ScalePdf.h"
-#include "engine/EngineGlobals.h"
+#include "engine/PDF_Repair.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct BenchHost final : EngineHost {
-    void ShowMessage(const std::string& text) override { std::cerr << "engine:" << text << "\n"; }
-    bool AskYesNo(const std::string&) override { return true; }
-    std::string TempFolder() override { return "/tmp/"; }
-    std::tm LocalTime() override { return {}; }
-};
 
 struct Figures {
     double seconds = 0;
@@ -44,12 +38,10 @@ Figures RepairInChild(const fs::path& source, const fs::path& destination)
     if (child == 0) {
         ::close(channel[0]);
         BenchHost host;
-        g_pEngineHost = &host;
-        g_bSaveMode = 1;
-        g_strDestFolder = destination.string() + "/";
+        PDF_Repair engine;
         auto start = std::chrono::steady_clock::now();
         Figures figures;
-        figures.result = g_repair.RepairFile(source.string());
+        figures.result = engine.RepairFile(source.string(), SaveInto(destination.string() + "/"), host, nullptr).Written();
         figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);

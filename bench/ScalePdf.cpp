@@ -1,34 +1,16 @@
 #include "ScalePdf.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
+
+#include "BenchFiles.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 
 constexpr int kKidsPerNode = 100;
 constexpr size_t kBytesPerPage = 5000;
-
-class Writer {
-public:
-    explicit Writer(const std::string& path) : m_out(path, std::ios::binary | std::ios::trunc)
-    {
-        if (!m_out)
-            throw std::runtime_error("cannot write " + path);
-    }
-    void Put(const std::string& text)
-    {
-        m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        m_nWritten += text.size();
-    }
-    void Object(int number, const std::string& body) { Put(std::to_string(number) + " 0 obj\n" + body + "\nendobj\n"); }
-    uint64_t Written() const { return m_nWritten; }
-
-private:
-    std::ofstream m_out;
-    uint64_t m_nWritten = 0;
-};
 
 // Text lines up to about `bytes` bytes.
 std::string PageText(int page, size_t bytes)
@@ -47,8 +29,10 @@ uint64_t WriteScalePdf(const std::string& path, int pages)
     // first + 3p + 1 (contents), first + 3p + 2 (font).
     const int nodes = (pages + kKidsPerNode - 1) / kKidsPerNode;
     const int first = 3 + nodes;
-    Writer pdf(path);
-    pdf.Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+    PdfWriter pdf;
     pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
     std::string kids;
     for (int node = 0; node < nodes; ++node)
@@ -68,16 +52,13 @@ uint64_t WriteScalePdf(const std::string& path, int pages)
         pdf.Object(page, "<</Type/Page/Parent " + std::to_string(3 + p / kKidsPerNode)
                              + " 0 R/MediaBox [0 0 612 792]/Resources <</Font <</F1 " + std::to_string(page + 2)
                              + " 0 R>>>>/Contents " + std::to_string(page + 1) + " 0 R>>");
-        pdf.Object(page + 1, "<</Length " + std::to_string(text.size()) + ">>\nstream\n" + text + "\nendstream");
+        pdf.Stream(page + 1, text);
         pdf.Object(page + 2, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+        pdf.SpillTo(out);
     }
     const int size = first + 3 * pages;
-    pdf.Put("xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n");
-    for (int n = 1; n < size; ++n) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010d 00000 n \n", n * 17);
-        pdf.Put(line);
-    }
+    pdf.Put(WrongOffsetsXref(size));
     pdf.Put("trailer\n<</Size " + std::to_string(size) + "/Root 1 0 R>>\nstartxref\n4\n%%EOF\n");
-    return pdf.Written();
+    pdf.SpillTo(out);
+    return pdf.Offset();
 }

@@ -3,8 +3,8 @@
 
 #include <QStringList>
 
-// Windowless: no application object, no event loop. Sweepel works on its raw command line, which
-// this platform hands over as separate arguments; joining them with single spaces gives it back.
+// Windowless: no application object, no event loop. Sweepel works on its command line as one
+// text, which arrives as separate arguments; joining them with single spaces gives it back.
 int main(int argc, char* argv[])
 {
     QStringList arguments;

@@ -47,3 +47,11 @@ std::string ResultLine(const FileResult& result, bool json, bool quiet)
                                   : "";
     return note + FileLine(result, quiet);
 }
+
+std::string FailureReason(const RepairResult& job)
+{
+    if (job.outcome == RepairResult::Outcome::Declined)
+        return "the existing file was kept";
+    const size_t first = job.message.find_first_not_of(' ');
+    return first == std::string::npos ? "" : job.message.substr(first, job.message.find_last_not_of(' ') - first + 1);
+}

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/RepairJob.h"
+
 // How the repair of one source of the run ended, for its line on standard output.
 struct FileResult {
     enum class Status { Written, Failed, Kept };
@@ -23,3 +25,8 @@ struct FileResult {
 // (counts left out when quiet), after a note when a user password kept its object streams
 // closed; or with json one JSON object holding every field.
 std::string ResultLine(const FileResult& result, bool json, bool quiet);
+
+// Why a job wrote nothing, for its line: that the existing file was kept when the overwrite
+// question was answered No, otherwise the job's message without the spaces around it; "" when
+// the job said nothing.
+std::string FailureReason(const RepairResult& job);

@@ -6,26 +6,13 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
-#include <utility>
-
-const char* const TerminalHost::kKeptReason = "the existing file was kept";
 
 void TerminalHost::ShowMessage(const std::string& text)
 {
     std::cerr << "dovrel-repair:" << text << '\n';
-    size_t first = text.find_first_not_of(' ');
-    m_reason = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool TerminalHost::AskYesNo(const std::string& text)
-{
-    bool yes = Answer(text);
-    if (!yes)
-        m_reason = kKeptReason;
-    return yes;
-}
-
-bool TerminalHost::Answer(const std::string& text)
 {
     if (m_overwrite != CliOptions::Overwrite::Ask)
         return m_overwrite == CliOptions::Overwrite::Always;
@@ -37,11 +24,6 @@ bool TerminalHost::Answer(const std::string& text)
     if (!std::getline(std::cin, answer))
         return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
-}
-
-std::string TerminalHost::TakeFailureReason()
-{
-    return std::exchange(m_reason, std::string());
 }
 
 std::string TerminalHost::TempFolder()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -13,32 +14,32 @@
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
 #include "WorkerPool.h"
-#include "engine/EngineGlobals.h"
+#include "engine/PDF_Repair.h"
 
 namespace {
 
-FileResult RepairHere(const std::string& file, const std::string& output, TerminalHost& host,
-                      TerminalProgress& progress)
+FileResult RepairHere(const std::string& file, const std::string& output, PDF_Repair& engine,
+                      const JobSettings& settings, EngineHost& host, TerminalProgress* progress)
 {
     FileResult result;
     result.source = file;
     result.output = output;
-    g_jobControl.Reset();
     auto start = std::chrono::steady_clock::now();
-    bool written = g_repair.RepairFile(file) != 0;
+    const RepairResult job = engine.RepairFile(file, settings, host, progress);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    progress.Finish();
-    result.reason = host.TakeFailureReason();
-    result.userPasswordNeeded = g_repair.UserPasswordNeeded();
-    if (written) {
+    if (progress)
+        progress->Finish();
+    result.reason = FailureReason(job);
+    result.userPasswordNeeded = engine.UserPasswordNeeded();
+    if (job.Written()) {
         result.status = FileResult::Status::Written;
-        result.output = g_strOutputPath;
-        result.pages = g_repair.PagesListed();
-        result.objects = g_repair.ObjectsCopied();
-        result.streamsMended = g_repair.StreamsMended();
+        result.output = job.outputPath;
+        result.pages = engine.PagesListed();
+        result.objects = engine.ObjectsCopied();
+        result.streamsMended = engine.StreamsMended();
     } else {
-        result.status = result.reason == TerminalHost::kKeptReason ? FileResult::Status::Kept
-                                                                   : FileResult::Status::Failed;
+        result.status = job.outcome == RepairResult::Outcome::Declined ? FileResult::Status::Kept
+                                                                       : FileResult::Status::Failed;
     }
     return result;
 }
@@ -110,17 +111,18 @@ int main(int argc, char** argv)
     EndOnSignals();
     TerminalHost host(options.overwrite);
     TerminalProgress progress(::isatty(STDERR_FILENO));
-    g_pEngineHost = &host;
-    g_pSaveDlg = options.quiet || options.worker ? nullptr : &progress;
-    g_bSaveMode = 1;
-    g_strDestFolder = folder;
-    g_repair.SetClassicXref(options.classicXref);
+    TerminalProgress* const shownProgress = options.quiet || options.worker ? nullptr : &progress;
+    JobSettings settings;
+    settings.bSaveMode = true;
+    settings.strDestFolder = folder;
+    auto engine = std::make_unique<PDF_Repair>();
+    engine->SetClassicXref(options.classicXref);
 
     int exitCode = 0;
     for (size_t i = 0; i < options.files.size(); ++i) {
         bool written = false;
         if (lines[i].empty()) {
-            FileResult result = RepairHere(options.files[i], outputs[i], host, progress);
+            FileResult result = RepairHere(options.files[i], outputs[i], *engine, settings, host, shownProgress);
             written = result.status == FileResult::Status::Written;
             lines[i] = ResultLine(result, options.json, options.quiet);
         }

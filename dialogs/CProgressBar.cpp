@@ -146,7 +146,8 @@ void CProgressBar::ActOnFinishedJob()
     QMetaObject::invokeMethod(this, [this, endCode] { EndDialog(endCode); }, Qt::QueuedConnection);
 }
 
-// OK is the framework's standard OK ending; Cancel must not run reject(), the Cancel command that asks.
+// A finished job ends the dialog through accept(); a failed or stopped one must not go through
+// reject(), which here is the Cancel command that asks first.
 void CProgressBar::EndDialog(int endCode)
 {
     if (endCode == QDialog::Accepted)

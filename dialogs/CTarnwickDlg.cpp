@@ -24,7 +24,7 @@
 
 namespace {
 
-// The size Windows gives a window's large icon.
+// The size of the large icon the minimised main window shows.
 constexpr int kIconSize = 32;
 
 }  // namespace

@@ -25,7 +25,8 @@ MsgResult ShowOnUiThread(const QString& text, const QString& caption, MsgIcon ic
     return result;
 }
 
-// The framework's own caption for its plain boxes: the program file's name without extension.
+// The caption of the job's notices, which name none of their own: the program file's name
+// without extension, so the user sees which program speaks.
 QString ProgramName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

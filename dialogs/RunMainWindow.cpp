@@ -1,4 +1,4 @@
-#include "app/MainWindowSlot.h"
+#include "dialogs/RunMainWindow.h"
 #include "dialogs/AppIcon.h"
 #include "dialogs/CTarnwickDlg.h"
 #include "dialogs/GuiEngineHost.h"

@@ -7,8 +7,10 @@
 #include "engine/PDF_Repair.h"
 #include "engine/ProgressTarget.h"
 
-// Values shared between the repair job and the dialogs that run it. The UI thread writes them
-// only while no job runs.
+// Values shared between the dialogs and the jobs they run through PDF_Repair::RepairFile(path),
+// which reads them at the start of each job and sets g_strOutputPath and g_bRepairDone. The UI
+// thread writes them only while no job runs. Everything else calls the job with its own
+// JobSettings, host and progress target and leaves these alone.
 
 // 1: save into g_strDestFolder, progress to g_pSaveDlg; 0: analysis into a workspace folder,
 // progress to g_pAnalysisDlg.

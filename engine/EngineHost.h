@@ -4,7 +4,7 @@
 #include <string>
 
 // What a repair job needs from its surroundings. The GUI, the command line and the tests each
-// provide one; the job reaches it through g_pEngineHost.
+// provide one and hand it to PDF_Repair::RepairFile.
 struct EngineHost {
     virtual ~EngineHost() = default;
     // A plain notice with an OK button and the exclamation icon; returns once it is dismissed.

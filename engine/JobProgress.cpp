@@ -1,10 +1,11 @@
-#include "engine/EngineGlobals.h"
 #include "engine/JobAbort.h"
+#include "engine/JobControl.h"
 #include "engine/PDF_Repair.h"
+#include "engine/ProgressTarget.h"
 
 ProgressTarget* PDF_Repair::Target() const
 {
-    return g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg;
+    return m_pProgress;
 }
 
 void PDF_Repair::BeginStep(int step)
@@ -14,7 +15,7 @@ void PDF_Repair::BeginStep(int step)
     // The target shows 0 after BeginStep.
     m_nLastPercent = 0;
     if (ProgressTarget* target = Target())
-        target->BeginStep(g_bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
+        target->BeginStep(m_settings.bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
 }
 
 void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
@@ -34,6 +35,6 @@ void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
 
 void PDF_Repair::CheckPoint()
 {
-    if (g_jobControl.CheckPoint())
+    if (m_settings.pJobControl && m_settings.pJobControl->CheckPoint())
         throw JobAbort{JobAbort::EndRequested};
 }

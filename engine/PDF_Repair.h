@@ -12,10 +12,12 @@
 
 #include "engine/BackwardSearch.h"
 #include "engine/OutputFile.h"
+#include "engine/RepairJob.h"
 #include "engine/SourceFile.h"
 #include "engine/SourceReader.h"
 #include "engine/StandardSecurity.h"
 
+struct EngineHost;
 struct ProgressTarget;
 
 // One object found by the scan: its number and its bytes, from the first byte of its header
@@ -95,14 +97,23 @@ class PDF_Repair {
 public:
     PDF_Repair();
 
-    // Repairs the file at sourcePath (UTF-8) into g_strDestFolder (save mode) or a fresh
-    // workspace folder (analysis mode), reporting to the progress target of the mode.
-    // Returns 1 when the output was written and closed. Returns 0 when the source cannot be
-    // opened, the overwrite question is answered No, the output cannot be created or would be
-    // the source itself, a read or write fails, no page could be recovered, or an end was
-    // requested; a message tells the user why, except after No and an end request. The output
-    // is written under a temporary name and takes its final name only when it is whole: after
-    // a 0 the final name holds what it held before (an existing file keeps its bytes).
+    // Repairs the file at source (UTF-8) into settings.strDestFolder (save mode) or a fresh
+    // workspace folder (analysis mode). host shows the job's messages, answers the overwrite
+    // question and gives the temporary folder and the time; progress (none when null) is told
+    // the steps and the percent. The result is Written when the output was written and closed;
+    // otherwise it says why not: the source cannot be opened or read, the overwrite question
+    // is answered No, the output cannot be created, would be the source itself or cannot be
+    // written, no page could be recovered, or an end was requested. A message tells the user
+    // why, except after No and an end request. The output is written under a temporary name
+    // and takes its final name only when it is whole: after any other outcome the final name
+    // holds what it held before (an existing file keeps its bytes).
+    RepairResult RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
+                            ProgressTarget* progress);
+
+    // The same job as the process-wide values say (EngineGlobals.h), for the dialogs: sets
+    // g_strOutputPath once the output path is chosen and g_bRepairDone, and returns 1 when the
+    // output was written, 0 otherwise. Without g_pEngineHost no box is shown and every
+    // question is answered No.
     int RepairFile(const std::string& sourcePath);
 
     // Writes the cross-reference section as entry k = k-th copied object, with the count of
@@ -136,10 +147,13 @@ private:
     friend class RecordParserProbe;
 
     // RepairFile.cpp
+    using Outcome = RepairResult::Outcome;
     void ClearJobState();
+    Outcome RunJob(const std::string& sourcePath);
     bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
-    bool PrepareOutput(const std::string& outputPath);
-    int CloseJob(int result);
+    std::optional<Outcome> PrepareOutput(const std::string& outputPath);
+    Outcome CloseJob(Outcome outcome);
+    void ShowMessage(const std::string& text);
 
     // OutputWriter.cpp
     void WriteHeader();
@@ -231,6 +245,12 @@ private:
     void BeginStep(int step);
     void ReportPercent(uint64_t done, uint64_t ceiling);
     void CheckPoint();
+
+    // What the running job was given, and what it did so far.
+    JobSettings m_settings;
+    EngineHost* m_pHost = nullptr;
+    ProgressTarget* m_pProgress = nullptr;
+    RepairResult m_result;
 
     // The files of the job.
     SourceFile m_fileSource;

@@ -2,24 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/EngineGlobals.h"
+#include "engine/EngineHost.h"
 #include "engine/JobAbort.h"
 #include "engine/PDF_Repair.h"
 
 namespace {
-
-// The job's boxes go through the host; without one they are skipped and every question is
-// answered No.
-void ShowMessage(const std::string& text)
-{
-    if (g_pEngineHost)
-        g_pEngineHost->ShowMessage(text);
-}
-
-bool AskYesNo(const std::string& text)
-{
-    return g_pEngineHost && g_pEngineHost->AskYesNo(text);
-}
 
 // Characters of a UTF-8 text: the temporary folder must fit a 260-character buffer.
 size_t CountCharacters(const std::string& text)
@@ -62,24 +49,35 @@ std::string MakeWorkspaceFolder(const std::string& designed)
 
 PDF_Repair::PDF_Repair() = default;
 
-int PDF_Repair::RepairFile(const std::string& sourcePath)
+RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
+                                    ProgressTarget* progress)
 {
-    g_bRepairDone = 0;
     ClearJobState();
+    m_settings = settings;
+    m_pHost = &host;
+    m_pProgress = progress;
+    m_result = RepairResult{};
+    m_result.outcome = RunJob(source);
+    m_pHost = nullptr;
+    m_pProgress = nullptr;
+    return m_result;
+}
 
+PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
+{
     if (!m_fileSource.Open(sourcePath)) {
         ShowMessage(" Source file is not opened !! ");
-        return 0;
+        return Outcome::SourceUnreadable;
     }
     size_t slash = sourcePath.rfind('/');
     std::string fileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
 
     std::string outputPath;
     if (!ChooseOutputPath(fileName, outputPath))
-        return CloseJob(0);
-    g_strOutputPath = outputPath;
-    if (!PrepareOutput(outputPath))
-        return CloseJob(0);
+        return CloseJob(Outcome::DestinationFailed);
+    m_result.outputPath = outputPath;
+    if (std::optional<Outcome> refused = PrepareOutput(outputPath))
+        return CloseJob(*refused);
 
     try {
         m_source.Begin(m_fileSource.Length());
@@ -93,34 +91,46 @@ int PDF_Repair::RepairFile(const std::string& sourcePath)
         }
         FinishOutput();
     } catch (const JobAbort& abort) {
-        CloseJob(0);
-        if (abort.reason == JobAbort::SourceNotRead)
+        CloseJob(Outcome::Stopped);
+        switch (abort.reason) {
+        case JobAbort::EndRequested:
+            break;
+        case JobAbort::SourceNotRead:
             ShowMessage(" Source file is not read !! ");
-        else if (abort.reason == JobAbort::DestinationNotWritten)
+            return Outcome::SourceUnreadable;
+        case JobAbort::DestinationNotWritten:
             ShowMessage(" Destination file is not written !! ");
-        else if (abort.reason == JobAbort::NoPageRecovered)
+            return Outcome::DestinationFailed;
+        case JobAbort::NoPageRecovered:
             ShowMessage(" No page could be recovered from this file !! ");
-        return 0;
+            return Outcome::NoPage;
+        }
+        return Outcome::Stopped;
     }
-    return CloseJob(1);
+    return CloseJob(Outcome::Written);
 }
 
-int PDF_Repair::CloseJob(int result)
+PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
 {
     m_source.Finish();
     m_fileSource.Close();
     if (!m_fileDest.IsOpen())
-        return result;
-    if (result != 1) {
+        return outcome;
+    if (outcome != Outcome::Written) {
         m_fileDest.Discard();
-        return result;
+        return outcome;
     }
     if (!m_fileDest.Commit()) {
         ShowMessage(" Destination file is not written !! ");
-        return 0;
+        return Outcome::DestinationFailed;
     }
-    g_bRepairDone = 1;
-    return 1;
+    return Outcome::Written;
+}
+
+void PDF_Repair::ShowMessage(const std::string& text)
+{
+    m_result.message = text;
+    m_pHost->ShowMessage(text);
 }
 
 void PDF_Repair::ClearJobState()
@@ -176,17 +186,17 @@ void PDF_Repair::ClearJobState()
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)
 {
-    if (g_bSaveMode) {
-        outputPath = g_strDestFolder + fileName;
+    if (m_settings.bSaveMode) {
+        outputPath = m_settings.strDestFolder + fileName;
         return true;
     }
-    std::string temp = g_pEngineHost ? g_pEngineHost->TempFolder() : std::string();
+    const std::string temp = m_pHost->TempFolder();
     if (temp.empty() || CountCharacters(temp) > 259) {
         ShowMessage("Operation failed");
         return false;
     }
     const std::string folder =
-        MakeWorkspaceFolder(temp.substr(0, temp.rfind('/')) + "/" + WorkspaceFolderName(g_pEngineHost->LocalTime()));
+        MakeWorkspaceFolder(temp.substr(0, temp.rfind('/')) + "/" + WorkspaceFolderName(m_pHost->LocalTime()));
     if (folder.empty()) {
         ShowMessage("Operation failed");
         return false;
@@ -195,29 +205,29 @@ bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outp
     return true;
 }
 
-bool PDF_Repair::PrepareOutput(const std::string& outputPath)
+std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& outputPath)
 {
     FileIdentity source = m_fileSource.Identity();
     struct stat st {};
     if (::lstat(outputPath.c_str(), &st) == 0) {
-        // On this platform an open file can be replaced: answering Yes would put the output
-        // in place of the source, so an output that is the source itself (by any of its
-        // names) is refused before any question.
+        // An open file can be replaced: answering Yes would put the output in place of the
+        // source, so an output that is the source itself (by any of its names) is refused
+        // before any question.
         if (IdentityOfPath(outputPath) == source) {
             ShowMessage(" Destination file is not opened !! ");
-            return false;
+            return Outcome::DestinationFailed;
         }
-        if (!AskYesNo("File already exist. Do you want to overwrite?"))
-            return false;
+        if (!m_pHost->AskYesNo("File already exist. Do you want to overwrite?"))
+            return Outcome::Declined;
         // The existing file stays until the whole output replaces it; a folder never can be.
         if (S_ISDIR(st.st_mode)) {
             ShowMessage(" Destination file is not opened !! ");
-            return false;
+            return Outcome::DestinationFailed;
         }
     }
     if (!m_fileDest.Create(outputPath, source)) {
         ShowMessage(" Destination file is not opened !! ");
-        return false;
+        return Outcome::DestinationFailed;
     }
-    return true;
+    return std::nullopt;
 }

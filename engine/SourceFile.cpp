@@ -19,7 +19,7 @@ bool SourceFile::Open(const std::string& path)
     if (fd < 0)
         return false;
     struct stat st {};
-    // Only a regular file is a document: a folder opens read-only on this platform, and a
+    // Only a regular file is a document: a folder can be opened read-only, and a
     // FIFO, socket or device has no length to scan.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

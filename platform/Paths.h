@@ -3,7 +3,7 @@
 #include <QString>
 #include <ctime>
 
-// This platform has no short names: the path comes back unchanged.
+// Paths have one form only: the path comes back unchanged.
 QString ShortPath(const QString& path);
 
 // The user's temporary folder (honours TMPDIR), always ending with "/".

@@ -28,7 +28,8 @@ QStringList ConfigFolders()
     return folders;
 }
 
-// Reads "name=value" lines of one [group]; names compare without regard to case, like registry names.
+// Reads "name=value" lines of one [group]; names compare without regard to case, so the
+// installer's and a hand-edited file's spellings are both found.
 QString ReadIniValue(QFile& file, const QString& group, const QString& valueName)
 {
     bool inGroup = false;

@@ -6,14 +6,14 @@
 
 namespace {
 
-// Sans fonts closest to the Windows dialog font, best first.
+// Sans fonts whose metrics come closest to those the dialog layouts were drawn for, best first.
 const char* const kDialogFontFamilies[] = {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"};
 constexpr int kDialogFontPointSize = 8;
 
 DialogBaseUnits MeasureBaseUnits(const QFontMetrics& metrics)
 {
     static const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    // Windows rounds the average width of the 52 letters: (width / 26 + 1) / 2.
+    // The average width of the 52 letters, rounded to the nearest pixel: (width / 26 + 1) / 2.
     const int averageWidth = (metrics.horizontalAdvance(kAlphabet) / 26 + 1) / 2;
     return {averageWidth, metrics.height()};
 }

@@ -8,10 +8,10 @@
 //
 // A dialog template is laid out in units of its font: one horizontal unit is a quarter of the
 // font's average character width (baseX), one vertical unit an eighth of its height (baseY).
-// The templates ask for "MS Shell Dlg" 8, which does not exist here; DialogFont() gives the
-// closest sans font at 8 pt (Liberation Sans, metric-compatible with the Windows sans fonts,
-// else the system's sans font). Base units are measured as Windows does: baseX is the average
-// width of the 52 letters A-Z a-z, rounded; baseY is the font's full height (ascent + descent).
+// The templates are drawn for "MS Shell Dlg" 8; DialogFont() gives the installed sans font at
+// 8 pt whose metrics come closest (Liberation Sans, else the system's sans font). baseX is the
+// average width of the 52 letters A-Z a-z, rounded; baseY is the font's full height (ascent +
+// descent).
 struct DialogBaseUnits {
     int baseX = 0;
     int baseY = 0;

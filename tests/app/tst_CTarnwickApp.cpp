@@ -1,6 +1,5 @@
 #include "app/AutomationServer.h"
 #include "app/CTarnwickApp.h"
-#include "app/MainWindowSlot.h"
 
 #include "AppTestEnvironment.h"
 #include "platform/ScriptedMessageBoxes.h"
@@ -11,7 +10,7 @@
 
 // Stands in for the main window: the tests only need to know whether start-up reached it.
 static int s_nMainWindowRuns = 0;
-int RunMainWindow()
+static int RunMainWindowStandIn()
 {
     ++s_nMainWindowRuns;
     return 0;
@@ -43,7 +42,7 @@ private slots:
             running.hide();
         ScriptedMessageBoxes boxes;
 
-        CTarnwickApp().InitInstance();
+        CTarnwickApp(RunMainWindowStandIn).InitInstance();
 
         const QList<ScriptedMessageBoxes::Box> shown = boxes.Boxes();
         QCOMPARE(shown.size(), 1);
@@ -65,7 +64,7 @@ private slots:
         // The window of the tests before may take a moment to go.
         QTRY_VERIFY(!TopLevelWindowExists(" Dovrel for Adobe PDF"));
 
-        CTarnwickApp().InitInstance();
+        CTarnwickApp(RunMainWindowStandIn).InitInstance();
 
         QCOMPARE(boxes.Boxes().size(), 0);
         QCOMPARE(s_nMainWindowRuns, 1);

@@ -134,10 +134,10 @@ TEST_F(EncryptedObjectStreams, EveryRevisionWithTheEmptyUserPasswordGivesBackIts
         ExpectReadable(WithoutStartxref(encrypted), kPages, texts);
         ExpectPageTexts(texts);
         // The output stays encrypted as the source was.
-        auto [infoStatus, info] = RunCommand("pdfinfo '" + g_strOutputPath + "'");
+        auto [infoStatus, info] = RunCommand("pdfinfo '" + lastJob.outputPath + "'");
         EXPECT_NE(info.find("Encrypted:       yes"), std::string::npos) << info;
         // Decrypted by qpdf, each page's own string reads as it was written.
-        auto [status, text] = RunCommand("qpdf --decrypt --qdf --object-streams=disable '" + g_strOutputPath + "' '"
+        auto [status, text] = RunCommand("qpdf --decrypt --qdf --object-streams=disable '" + lastJob.outputPath + "' '"
                                          + dir.Path("decrypted.pdf") + "'");
         EXPECT_EQ(status, 0) << text;
         std::string decrypted = ReadFileBytes(dir.Path("decrypted.pdf"));
@@ -175,13 +175,13 @@ TEST_F(EncryptedObjectStreams, RealUserPasswordLeavesObjectStreamsAsTheyAre)
         encrypted.substr(containerStart, encrypted.find("endobj", container) - containerStart);
 
     PDF_Repair engine;
-    ASSERT_EQ(engine.RepairFile(MakeSource(WithoutStartxref(encrypted))), 1);
+    ASSERT_TRUE(RunJob(MakeSource(WithoutStartxref(encrypted)), engine).Written());
     EXPECT_TRUE(engine.UserPasswordNeeded());
     EXPECT_EQ(engine.PagesListed(), 1u);
-    EXPECT_NE(ReadFileBytes(g_strOutputPath).find(containerBytes), std::string::npos);
+    EXPECT_NE(ReadFileBytes(lastJob.outputPath).find(containerBytes), std::string::npos);
 
     // An empty user password opens the same file: the flag is the last job's alone.
-    ASSERT_EQ(engine.RepairFile(MakeSource(WithoutStartxref(Encrypted(PlainPages(), "", "256")), "open.pdf")), 1);
+    ASSERT_TRUE(RunJob(MakeSource(WithoutStartxref(Encrypted(PlainPages(), "", "256")), "open.pdf"), engine).Written());
     EXPECT_FALSE(engine.UserPasswordNeeded());
     EXPECT_EQ(engine.PagesListed(), static_cast<uint64_t>(kPages));
 }

@@ -56,24 +56,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
 
 void EngineTest::SetUp()
 {
-    g_pEngineHost = &host;
-    g_pSaveDlg = &target;
-    g_pAnalysisDlg = nullptr;
-    g_bSaveMode = 1;
-    g_strDestFolder = dir.Path("out/");
-    g_strOutputPath.clear();
-    g_bRepairDone = 0;
-    g_jobControl.Reset();
+    settings.bSaveMode = true;
+    settings.strDestFolder = dir.Path("out/");
+    settings.pJobControl = &control;
     host.tempFolder = dir.Path("tmp/");
-}
-
-void EngineTest::TearDown()
-{
-    g_pEngineHost = nullptr;
-    g_pSaveDlg = nullptr;
-    g_pAnalysisDlg = nullptr;
-    g_bSaveMode = 0;
-    g_jobControl.Reset();
 }
 
 std::string EngineTest::MakeSource(const std::string& bytes, const std::string& name)
@@ -83,31 +69,38 @@ std::string EngineTest::MakeSource(const std::string& bytes, const std::string& 
     return path;
 }
 
+RepairResult EngineTest::RunJob(const std::string& path, PDF_Repair& engine)
+{
+    lastJob = engine.RepairFile(path, settings, host, progress);
+    return lastJob;
+}
+
 RepairRun EngineTest::Repair(const std::string& bytes, bool classicXref)
 {
     std::string source = MakeSource(bytes);
     // A second run in one test must not meet the overwrite question.
-    std::filesystem::remove(g_strDestFolder + "damaged.pdf");
-    PDF_Repair engine;
-    engine.SetClassicXref(classicXref);
+    std::filesystem::remove(settings.strDestFolder + "damaged.pdf");
+    PDF_Repair fresh;
+    fresh.SetClassicXref(classicXref);
+    RunJob(source, fresh);
     RepairRun run;
-    run.result = engine.RepairFile(source);
-    run.output = ReadFileBytes(g_strOutputPath);
+    run.result = lastJob.Written() ? 1 : 0;
+    run.output = ReadFileBytes(lastJob.outputPath);
     return run;
 }
 
 void EngineTest::ExpectNoPageFailure(const RepairRun& run, const std::string& label)
 {
     EXPECT_EQ(run.result, 0) << label;
+    EXPECT_EQ(lastJob.outcome, RepairResult::Outcome::NoPage) << label;
     EXPECT_EQ(host.messages, std::vector<std::string>{kNoPageMessage}) << label;
-    EXPECT_EQ(g_bRepairDone, 0) << label;
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{}) << label;
 }
 
 std::vector<std::string> EngineTest::OutputFolderEntries() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(g_strDestFolder))
+    for (const auto& entry : std::filesystem::directory_iterator(settings.strDestFolder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

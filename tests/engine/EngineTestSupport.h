@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EngineGlobals.h"
+#include "engine/EngineHost.h"
+#include "engine/JobControl.h"
+#include "engine/PDF_Repair.h"
+#include "engine/ProgressTarget.h"
 
 // A folder under the temporary folder, removed with everything in it at the end of the test.
 class TempDir {
@@ -55,21 +58,25 @@ struct RecordingTarget : ProgressTarget {
 };
 
 struct RepairRun {
+    // 1 when the output was written, 0 otherwise.
     int result = 0;
     std::string output;
 };
 
 // Runs jobs in save mode from a source folder into an output folder of a fresh TempDir, with
-// a FakeHost and a RecordingTarget installed; restores the globals afterwards.
+// a FakeHost, a RecordingTarget and a JobControl of the test's own.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Writes bytes as the source file `name` and returns its path.
     std::string MakeSource(const std::string& bytes, const std::string& name = "damaged.pdf");
-    // Repairs bytes with a fresh engine; the output is read back from g_strOutputPath.
+    // Repairs bytes with a fresh engine; the output is read back from lastJob.outputPath.
     RepairRun Repair(const std::string& bytes, bool classicXref = false);
+    // Runs one job of `engine` (jobEngine by default) on the file at path with the test's
+    // settings, host and progress target; the result is also kept as lastJob.
+    RepairResult RunJob(const std::string& path, PDF_Repair& engine);
+    RepairResult RunJob(const std::string& path) { return RunJob(path, jobEngine); }
     // A job that recovered no page: result 0, its message, and nothing at all in the output
     // folder (no temporary file either).
     void ExpectNoPageFailure(const RepairRun& run, const std::string& label);
@@ -79,4 +86,11 @@ protected:
     TempDir dir;
     FakeHost host;
     RecordingTarget target;
+    JobControl control;
+    // Save mode into dir's "out/", obeying control.
+    JobSettings settings;
+    // The target the jobs report to; &target unless a test changes it.
+    ProgressTarget* progress = &target;
+    PDF_Repair jobEngine;
+    RepairResult lastJob;
 };

@@ -63,19 +63,21 @@ struct ActingTarget : ProgressTarget {
     std::function<void()> action;
 };
 
+using Outcome = RepairResult::Outcome;
+
 class HostileFiles : public EngineTest {
 protected:
-    int RunOn(const std::string& path)
+    Outcome RunOn(const std::string& path)
     {
         PDF_Repair engine;
-        return engine.RepairFile(path);
+        return RunJob(path, engine).outcome;
     }
     const std::vector<std::string> kNotOpened{" Source file is not opened !! "};
 };
 
 TEST_F(HostileFiles, SourceThatIsAFolder)
 {
-    EXPECT_EQ(RunOn(dir.Path("src/")), 0);
+    EXPECT_EQ(RunOn(dir.Path("src/")), Outcome::SourceUnreadable);
     EXPECT_EQ(host.messages, kNotOpened);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
 }
@@ -85,7 +87,7 @@ TEST_F(HostileFiles, SourceThatIsAFifo)
 {
     std::string fifo = dir.Path("src/") + "damaged.pdf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(RunOn(fifo), 0);
+    EXPECT_EQ(RunOn(fifo), Outcome::SourceUnreadable);
     EXPECT_EQ(host.messages, kNotOpened);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
 }
@@ -97,7 +99,7 @@ TEST_F(HostileFiles, SourceWithoutReadPermission)
     std::string source = MakeSource(kSource);
     ASSERT_EQ(::chmod(source.c_str(), 0), 0);
     if (::geteuid() != 0) {
-        EXPECT_EQ(RunOn(source), 0);
+        EXPECT_EQ(RunOn(source), Outcome::SourceUnreadable);
         EXPECT_EQ(host.messages, kNotOpened);
     } else {
         // nobody must reach the file through the folders; only the file's own mode stops it.
@@ -106,7 +108,7 @@ TEST_F(HostileFiles, SourceWithoutReadPermission)
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 && RunOn(source) == 0 && host.messages == kNotOpened;
+            bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 && RunOn(source) == Outcome::SourceUnreadable && host.messages == kNotOpened;
             ::_exit(refused ? 0 : 1);
         }
         int status = 0;
@@ -122,15 +124,14 @@ TEST_F(HostileFiles, SourceWithoutReadPermission)
 TEST_F(HostileFiles, DestinationFolderReadOnly)
 {
     std::string source = MakeSource(kSource);
-    TmpfsMount readOnly(g_strDestFolder, MS_RDONLY, "size=1m");
+    TmpfsMount readOnly(settings.strDestFolder, MS_RDONLY, "size=1m");
     if (!readOnly.Mounted()) {
         if (::geteuid() == 0)
             GTEST_SKIP() << "cannot mount a read-only tmpfs here";
-        ::chmod(g_strDestFolder.c_str(), 0500);
+        ::chmod(settings.strDestFolder.c_str(), 0500);
     }
-    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
-    EXPECT_EQ(g_bRepairDone, 0);
     EXPECT_EQ(ReadFileBytes(source), kSource);
 }
 
@@ -140,10 +141,10 @@ TEST_F(HostileFiles, DestinationFolderFull)
 {
     const std::string bytes = ObjectsSource(1);
     std::string source = MakeSource(bytes);
-    TmpfsMount small(g_strDestFolder, 0, "size=64k");
+    TmpfsMount small(settings.strDestFolder, 0, "size=64k");
     if (!small.Mounted())
         GTEST_SKIP() << "a full destination needs a small tmpfs, which only root can mount";
-    const std::string output = g_strDestFolder + "damaged.pdf";
+    const std::string output = settings.strDestFolder + "damaged.pdf";
     const std::string old = "%PDF-1.4 the earlier copy\n";
     for (bool existing : {false, true}) {
         host.messages.clear();
@@ -151,9 +152,8 @@ TEST_F(HostileFiles, DestinationFolderFull)
         if (existing) {
             WriteFileBytes(output, old);
         }
-        EXPECT_EQ(RunOn(source), 0);
+        EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
         EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
-        EXPECT_EQ(g_bRepairDone, 0);
         EXPECT_EQ(OutputFolderEntries(), existing ? std::vector<std::string>{"damaged.pdf"} : std::vector<std::string>{});
         if (existing) {
             EXPECT_EQ(ReadFileBytes(output), old);
@@ -168,8 +168,8 @@ TEST_F(HostileFiles, EndInTheMiddleOfALargeSave)
 {
     const std::string bytes = ObjectsSource(4);
     std::string source = MakeSource(bytes);
-    TmpfsMount small(g_strDestFolder, 0, "size=8m");
-    const std::string output = g_strDestFolder + "damaged.pdf";
+    TmpfsMount small(settings.strDestFolder, 0, "size=8m");
+    const std::string output = settings.strDestFolder + "damaged.pdf";
     const std::string old = "%PDF-1.4 the earlier copy\n";
     WriteFileBytes(output, old);
     host.answerYes = true;
@@ -178,16 +178,15 @@ TEST_F(HostileFiles, EndInTheMiddleOfALargeSave)
     stopper.actAtStep = 2;
     stopper.actAtPercent = 50;
     stopper.action = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(g_strDestFolder))
+        for (const auto& entry : std::filesystem::directory_iterator(settings.strDestFolder))
             if (entry.path().filename() != "damaged.pdf")
                 writtenAtTheEnd = entry.file_size();
-        g_jobControl.RequestEnd();
+        control.RequestEnd();
     };
-    g_pSaveDlg = &stopper;
-    EXPECT_EQ(RunOn(source), 0);
+    progress = &stopper;
+    EXPECT_EQ(RunOn(source), Outcome::Stopped);
     EXPECT_GT(writtenAtTheEnd, uintmax_t{1} << 20);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(g_bRepairDone, 0);
     EXPECT_EQ(ReadFileBytes(output), old);
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
 }
@@ -197,11 +196,11 @@ TEST_F(HostileFiles, EndInTheMiddleOfALargeSave)
 TEST_F(HostileFiles, FinalNameBecomesTheSourceDuringTheJob)
 {
     std::string source = MakeSource(kSource);
-    const std::string output = g_strDestFolder + "damaged.pdf";
+    const std::string output = settings.strDestFolder + "damaged.pdf";
     ActingTarget linker;
     linker.action = [&] { ::link(source.c_str(), output.c_str()); };
-    g_pSaveDlg = &linker;
-    EXPECT_EQ(RunOn(source), 0);
+    progress = &linker;
+    EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
     EXPECT_EQ(ReadFileBytes(source), kSource);
     EXPECT_EQ(IdentityOfEntry(output), IdentityOfPath(source));
@@ -216,13 +215,13 @@ TEST_F(HostileFiles, SourceDeletedWhileTheJobRuns)
     ASSERT_EQ(undisturbed.result, 1);
 
     std::string source = MakeSource(bytes);
-    std::filesystem::remove(g_strOutputPath);
+    std::filesystem::remove(lastJob.outputPath);
     ActingTarget deleter;
     deleter.action = [&] { ::unlink(source.c_str()); };
-    g_pSaveDlg = &deleter;
-    EXPECT_EQ(RunOn(source), 1);
+    progress = &deleter;
+    EXPECT_EQ(RunOn(source), Outcome::Written);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(ReadFileBytes(g_strOutputPath) == undisturbed.output);
+    EXPECT_TRUE(ReadFileBytes(lastJob.outputPath) == undisturbed.output);
 }
 
 // A source cut short during the scan: bytes past the new end read as zeros, so the objects
@@ -237,15 +236,15 @@ TEST_F(HostileFiles, SourceTruncatedWhileTheJobRuns)
 
     for (int step : {1, 2}) {
         std::string source = MakeSource(bytes);
-        std::filesystem::remove(g_strOutputPath);
+        std::filesystem::remove(lastJob.outputPath);
         host.messages.clear();
         ActingTarget cutter;
         cutter.actAtStep = step;
         cutter.action = [&] { ::truncate(source.c_str(), 1 << 20); };
-        g_pSaveDlg = &cutter;
-        EXPECT_EQ(RunOn(source), 1) << "step " << step;
+        progress = &cutter;
+        EXPECT_EQ(RunOn(source), Outcome::Written) << "step " << step;
         EXPECT_TRUE(host.messages.empty()) << "step " << step;
-        std::string output = ReadFileBytes(g_strOutputPath);
+        std::string output = ReadFileBytes(lastJob.outputPath);
         EXPECT_EQ(output.compare(0, 14, undisturbed.output, 0, 14), 0);
         EXPECT_EQ(output.substr(output.size() - 7), "\n%%EOF\n");
         if (step == 1) {

@@ -30,15 +30,15 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        g_pSaveDlg = &acting;
+        progress = &acting;
     }
 
     void StartJob(const std::string& source)
     {
         std::string path = MakeSource(source);
-        worker = std::thread([this, path] { result = g_repair.RepairFile(path); });
+        worker = std::thread([this, path] { result = RunJob(path).outcome; });
     }
-    int FinishJob()
+    RepairResult::Outcome FinishJob()
     {
         worker.join();
         return result;
@@ -47,7 +47,7 @@ protected:
     bool JobWaits()
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!g_jobControl.JobIsWaiting()) {
+        while (!control.JobIsWaiting()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::yield();
@@ -57,7 +57,7 @@ protected:
 
     ActingTarget acting;
     std::thread worker;
-    int result = -1;
+    RepairResult::Outcome result = RepairResult::Outcome::SourceUnreadable;
 };
 
 } // namespace
@@ -66,30 +66,29 @@ TEST_F(JobControlTest, HoldStopsTheJobUntilLifted)
 {
     RepairRun reference = Repair(OneObjectSource(965));
     acting.calls.clear();
-    acting.onCall = [](const std::string& call) {
+    acting.onCall = [this](const std::string& call) {
         if (call == "percent 34")
-            g_jobControl.RequestHold();
+            control.RequestHold();
     };
-    std::filesystem::remove(g_strOutputPath);
+    std::filesystem::remove(lastJob.outputPath);
     StartJob(OneObjectSource(965));
     ASSERT_TRUE(JobWaits());
     // Held at the check point right after the first report: nothing further happens.
     EXPECT_EQ(acting.calls, (std::vector<std::string>{"step ( Step 1 / 2 )", "percent 34"}));
-    g_jobControl.LiftHold();
-    EXPECT_EQ(FinishJob(), 1);
+    control.LiftHold();
+    EXPECT_EQ(FinishJob(), RepairResult::Outcome::Written);
     EXPECT_EQ(acting.calls.size(), 6u);
-    EXPECT_EQ(ReadFileBytes(g_strOutputPath), reference.output);
+    EXPECT_EQ(ReadFileBytes(lastJob.outputPath), reference.output);
 }
 
 TEST_F(JobControlTest, EndDuringScanLeavesNothing)
 {
-    acting.onCall = [](const std::string& call) {
+    acting.onCall = [this](const std::string& call) {
         if (call == "percent 34")
-            g_jobControl.RequestEnd();
+            control.RequestEnd();
     };
     StartJob(OneObjectSource(965));
-    EXPECT_EQ(FinishJob(), 0);
-    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(acting.calls.back(), "percent 34");
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{});
@@ -98,30 +97,29 @@ TEST_F(JobControlTest, EndDuringScanLeavesNothing)
 // Ended in the copy after Yes to the overwrite question: the file that was there stays whole.
 TEST_F(JobControlTest, EndDuringCopyKeepsTheExistingFile)
 {
-    WriteFileBytes(g_strDestFolder + "damaged.pdf", "old");
+    WriteFileBytes(settings.strDestFolder + "damaged.pdf", "old");
     host.answerYes = true;
-    acting.onCall = [](const std::string& call) {
+    acting.onCall = [this](const std::string& call) {
         if (call == "step ( Step 2 / 2 )")
-            g_jobControl.RequestEnd();
+            control.RequestEnd();
     };
     StartJob("%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n2 0 obj\n<</B 2>>\nendobj\n");
-    EXPECT_EQ(FinishJob(), 0);
+    EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(ReadFileBytes(g_strDestFolder + "damaged.pdf"), "old");
+    EXPECT_EQ(ReadFileBytes(settings.strDestFolder + "damaged.pdf"), "old");
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
 }
 
 TEST_F(JobControlTest, EndWhileHeld)
 {
-    acting.onCall = [](const std::string& call) {
+    acting.onCall = [this](const std::string& call) {
         if (call == "percent 34")
-            g_jobControl.RequestHold();
+            control.RequestHold();
     };
     StartJob(OneObjectSource(965));
     ASSERT_TRUE(JobWaits());
-    g_jobControl.RequestEnd();
-    EXPECT_EQ(FinishJob(), 0);
-    EXPECT_EQ(g_bRepairDone, 0);
+    control.RequestEnd();
+    EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
 }
 
 TEST(JobControl, ResetClearsRequests)

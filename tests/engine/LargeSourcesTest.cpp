@@ -81,10 +81,10 @@ TEST_F(LargeSources, SourceBeyondFourGibibytes)
     PDF_Repair engine;
     {
         OutputSizeLimit limit(kOutputLimit);
-        ASSERT_EQ(engine.RepairFile(source), 1);
+        ASSERT_TRUE(RunJob(source, engine).Written());
     }
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(ReadFileBytes(g_strOutputPath),
+    EXPECT_EQ(ReadFileBytes(lastJob.outputPath),
               kHeader + "4 0 obj\n<</Length 2>>stream\nq\nendstream\nendobj\n"
                   + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
                   + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"

@@ -101,8 +101,8 @@ protected:
         PDF_Repair engine;
         const size_t before = AllocationCounter::Held();
         AllocationCounter::ResetPeak();
-        int result = engine.RepairFile(path);
-        EXPECT_EQ(result, 1);
+        const RepairResult result = RunJob(path, engine);
+        EXPECT_EQ(result.outcome, RepairResult::Outcome::Written);
         EXPECT_TRUE(host.messages.empty());
         return AllocationCounter::Peak() - before;
     }

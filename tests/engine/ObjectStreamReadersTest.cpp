@@ -98,7 +98,7 @@ protected:
     // The damaged stream gave its complete objects, not its cut last one, and was not copied.
     void ExpectOnlyCompleteObjectsRecovered()
     {
-        std::string output = ReadFileBytes(g_strOutputPath);
+        std::string output = ReadFileBytes(lastJob.outputPath);
         EXPECT_NE(output.find("\n4 0 obj\n<</Type/Page/"), std::string::npos);
         EXPECT_EQ(output.find("90 0 obj"), std::string::npos);
         EXPECT_EQ(output.find("/ObjStm"), std::string::npos);

@@ -14,19 +14,22 @@ namespace {
 
 const std::string kSource = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
 
+using Outcome = RepairResult::Outcome;
+
 class RepairJob : public EngineTest {
 protected:
-    int RunOn(const std::string& path) { return g_repair.RepairFile(path); }
+    Outcome RunOn(const std::string& path) { return RunJob(path).outcome; }
 };
 
 } // namespace
 
 TEST_F(RepairJob, MissingSourceIsReported)
 {
-    EXPECT_EQ(RunOn(dir.Path("nothing.pdf")), 0);
+    EXPECT_EQ(RunOn(dir.Path("nothing.pdf")), Outcome::SourceUnreadable);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
-    EXPECT_EQ(g_bRepairDone, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(g_strDestFolder));
+    EXPECT_EQ(lastJob.message, " Source file is not opened !! ");
+    EXPECT_EQ(lastJob.outputPath, "");
+    EXPECT_TRUE(std::filesystem::is_empty(settings.strDestFolder));
 }
 
 TEST_F(RepairJob, SourceLockedByAnotherProgramIsReported)
@@ -34,30 +37,29 @@ TEST_F(RepairJob, SourceLockedByAnotherProgramIsReported)
     std::string source = MakeSource(kSource);
     int other = ::open(source.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(RunOn(source), 0);
+    EXPECT_EQ(RunOn(source), Outcome::SourceUnreadable);
     ::close(other);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
 }
 
-TEST_F(RepairJob, SuccessSetsDoneAndOutputPath)
+TEST_F(RepairJob, SuccessGivesTheOutputPath)
 {
-    g_bRepairDone = 1;
-    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
-    EXPECT_EQ(g_bRepairDone, 1);
-    EXPECT_EQ(g_strOutputPath, g_strDestFolder + "damaged.pdf");
+    EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
+    EXPECT_EQ(lastJob.outputPath, settings.strDestFolder + "damaged.pdf");
+    EXPECT_EQ(lastJob.message, "");
     EXPECT_TRUE(host.questions.empty());
 }
 
 TEST_F(RepairJob, OverwriteAnsweredNoLeavesExistingFile)
 {
     std::string source = MakeSource(kSource);
-    WriteFileBytes(g_strDestFolder + "damaged.pdf", "old");
-    EXPECT_EQ(RunOn(source), 0);
+    WriteFileBytes(settings.strDestFolder + "damaged.pdf", "old");
+    EXPECT_EQ(RunOn(source), Outcome::Declined);
     EXPECT_EQ(host.questions, std::vector<std::string>{"File already exist. Do you want to overwrite?"});
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(ReadFileBytes(g_strDestFolder + "damaged.pdf"), "old");
-    EXPECT_EQ(g_strOutputPath, g_strDestFolder + "damaged.pdf");
-    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_EQ(lastJob.message, "");
+    EXPECT_EQ(ReadFileBytes(settings.strDestFolder + "damaged.pdf"), "old");
+    EXPECT_EQ(lastJob.outputPath, settings.strDestFolder + "damaged.pdf");
 }
 
 // Yes replaces the file in one step once the new one is whole: a reader that has the old file
@@ -65,13 +67,13 @@ TEST_F(RepairJob, OverwriteAnsweredNoLeavesExistingFile)
 TEST_F(RepairJob, OverwriteAnsweredYesReplacesReadOnlyFile)
 {
     std::string source = MakeSource(kSource);
-    std::string output = g_strDestFolder + "damaged.pdf";
+    std::string output = settings.strDestFolder + "damaged.pdf";
     WriteFileBytes(output, "old");
     ::chmod(output.c_str(), 0444);
     int reader = ::open(output.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
     host.answerYes = true;
-    EXPECT_EQ(RunOn(source), 1);
+    EXPECT_EQ(RunOn(source), Outcome::Written);
     char old[8] = {};
     EXPECT_EQ(::pread(reader, old, sizeof old, 0), 3);
     ::close(reader);
@@ -85,7 +87,7 @@ TEST_F(RepairJob, OverwriteAnsweredYesReplacesReadOnlyFile)
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
-// On this platform an open file can be deleted: an output that is the source itself, by its
+// An open file can be deleted: an output that is the source itself, by its
 // own name or another link, is refused before any question and the source stays as it was.
 TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
 {
@@ -95,8 +97,8 @@ TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
     for (const std::string& folder : {dir.Path("src/"), linkFolder}) {
         host.messages.clear();
         host.answerYes = true;
-        g_strDestFolder = folder;
-        EXPECT_EQ(RunOn(source), 0) << folder;
+        settings.strDestFolder = folder;
+        EXPECT_EQ(RunOn(source), Outcome::DestinationFailed) << folder;
         EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
         EXPECT_TRUE(host.questions.empty());
         EXPECT_EQ(ReadFileBytes(source), kSource);
@@ -105,9 +107,10 @@ TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
 
 TEST_F(RepairJob, OutputThatCannotBeCreatedIsReported)
 {
-    g_strDestFolder = dir.Path("missing-folder/nested/");
-    EXPECT_EQ(RunOn(MakeSource(kSource)), 0);
+    settings.strDestFolder = dir.Path("missing-folder/nested/");
+    EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::DestinationFailed);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+    EXPECT_EQ(lastJob.message, " Destination file is not opened !! ");
 }
 
 // A planted symbolic link is not followed: the file it names stays untouched.
@@ -117,11 +120,11 @@ TEST_F(RepairJob, SymbolicLinkAtOutputIsNotFollowed)
     WriteFileBytes(victim, "keep");
     std::string source = MakeSource(kSource);
     // Answer No: the link stays, and then Yes would delete only the link itself.
-    ASSERT_EQ(::symlink(victim.c_str(), (g_strDestFolder + "damaged.pdf").c_str()), 0);
-    EXPECT_EQ(RunOn(source), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), (settings.strDestFolder + "damaged.pdf").c_str()), 0);
+    EXPECT_EQ(RunOn(source), Outcome::Declined);
     EXPECT_EQ(host.questions.size(), 1u);
     host.answerYes = true;
-    EXPECT_EQ(RunOn(source), 1);
+    EXPECT_EQ(RunOn(source), Outcome::Written);
     EXPECT_EQ(ReadFileBytes(victim), "keep");
 }
 
@@ -130,39 +133,37 @@ TEST_F(RepairJob, PathWithoutSeparatorIsTheFileName)
     MakeSource(kSource, "plain.pdf");
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path("src/"));
-    int result = RunOn("plain.pdf");
+    Outcome result = RunOn("plain.pdf");
     std::filesystem::current_path(previous);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(g_strOutputPath, g_strDestFolder + "plain.pdf");
+    EXPECT_EQ(result, Outcome::Written);
+    EXPECT_EQ(lastJob.outputPath, settings.strDestFolder + "plain.pdf");
 }
 
 TEST_F(RepairJob, AnalysisModeWritesIntoTimeNamedWorkspace)
 {
-    RecordingTarget analysis;
-    g_pAnalysisDlg = &analysis;
-    g_bSaveMode = 0;
+    settings.bSaveMode = false;
     host.localTime.tm_hour = 9;
     host.localTime.tm_min = 5;
     host.localTime.tm_sec = 7;
     host.localTime.tm_mday = 3;
     host.localTime.tm_mon = 2;
     host.localTime.tm_year = 112;
-    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
-    EXPECT_EQ(g_strOutputPath, dir.Path("tmp/") + "9-5-7-3-3-2012/damaged.pdf");
-    EXPECT_TRUE(std::filesystem::exists(g_strOutputPath));
-    EXPECT_EQ(analysis.calls.front(), "step  Step 1 / 2 ");
-    EXPECT_TRUE(target.calls.empty());
+    EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
+    EXPECT_EQ(lastJob.outputPath, dir.Path("tmp/") + "9-5-7-3-3-2012/damaged.pdf");
+    EXPECT_TRUE(std::filesystem::exists(lastJob.outputPath));
+    EXPECT_EQ(target.calls.front(), "step  Step 1 / 2 ");
 }
 
 TEST_F(RepairJob, TemporaryFolderUnavailable)
 {
-    g_bSaveMode = 0;
+    settings.bSaveMode = false;
     std::string tooLong = "/" + std::string(258, 'd') + "/";
     for (const std::string& folder : {std::string(), tooLong}) {
         host.messages.clear();
         host.tempFolder = folder;
-        EXPECT_EQ(RunOn(MakeSource(kSource)), 0);
+        EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::DestinationFailed);
         EXPECT_EQ(host.messages, std::vector<std::string>{"Operation failed"});
+        EXPECT_EQ(lastJob.outputPath, "");
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(RepairJob, TemporaryFolderUnavailable)
 // stops the job: the output goes into a folder of that name with a unique suffix, ours alone.
 TEST_F(RepairJob, WorkspaceNameTakenGetsAUniqueSuffix)
 {
-    g_bSaveMode = 0;
+    settings.bSaveMode = false;
     const std::string elsewhere = dir.Path("elsewhere/");
     const std::string designed = dir.Path("tmp/") + "0-0-0-0-1-1900";
     for (bool link : {true, false}) {
@@ -181,9 +182,9 @@ TEST_F(RepairJob, WorkspaceNameTakenGetsAUniqueSuffix)
         else
             WriteFileBytes(designed, "taken");
         host.messages.clear();
-        EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+        EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
         EXPECT_TRUE(host.messages.empty());
-        const std::filesystem::path output = g_strOutputPath;
+        const std::filesystem::path output = lastJob.outputPath;
         const std::string folder = output.parent_path().string();
         EXPECT_EQ(folder.substr(0, designed.size() + 1), designed + "-");
         EXPECT_EQ(folder.size(), designed.size() + 7);
@@ -200,11 +201,11 @@ TEST_F(RepairJob, WorkspaceNameTakenGetsAUniqueSuffix)
 // A folder of ours under the name is used as it is: two jobs in one second share it.
 TEST_F(RepairJob, OwnWorkspaceFolderIsShared)
 {
-    g_bSaveMode = 0;
+    settings.bSaveMode = false;
     const std::string designed = dir.Path("tmp/") + "0-0-0-0-1-1900";
     ASSERT_EQ(::mkdir(designed.c_str(), 0700), 0);
-    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
-    EXPECT_EQ(g_strOutputPath, designed + "/damaged.pdf");
+    EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
+    EXPECT_EQ(lastJob.outputPath, designed + "/damaged.pdf");
 }
 
 // Percent values: the scan reports after every 512 bytes (520 and 1032 of 1500 bytes, then
@@ -227,8 +228,8 @@ TEST_F(RepairJob, ProgressReports)
 
 TEST_F(RepairJob, NoProgressTargetIsFine)
 {
-    g_pSaveDlg = nullptr;
-    EXPECT_EQ(RunOn(MakeSource(kSource)), 1);
+    progress = nullptr;
+    EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
 }
 
 // Nothing of one job reaches the next: the second output has no /Encrypt or /ID.
@@ -236,10 +237,10 @@ TEST_F(RepairJob, JobStateIsClearedBetweenJobs)
 {
     std::string first = MakeSource(kSource + "trailer\n<</Size 2/Root 1 0 R/Encrypt 5 0 R/ID[<AA><BB>]>>\n", "first.pdf");
     std::string second = MakeSource(kSource, "second.pdf");
-    ASSERT_EQ(RunOn(first), 1);
-    ASSERT_NE(ReadFileBytes(g_strOutputPath).find("/Encrypt 5 0 R"), std::string::npos);
-    ASSERT_EQ(RunOn(second), 1);
-    std::string output = ReadFileBytes(g_strOutputPath);
+    ASSERT_EQ(RunOn(first), Outcome::Written);
+    ASSERT_NE(ReadFileBytes(lastJob.outputPath).find("/Encrypt 5 0 R"), std::string::npos);
+    ASSERT_EQ(RunOn(second), Outcome::Written);
+    std::string output = ReadFileBytes(lastJob.outputPath);
     EXPECT_EQ(output.find("/Encrypt"), std::string::npos);
     EXPECT_EQ(output.find("/ID"), std::string::npos);
 }
@@ -250,7 +251,7 @@ TEST_F(RepairJob, JobStateIsClearedBetweenJobs)
 TEST_F(RepairJob, WriteFailureIsReported)
 {
     const std::string source = MakeSource(kSource);
-    const std::string output = g_strDestFolder + "damaged.pdf";
+    const std::string output = settings.strDestFolder + "damaged.pdf";
     WriteFileBytes(output, "old");
     host.answerYes = true;
     rlimit previous{};
@@ -259,12 +260,12 @@ TEST_F(RepairJob, WriteFailureIsReported)
     rlimit small = previous;
     small.rlim_cur = 20;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    int result = RunOn(source);
+    Outcome result = RunOn(source);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, Outcome::DestinationFailed);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
-    EXPECT_EQ(g_bRepairDone, 0);
+    EXPECT_EQ(lastJob.message, " Destination file is not written !! ");
     EXPECT_EQ(ReadFileBytes(output), "old");
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
 }
@@ -274,11 +275,10 @@ TEST_F(RepairJob, NoPageFails)
 {
     for (bool classic : {false, true}) {
         host.messages.clear();
-        g_bRepairDone = 1;
-        g_repair.SetClassicXref(classic);
-        int result = RunOn(MakeSource("%PDF-1.4\n1 0 obj\n<</Type/Catalog>>\nendobj\n"));
-        g_repair.SetClassicXref(false);
-        ExpectNoPageFailure(RepairRun{result, ""}, classic ? "classic" : "numbered");
-        EXPECT_EQ(g_strOutputPath, g_strDestFolder + "damaged.pdf");
+        jobEngine.SetClassicXref(classic);
+        RunOn(MakeSource("%PDF-1.4\n1 0 obj\n<</Type/Catalog>>\nendobj\n"));
+        ExpectNoPageFailure(RepairRun{lastJob.Written() ? 1 : 0, ""}, classic ? "classic" : "numbered");
+        EXPECT_EQ(lastJob.message, kNoPageMessage);
+        EXPECT_EQ(lastJob.outputPath, settings.strDestFolder + "damaged.pdf");
     }
 }

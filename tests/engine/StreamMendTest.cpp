@@ -46,11 +46,11 @@ protected:
     {
         std::string source = MakeSource(bytes);
         // A second run in one test must not meet the overwrite question.
-        std::filesystem::remove(g_strDestFolder + "damaged.pdf");
+        std::filesystem::remove(settings.strDestFolder + "damaged.pdf");
         PDF_Repair engine;
         MendRun run;
-        run.result = engine.RepairFile(source);
-        run.output = ReadFileBytes(g_strOutputPath);
+        run.result = RunJob(source, engine).Written() ? 1 : 0;
+        run.output = ReadFileBytes(lastJob.outputPath);
         run.mended = engine.StreamsMended();
         return run;
     }

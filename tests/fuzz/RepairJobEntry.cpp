@@ -5,7 +5,7 @@
 
 #include "FuzzTargets.h"
 #include "ScratchFolder.h"
-#include "engine/EngineGlobals.h"
+#include "engine/EngineHost.h"
 #include "engine/PDF_Repair.h"
 
 namespace {
@@ -20,33 +20,6 @@ struct YesHost final : EngineHost {
     std::string messages;
 };
 
-// Puts the save-mode globals in place for one job and restores them afterwards.
-class SaveModeJob {
-public:
-    SaveModeJob(EngineHost& host, const std::string& destFolder)
-        : m_host(g_pEngineHost), m_saveMode(g_bSaveMode), m_destFolder(g_strDestFolder), m_saveDlg(g_pSaveDlg)
-    {
-        g_pEngineHost = &host;
-        g_bSaveMode = 1;
-        g_strDestFolder = destFolder;
-        g_pSaveDlg = nullptr;
-        g_jobControl.Reset();
-    }
-    ~SaveModeJob()
-    {
-        g_pEngineHost = m_host;
-        g_bSaveMode = m_saveMode;
-        g_strDestFolder = m_destFolder;
-        g_pSaveDlg = m_saveDlg;
-    }
-
-private:
-    EngineHost* m_host;
-    int m_saveMode;
-    std::string m_destFolder;
-    ProgressTarget* m_saveDlg;
-};
-
 } // namespace
 
 std::string FuzzRepairJob(const uint8_t* data, size_t size)
@@ -59,13 +32,12 @@ std::string FuzzRepairJob(const uint8_t* data, size_t size)
         return "cannot write the source";
 
     YesHost host;
-    int result = 0;
-    {
-        SaveModeJob job(host, destFolder);
-        // A fresh engine for every input, so a finding never depends on the inputs before it.
-        auto engine = std::make_unique<PDF_Repair>();
-        result = engine->RepairFile(source);
-    }
+    JobSettings settings;
+    settings.bSaveMode = true;
+    settings.strDestFolder = destFolder;
+    // A fresh engine for every input, so a finding never depends on the inputs before it.
+    auto engine = std::make_unique<PDF_Repair>();
+    const RepairResult result = engine->RepairFile(source, settings, host, nullptr);
     // Only the ends are read back: a table indexed by object number makes outputs of up to
     // a few hundred MB from a few bytes of source.
     const std::string outputPath = destFolder + "source.pdf";
@@ -79,13 +51,14 @@ std::string FuzzRepairJob(const uint8_t* data, size_t size)
     // A job either writes a whole file or, when the source gives no page, fails and writes
     // nothing; no temporary file is ever left.
     std::string fault;
-    const bool noPage = result == 0 && host.messages == "[ No page could be recovered from this file !! ]";
+    const bool noPage = result.outcome == RepairResult::Outcome::NoPage
+                        && host.messages == "[ No page could be recovered from this file !! ]";
     if (noPage) {
         if (outputExists)
             fault += "a job without a page left an output; ";
     } else {
-        if (result != 1)
-            fault += "result " + std::to_string(result) + "; ";
+        if (!result.Written())
+            fault += "outcome " + std::to_string(static_cast<int>(result.outcome)) + "; ";
         if (!host.messages.empty())
             fault += "messages " + host.messages + "; ";
         if (head != "%PDF-1." || tail != "\n%%EOF\n")

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzTargets.h"
-#include "TestPdf.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 

@@ -158,7 +158,7 @@ void SkinnedDialogTest::dialogUnitsConvertWithTheBaseUnits_data()
     QTest::addColumn<int>("baseY");
     QTest::addColumn<QRect>("dialogUnits");
     QTest::addColumn<QRect>("pixels");
-    // The Windows dialog font at 96 dpi has base units 6 by 13.
+    // The dialog font at 96 dpi has base units 6 by 13.
     QTest::newRow("main window") << 6 << 13 << QRect(0, 0, 484, 290) << QRect(0, 0, 726, 471);
     QTest::newRow("Repair button") << 6 << 13 << QRect(425, 269, 57, 14) << QRect(637, 437, 85, 22);
     QTest::newRow("wider font") << 7 << 16 << QRect(1, 3, 34, 28) << QRect(1, 6, 59, 56);

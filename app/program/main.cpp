@@ -1,4 +1,5 @@
 #include "app/CTarnwickApp.h"
+#include "dialogs/RunMainWindow.h"
 
 #include <QApplication>
 
@@ -9,7 +10,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    CTarnwickApp theApp;
+    CTarnwickApp theApp(RunMainWindow);
     theApp.InitInstance();
     return 0;
 }

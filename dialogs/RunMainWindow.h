@@ -1,5 +1,5 @@
 #pragma once
 
 // Constructs the main window (its splash included), runs it modally and returns when its modal
-// loop ends. Defined by the window code that owns the main window.
+// loop ends; the program hands it to CTarnwickApp.
 int RunMainWindow();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+class JobControl;
+
+// What one repair job is told: where its output goes and what may stop it.
+struct JobSettings {
+    // true: the output goes into strDestFolder, under the source's name; false: analysis, the
+    // output goes into a fresh workspace folder under the host's temporary folder.
+    bool bSaveMode = false;
+    // The destination folder of save mode; ends with "/".
+    std::string strDestFolder;
+    // The hold and end requests the job obeys at its check points; none when null.
+    JobControl* pJobControl = nullptr;
+};
+
+// What one repair job did.
+struct RepairResult {
+    enum class Outcome {
+        Written,           // the output is whole under its final name
+        Declined,          // the overwrite question was answered No
+        SourceUnreadable,  // the source could not be opened or read
+        DestinationFailed, // the output could not be placed, created or written
+        Stopped,           // an end was requested
+        NoPage,            // no page could be recovered
+    };
+    Outcome outcome = Outcome::SourceUnreadable;
+    // The output's full path once the job chose it (also when the job then failed); "" before.
+    std::string outputPath;
+    // The message the job showed through its host; "" when it showed none.
+    std::string message;
+
+    bool Written() const { return outcome == Outcome::Written; }
+};
