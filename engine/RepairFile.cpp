@@ -89,6 +89,7 @@ int PDF_Repair::RepairFile(const std::string& sourcePath)
             ShowMessage("Not Supported Version");
         } else {
             ScanSource();
+            DetectLineEndConversion();
             RecoverObjectStreams();
         }
         FinishOutput();
@@ -144,6 +145,7 @@ void PDF_Repair::ClearJobState()
     m_bId = 0;
     m_bDecodeParms = 0;
     m_bTrailerIncomplete = 0;
+    m_bLineEndsConverted = false;
     m_idText.fill(0);
     m_nIdLength = 0;
     m_bytesAt166.fill(0);
