@@ -9,11 +9,11 @@
 namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
-// One stream's search hands the inflater at most this many times its data, and at least
-// kMinRestoreWork bytes: a CR the original held costs a run to the end of the data for each
-// earlier choice, so only a few of them can be found in a long stream.
-constexpr uint64_t kRestoreWorkFactor = 64;
-constexpr uint64_t kMinRestoreWork = 32 * kMiB;
+// What one stream's search may hand the inflater beyond one pass over its data. A wrong choice
+// is seldom noticed before the Adler-32 at the end of the data (the codes fall back into step
+// after a few symbols), so each CR the original held costs up to a run to the end for every
+// earlier pair: such CRs are found in streams of some ten kilobytes, rarely in longer ones.
+constexpr uint64_t kRestoreWork = 16 * kMiB;
 // The most CRs of the original's own CR LF pairs a search looks for.
 constexpr size_t kMaxKeptPairs = 4;
 constexpr size_t kPiece = size_t{1} << 16;
@@ -48,7 +48,7 @@ enum class Fed { More, End, Fault };
 class FlateSearch {
 public:
     FlateSearch(const uint8_t* data, size_t n, const std::function<void()>& checkPoint)
-        : m_data(data), m_n(n), m_nLimit(std::max(kMinRestoreWork, kRestoreWorkFactor * n)), m_checkPoint(checkPoint),
+        : m_data(data), m_n(n), m_nLimit(n + kRestoreWork), m_checkPoint(checkPoint),
           m_scratch(kPiece)
     {
         for (size_t i = 0; i + 1 < n; ++i) {

@@ -31,7 +31,7 @@ std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& diction
 // The zlib data at the start of `converted` with the added CRs taken out: each CR LF pair
 // loses its CR unless keeping it makes the data inflate. The choices are tried in order,
 // keeping the inflater's state at each, fewest kept CRs first (the number that declaredLength
-// implies before any other), within a work limit proportional to n.
+// implies before any other), within a work limit of one pass and a fixed allowance.
 std::optional<std::vector<uint8_t>> RestoreFlate(const uint8_t* converted, size_t n,
                                                  std::optional<uint64_t> declaredLength,
                                                  const std::function<void()>& checkPoint);

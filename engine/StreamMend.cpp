@@ -170,7 +170,7 @@ bool StreamMender::ShowsLineEndConversion(const ObjectRecord& record)
 }
 
 // A stream of a converted source, written with its original data and true /Length when that
-// data can be proved.
+// data can be proved. Data that lost no CR (no LF in it) is left to the usual checks.
 bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
 {
     uint64_t dataStart = 0;
@@ -179,7 +179,7 @@ bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
     std::optional<std::vector<uint8_t>> restored =
         ::RestoreLineEnds(m_head.dictionary, m_converted.data(), m_converted.size(), DeclaredLength(m_head.dictionary),
                           m_bDecodeFlate, m_checkPoint);
-    if (!restored)
+    if (!restored || std::equal(restored->begin(), restored->end(), m_converted.begin()))
         return false;
     mend.head = HeadWithLength(m_head, restored->size());
     mend.nDataFrom = dataStart;
