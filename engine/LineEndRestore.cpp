@@ -9,11 +9,6 @@
 namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
-// What one stream's search may hand the inflater beyond one pass over its data. A wrong choice
-// is seldom noticed before the Adler-32 at the end of the data (the codes fall back into step
-// after a few symbols), so each CR the original held costs up to a run to the end for every
-// earlier pair: such CRs are found in streams of some ten kilobytes, rarely in longer ones.
-constexpr uint64_t kRestoreWork = 16 * kMiB;
 // The most CRs of the original's own CR LF pairs a search looks for.
 constexpr size_t kMaxKeptPairs = 4;
 constexpr size_t kPiece = size_t{1} << 16;
@@ -44,18 +39,23 @@ enum class Fed { More, End, Fault };
 
 // Depth-first search over the CR LF pairs of converted zlib data: at each pair the CR is
 // dropped, or (a choice tried from the state kept there) kept. A fault of the inflater before
-// a pair ends every branch that first keeps a CR at or after it.
+// a pair ends every branch that first keeps a CR at or after it. A wrong choice is seldom
+// noticed before the Adler-32 at the end of the data (the codes fall back into step after a
+// few symbols), so each CR the original held costs up to a run to the end for every earlier
+// pair: the allowance finds such CRs in streams of some ten kilobytes, rarely in longer ones.
 class FlateSearch {
 public:
-    FlateSearch(const uint8_t* data, size_t n, const std::function<void()>& checkPoint)
-        : m_data(data), m_n(n), m_nLimit(n + kRestoreWork), m_checkPoint(checkPoint),
-          m_scratch(kPiece)
+    FlateSearch(const uint8_t* data, size_t n, const std::function<void()>& checkPoint, uint64_t allowance)
+        : m_data(data), m_n(n), m_nLimit(n + allowance), m_checkPoint(checkPoint), m_scratch(kPiece)
     {
         for (size_t i = 0; i + 1 < n; ++i) {
             if (data[i] == '\r' && data[i + 1] == '\n')
                 m_points.push_back(i);
         }
     }
+
+    // The work done beyond one pass over the data.
+    uint64_t Extra() const { return m_nWork > m_n ? m_nWork - m_n : 0; }
 
     std::optional<std::vector<uint8_t>> Run(std::optional<size_t> keptHint)
     {
@@ -197,19 +197,18 @@ size_t CountCrLf(const uint8_t* bytes, size_t n)
 
 std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted,
                                                     size_t n, std::optional<uint64_t> declaredLength, bool bInflate,
-                                                    const std::function<void()>& checkPoint)
+                                                    RestoreWork& work)
 {
     std::optional<std::vector<std::string>> filters = dictionary.Names("Filter");
     if (bInflate && filters && !filters->empty() && filters->front() == "FlateDecode")
-        return RestoreFlate(converted, n, declaredLength, checkPoint);
+        return RestoreFlate(converted, n, declaredLength, work);
     if (!declaredLength)
         return std::nullopt;
     return RestoreByLength(converted, n, *declaredLength);
 }
 
 std::optional<std::vector<uint8_t>> RestoreFlate(const uint8_t* converted, size_t n,
-                                                 std::optional<uint64_t> declaredLength,
-                                                 const std::function<void()>& checkPoint)
+                                                 std::optional<uint64_t> declaredLength, RestoreWork& work)
 {
     // With a true /Length, the CRs to keep are what is left over once every added one is out.
     std::optional<size_t> keptHint;
@@ -217,7 +216,10 @@ std::optional<std::vector<uint8_t>> RestoreFlate(const uint8_t* converted, size_
     const size_t pairs = CountCrLf(converted, end);
     if (declaredLength && *declaredLength >= end - pairs && *declaredLength - (end - pairs) <= pairs)
         keptHint = static_cast<size_t>(*declaredLength - (end - pairs));
-    return FlateSearch(converted, n, checkPoint).Run(keptHint);
+    FlateSearch search(converted, n, work.checkPoint, std::min(kRestoreWork, work.nJobAllowance));
+    std::optional<std::vector<uint8_t>> restored = search.Run(keptHint);
+    work.nJobAllowance -= std::min(work.nJobAllowance, search.Extra());
+    return restored;
 }
 
 std::optional<std::vector<uint8_t>> RestoreByLength(const uint8_t* converted, size_t n, uint64_t declaredLength)

@@ -176,7 +176,7 @@ std::optional<std::vector<uint8_t>> PDF_Repair::ObjectStreamData(const MarkedStr
     if (m_bLineEndsConverted && ended) {
         std::optional<std::vector<uint8_t>> restored =
             RestoreLineEnds(stream.dictionary, data.data(), data.size(), stream.dictionary.Integer("Length"),
-                            !m_bEncrypt, [this] { CheckPoint(); });
+                            !m_bEncrypt, m_restoreWork);
         if (restored)
             return restored;
     }

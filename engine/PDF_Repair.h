@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/BackwardSearch.h"
+#include "engine/LineEndRestore.h"
 #include "engine/OutputFile.h"
 #include "engine/SourceFile.h"
 #include "engine/SourceReader.h"
@@ -252,8 +253,10 @@ private:
     int m_bId = 0;
     int m_bDecodeParms = 0;
     int m_bTrailerIncomplete = 0;
-    // Every LF of the source was turned into CR LF: its stream data is restored in the copy.
+    // Every LF of the source was turned into CR LF: its stream data is restored, spending
+    // from the job's allowance.
     bool m_bLineEndsConverted = false;
+    RestoreWork m_restoreWork;
     std::array<uint8_t, 1024> m_idText{};
     size_t m_nIdLength = 0;
     std::array<uint8_t, 15> m_bytesAt166{};

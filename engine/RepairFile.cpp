@@ -146,6 +146,7 @@ void PDF_Repair::ClearJobState()
     m_bDecodeParms = 0;
     m_bTrailerIncomplete = 0;
     m_bLineEndsConverted = false;
+    m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_idText.fill(0);
     m_nIdLength = 0;
     m_bytesAt166.fill(0);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "engine/FlateRecode.h"
-#include "engine/LineEndRestore.h"
 
 namespace {
 
@@ -53,9 +52,9 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
 } // namespace
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                           bool bDecodeFlate, bool bRestoreLineEnds, std::function<void()> checkPoint)
+                           bool bDecodeFlate, RestoreWork* restoreWork)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
-      m_bRestoreLineEnds(bRestoreLineEnds), m_checkPoint(std::move(checkPoint)), m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
+      m_restoreWork(restoreWork), m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
 {
 }
 
@@ -106,7 +105,7 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     // Objects taken out of object streams are never streams.
     if (record.nStart >= m_nSourceLength || !ReadHead(m_source, record.nStart, record.nEnd, m_head))
         return false;
-    if (m_bRestoreLineEnds && RestoreLineEnds(record, mend))
+    if (m_restoreWork && RestoreLineEnds(record, mend))
         return true;
     const uint64_t dataStart = record.nStart + m_head.bytes.size();
     // No endobj closed a record that runs to the end of the source: the scan keeps such an
@@ -178,7 +177,7 @@ bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
         return false;
     std::optional<std::vector<uint8_t>> restored =
         ::RestoreLineEnds(m_head.dictionary, m_converted.data(), m_converted.size(), DeclaredLength(m_head.dictionary),
-                          m_bDecodeFlate, m_checkPoint);
+                          m_bDecodeFlate, *m_restoreWork);
     if (!restored || std::equal(restored->begin(), restored->end(), m_converted.begin()))
         return false;
     mend.head = HeadWithLength(m_head, restored->size());

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/LineEndRestore.h"
 #include "engine/PDF_Repair.h"
 #include "engine/PdfDictionary.h"
 
@@ -29,10 +29,10 @@ struct StreamMend {
 class StreamMender {
 public:
     // bDecodeFlate is false for an encrypted source, whose stream data cannot be inflated.
-    // With bRestoreLineEnds (a source whose LFs all became CR LF), each stream's data is first
-    // restored to its original; checkPoint is then called during long work.
+    // With restoreWork (a source whose LFs all became CR LF), each stream's data is first
+    // restored to its original, spending from it.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                 bool bDecodeFlate, bool bRestoreLineEnds = false, std::function<void()> checkPoint = {});
+                 bool bDecodeFlate, RestoreWork* restoreWork = nullptr);
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
@@ -68,8 +68,7 @@ private:
     const std::deque<ObjectRecord>& m_objects;
     uint64_t m_nSourceLength;
     bool m_bDecodeFlate;
-    bool m_bRestoreLineEnds;
-    std::function<void()> m_checkPoint;
+    RestoreWork* m_restoreWork;
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.
     uint64_t m_nInflateBudget;

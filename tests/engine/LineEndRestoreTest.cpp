@@ -68,10 +68,11 @@ std::string TextWithCrLfInItsFlate(size_t pairs, int count, const std::string& t
     return {};
 }
 
-std::optional<std::string> RestoredFlate(const std::string& converted, std::optional<uint64_t> declared)
+std::optional<std::string> RestoredFlate(const std::string& converted, std::optional<uint64_t> declared,
+                                         RestoreWork work = {})
 {
     std::optional<std::vector<uint8_t>> restored =
-        RestoreFlate(reinterpret_cast<const uint8_t*>(converted.data()), converted.size(), declared, {});
+        RestoreFlate(reinterpret_cast<const uint8_t*>(converted.data()), converted.size(), declared, work);
     if (!restored)
         return std::nullopt;
     return std::string(restored->begin(), restored->end());
@@ -136,6 +137,11 @@ TEST(LineEndRestoreData, FlateDataComesBackWhole)
         // A /Length that promises the wrong number of kept CRs costs time, not the answer.
         EXPECT_EQ(RestoredFlate(converted, data.size() + 1), data) << CrLfPairs(data);
     }
+    // Once the job's allowance is spent, only data that needs no choice comes back.
+    RestoreWork spent;
+    spent.nJobAllowance = 0;
+    EXPECT_EQ(RestoredFlate(Converted(plain + "\n"), plain.size(), spent), plain);
+    EXPECT_EQ(RestoredFlate(Converted(onePair + "\n"), onePair.size(), spent), std::nullopt);
     // Data that no choice makes inflate, and zlib data cut short: nothing is claimed.
     EXPECT_EQ(RestoredFlate(Converted("not zlib\n at all\n"), std::nullopt), std::nullopt);
     EXPECT_EQ(RestoredFlate(Converted(plain.substr(0, plain.size() / 2)), std::nullopt), std::nullopt);
