@@ -4,7 +4,7 @@
 // qpdf with object streams and linearized, Ghostscript from PostScript and from a PDF, and an
 // incremental update that deletes a page); every page carries its own text "Page NNN mark".
 // Each source is damaged in several ways: cut at several points, bytes flipped, blocks zeroed,
-// cross-reference section and trailer lost. For each output: the pages whose own text pdftotext
+// cross-reference section and trailer lost, every LF turned into CR LF (a text-mode transfer). For each output: the pages whose own text pdftotext
 // finds, the pages in the original's order (the longest run of them in order), pages that do
 // not belong (blank, repeated, deleted ones), and whether qpdf --check, pdfinfo and mutool
 // accept it. Intact sources must come back with exactly their pages in their order.
@@ -12,6 +12,7 @@
 // 128 bits, AES-128, AES-256) and their object streams generated, their cross-reference data
 // damaged or lost.
 // Usage: dovrel-bench-recovery [PAGES (default 24)] [FOLDER (default: the temporary folder)]
+//        [DAMAGE (only the damages whose name holds this text; the intact sources always)]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,16 @@ std::vector<Damage> Damages()
                            if (stream != std::string::npos && (at == std::string::npos || stream > at))
                                at = b.rfind(" obj", stream);
                            return at == std::string::npos ? b.substr(0, b.size() / 2) : b.substr(0, at);
+                       }});
+    damages.push_back({"LF -> CR LF", [](const std::string& b) {
+                           std::string d;
+                           d.reserve(b.size() + b.size() / 64);
+                           for (size_t i = 0; i < b.size(); ++i) {
+                               if (b[i] == '\n' && (i == 0 || b[i - 1] != '\r'))
+                                   d += '\r';
+                               d += b[i];
+                           }
+                           return d;
                        }});
     return damages;
 }
@@ -484,6 +495,10 @@ int main(int argc, char** argv)
     }
     std::vector<Source> sources = MakeSources(folder, pages);
     std::vector<Damage> damages = Damages();
+    if (argc > 3) {
+        const std::string only = argv[3];
+        std::erase_if(damages, [&](const Damage& d) { return d.name != "intact" && d.name.find(only) == std::string::npos; });
+    }
 
     std::vector<Damage> xrefDamages = XrefDamages();
     xrefDamages.insert(xrefDamages.begin(), damages.front());

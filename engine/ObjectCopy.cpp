@@ -39,7 +39,8 @@ void PDF_Repair::CopyObjects()
         largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
     // Encrypted stream data cannot be inflated to be checked.
-    StreamMender mender(m_source, m_objects, m_nSourceLength, !m_bEncrypt);
+    StreamMender mender(m_source, m_objects, m_nSourceLength, !m_bEncrypt,
+                        m_bLineEndsConverted ? &m_restoreWork : nullptr);
     StreamMend mend;
 
     for (const ObjectRecord& record : m_objects) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/LineEndRestore.h"
 #include "engine/ObjectStreamIndex.h"
 #include "engine/StreamDecode.h"
 
@@ -162,6 +163,29 @@ bool PDF_Repair::ReadMarkedStream(MarkedStream& stream)
     return true;
 }
 
+// The stream's data as it was written, up to "endstream" (`ended`) or as far as the stream
+// runs when that keyword is missing; restored first when the source went through a line-end
+// conversion. Nothing when the data is too long to be taken.
+std::optional<std::vector<uint8_t>> PDF_Repair::ObjectStreamData(const MarkedStream& stream, bool& ended)
+{
+    const uint64_t available = stream.nLimit - stream.nDataStart;
+    std::vector<uint8_t> data(static_cast<size_t>(std::min(available, kMaxEncoded)));
+    m_source.ReadDirect(stream.nDataStart, data.data(), data.size());
+    std::optional<size_t> end = DataBeforeEndstream(data);
+    ended = end.has_value();
+    if (!ended && available > data.size())
+        return std::nullopt;
+    data.resize(end.value_or(data.size()));
+    if (m_bLineEndsConverted && ended) {
+        std::optional<std::vector<uint8_t>> restored =
+            RestoreLineEnds(stream.dictionary, data.data(), data.size(), stream.dictionary.Integer("Length"),
+                            !m_bEncrypt, m_restoreWork);
+        if (restored)
+            return restored;
+    }
+    return data;
+}
+
 // Decodes one object stream and writes the objects whose bytes are all there into the decoded
 // area, each as "<number> 0 obj\n", its bytes, and "endobj\n"; then runs the record tests over
 // them. A stream that cannot be decoded, or is beyond the limits, gives nothing.
@@ -174,19 +198,17 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
 
     if (stream.nLimit <= stream.nDataStart)
         return;
-    const uint64_t available = stream.nLimit - stream.nDataStart;
-    std::vector<uint8_t> data(static_cast<size_t>(std::min(available, kMaxEncoded)));
-    m_source.ReadDirect(stream.nDataStart, data.data(), data.size());
-    std::optional<size_t> ended = DataBeforeEndstream(data);
-    if (!ended && available > data.size())
+    bool ended = false;
+    std::optional<std::vector<uint8_t>> data = ObjectStreamData(stream, ended);
+    if (!data)
         return;
-    size_t encoded = ended.value_or(data.size());
-    if (m_security && !DecryptObjectStream(stream, data, encoded))
+    size_t encoded = data->size();
+    if (m_security && !DecryptObjectStream(stream, *data, encoded))
         return;
     const uint64_t allowance = std::max(kMaxExpansion * encoded, kMinDecodedAllowance);
     const size_t maxOut = static_cast<size_t>(std::min(kMaxDecodedPerStream, allowance));
     std::vector<uint8_t> decoded;
-    DecodeStatus status = DecodeStreamData(stream.dictionary, data.data(), encoded, maxOut, decoded);
+    DecodeStatus status = DecodeStreamData(stream.dictionary, data->data(), encoded, maxOut, decoded);
     if (status == DecodeStatus::TooLarge || status == DecodeStatus::Unsupported)
         return;
     // Unfiltered data is known to be whole only when its endstream was found.

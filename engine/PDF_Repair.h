@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/BackwardSearch.h"
+#include "engine/LineEndRestore.h"
 #include "engine/OutputFile.h"
 #include "engine/RepairJob.h"
 #include "engine/SourceFile.h"
@@ -82,6 +83,7 @@ class PdfDictionary;
 //   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
 //   XrefWriter.cpp     the cross-reference section
 //   SourceScan.cpp     Step 1, the keyword scan
+//   LineEndConversion.cpp  after the scan: whether every LF of the source became CR LF
 //   ObjectStreams.cpp  after the scan: the objects inside object streams
 //   StreamPlacement.cpp  where those objects go in the record lists
 //   XrefStreams.cpp    cross-reference stream dictionaries as trailers
@@ -188,11 +190,16 @@ private:
     int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
     uint64_t FindObjHeaderNear(uint64_t q);
 
+    // LineEndConversion.cpp
+    void DetectLineEndConversion();
+    bool HasBareLineFeed();
+
     // ObjectStreams.cpp
     void NoteStreamKeyword(uint64_t at);
     void RecoverObjectStreams();
     std::vector<MarkedStream> FindMarkedStreams();
     bool ReadMarkedStream(MarkedStream& stream);
+    std::optional<std::vector<uint8_t>> ObjectStreamData(const MarkedStream& stream, bool& ended);
     void ExpandObjectStream(const MarkedStream& stream, RecoveredObjects& recovered);
     void TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered);
     size_t RecordsNewerThan(uint64_t start) const;
@@ -275,6 +282,10 @@ private:
     int m_bId = 0;
     int m_bDecodeParms = 0;
     int m_bTrailerIncomplete = 0;
+    // Every LF of the source was turned into CR LF: its stream data is restored, spending
+    // from the job's allowance.
+    bool m_bLineEndsConverted = false;
+    RestoreWork m_restoreWork;
     std::array<uint8_t, 1024> m_idText{};
     size_t m_nIdLength = 0;
     std::array<uint8_t, 15> m_bytesAt166{};

@@ -87,6 +87,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
             ShowMessage("Not Supported Version");
         } else {
             ScanSource();
+            DetectLineEndConversion();
             RecoverObjectStreams();
         }
         FinishOutput();
@@ -154,6 +155,8 @@ void PDF_Repair::ClearJobState()
     m_bId = 0;
     m_bDecodeParms = 0;
     m_bTrailerIncomplete = 0;
+    m_bLineEndsConverted = false;
+    m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_idText.fill(0);
     m_nIdLength = 0;
     m_bytesAt166.fill(0);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 #include "engine/FlateRecode.h"
 
@@ -51,9 +52,9 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
 } // namespace
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                           bool bDecodeFlate)
+                           bool bDecodeFlate, RestoreWork* restoreWork)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
-      m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
+      m_restoreWork(restoreWork), m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
 {
 }
 
@@ -104,6 +105,8 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     // Objects taken out of object streams are never streams.
     if (record.nStart >= m_nSourceLength || !ReadHead(m_source, record.nStart, record.nEnd, m_head))
         return false;
+    if (m_restoreWork && RestoreLineEnds(record, mend))
+        return true;
     const uint64_t dataStart = record.nStart + m_head.bytes.size();
     // No endobj closed a record that runs to the end of the source: the scan keeps such an
     // object only when it is a stream, cut off there.
@@ -134,6 +137,54 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     mend.head = HeadWithLength(m_head, mend.bRecoded ? mend.recoded.size() : dataEnd - dataStart);
     mend.nDataFrom = dataStart;
     mend.nDataTo = dataEnd;
+    return true;
+}
+
+// The stream data of a record whose head m_head holds, from its start up to "endstream"; false
+// when there is no such keyword or the data is too long to be held.
+bool StreamMender::ReadConvertedData(const ObjectRecord& record, uint64_t& dataStart, std::vector<uint8_t>& data)
+{
+    dataStart = record.nStart + m_head.bytes.size();
+    const uint64_t limit = std::min(record.nEnd, m_nSourceLength);
+    if (dataStart > limit)
+        return false;
+    const uint64_t keyword = FindEndstream(dataStart, std::min(limit, dataStart + kMaxRestoredStream));
+    if (keyword >= limit || keyword - dataStart >= kMaxRestoredStream)
+        return false;
+    data.resize(static_cast<size_t>(keyword - dataStart));
+    m_source.ReadDirect(dataStart, data.data(), data.size());
+    return true;
+}
+
+bool StreamMender::ShowsLineEndConversion(const ObjectRecord& record)
+{
+    uint64_t dataStart = 0;
+    if (record.nStart >= m_nSourceLength || !ReadHead(m_source, record.nStart, record.nEnd, m_head)
+        || !ReadConvertedData(record, dataStart, m_converted))
+        return false;
+    const std::optional<uint64_t> declared = DeclaredLength(m_head.dictionary);
+    const size_t end = static_cast<size_t>(DataEndBefore(dataStart, dataStart + m_converted.size()) - dataStart);
+    const size_t pairs = CountCrLf(m_converted.data(), end);
+    return declared && pairs > 0 && end - pairs == *declared;
+}
+
+// A stream of a converted source, written with its original data and true /Length when that
+// data can be proved. Data that lost no CR (no LF in it) is left to the usual checks.
+bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
+{
+    uint64_t dataStart = 0;
+    if (!ReadConvertedData(record, dataStart, m_converted))
+        return false;
+    std::optional<std::vector<uint8_t>> restored =
+        ::RestoreLineEnds(m_head.dictionary, m_converted.data(), m_converted.size(), DeclaredLength(m_head.dictionary),
+                          m_bDecodeFlate, *m_restoreWork);
+    if (!restored || std::equal(restored->begin(), restored->end(), m_converted.begin()))
+        return false;
+    mend.head = HeadWithLength(m_head, restored->size());
+    mend.nDataFrom = dataStart;
+    mend.nDataTo = dataStart + m_converted.size();
+    mend.bRecoded = true;
+    mend.recoded = std::move(*restored);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LineEndRestore.h"
 #include "engine/PDF_Repair.h"
 #include "engine/PdfDictionary.h"
 
@@ -28,11 +29,17 @@ struct StreamMend {
 class StreamMender {
 public:
     // bDecodeFlate is false for an encrypted source, whose stream data cannot be inflated.
+    // With restoreWork (a source whose LFs all became CR LF), each stream's data is first
+    // restored to its original, spending from it.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                 bool bDecodeFlate);
+                 bool bDecodeFlate, RestoreWork* restoreWork = nullptr);
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
+
+    // True when the object of `record` is a stream whose data is longer than its /Length by
+    // exactly the number of CR LF pairs in it, at least one: the sign of a line-end conversion.
+    bool ShowsLineEndConversion(const ObjectRecord& record);
 
     // True when [start, end) of the source opens like a stream object: an object header, a
     // dictionary, "stream" and its line end.
@@ -52,6 +59,8 @@ private:
     uint64_t FindEndstream(uint64_t from, uint64_t to);
     uint64_t DataEndBefore(uint64_t dataStart, uint64_t keyword);
     uint64_t EndOfCutData(uint64_t dataStart, uint64_t to);
+    bool ReadConvertedData(const ObjectRecord& record, uint64_t& dataStart, std::vector<uint8_t>& data);
+    bool RestoreLineEnds(const ObjectRecord& record, StreamMend& mend);
     bool Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, std::vector<uint8_t>& recoded);
     static std::string HeadWithLength(const Head& head, uint64_t length);
 
@@ -59,6 +68,7 @@ private:
     const std::deque<ObjectRecord>& m_objects;
     uint64_t m_nSourceLength;
     bool m_bDecodeFlate;
+    RestoreWork* m_restoreWork;
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.
     uint64_t m_nInflateBudget;
@@ -66,4 +76,5 @@ private:
     std::vector<size_t> m_byNumber;
     // Reused for every object, so that most objects cost no allocation.
     Head m_head;
+    std::vector<uint8_t> m_converted;
 };

@@ -96,6 +96,31 @@ std::string DamagedStreams()
           "7 0 obj\n<</Length 8 0 R/Filter/FlateDecode>>\nstream\n" + Deflate(kContents).substr(0, 12);
 }
 
+// Every LF turned into CR LF, as a text-mode transfer does: an object stream, a deflated
+// content stream, and an uncompressed one whose /Length shows the conversion.
+std::string LineEndsConverted()
+{
+    PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    pdf.Packed(10, 1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.Packed(10, 2, "<</Type/Pages/Kids [4 0 R]/Count 1>>");
+    pdf.Packed(10, 4, "<</Type/Page/Parent 2 0 R/Contents [5 0 R 6 0 R]>>");
+    pdf.Stream(5, "q\n" + kContents + "\nQ");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += kContents + " " + std::to_string(i * 7919) + "\n";
+    const std::string flate = Deflate(lines);
+    pdf.Object(6, "<</Filter/FlateDecode/Length " + std::to_string(flate.size()) + ">>\nstream\n" + flate + "\nendstream");
+    pdf.WriteObjectStreams();
+    pdf.XrefStream(12, "/Root 1 0 R");
+    std::string converted;
+    for (size_t i = 0; i < pdf.Bytes().size(); ++i) {
+        if (pdf.Bytes()[i] == '\n' && (i == 0 || pdf.Bytes()[i - 1] != '\r'))
+            converted += '\r';
+        converted += pdf.Bytes()[i];
+    }
+    return converted;
+}
+
 void AddPdfSeeds(Seeds& seeds)
 {
     const std::string valid = ValidPdf();
@@ -123,6 +148,7 @@ void AddPdfSeeds(Seeds& seeds)
     seeds["many-contents"] = ManyContents();
     seeds["keywords-at-the-start"] = "%PDF-1.Kids [1 0 R]\ntrailer<<";
     seeds["damaged-streams"] = DamagedStreams();
+    seeds["line-ends-converted"] = LineEndsConverted();
 }
 
 void AddNumberSeeds(Seeds& seeds)

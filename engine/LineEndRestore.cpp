@@ -1,0 +1,242 @@
+#include "engine/LineEndRestore.h"
+
+#include <algorithm>
+#include <string>
+#include <zlib.h>
+
+#include "engine/PdfDictionary.h"
+
+namespace {
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+// The most CRs of the original's own CR LF pairs a search looks for.
+constexpr size_t kMaxKeptPairs = 4;
+constexpr size_t kPiece = size_t{1} << 16;
+constexpr uint64_t kCheckPointEvery = 4 * kMiB;
+
+// A zlib inflater that ends itself; a copy takes another's whole state (input taken, window).
+class Inflater {
+public:
+    Inflater() { m_bReady = inflateInit(&m_zs) == Z_OK; }
+    explicit Inflater(Inflater& other) { m_bReady = other.m_bReady && inflateCopy(&m_zs, &other.m_zs) == Z_OK; }
+    ~Inflater()
+    {
+        if (m_bReady)
+            inflateEnd(&m_zs);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool Ready() const { return m_bReady; }
+    z_stream& Stream() { return m_zs; }
+
+private:
+    z_stream m_zs{};
+    bool m_bReady = false;
+};
+
+enum class Fed { More, End, Fault };
+
+// Depth-first search over the CR LF pairs of converted zlib data: at each pair the CR is
+// dropped, or (a choice tried from the state kept there) kept. A fault of the inflater before
+// a pair ends every branch that first keeps a CR at or after it. A wrong choice is seldom
+// noticed before the Adler-32 at the end of the data (the codes fall back into step after a
+// few symbols), so each CR the original held costs up to a run to the end for every earlier
+// pair: the allowance finds such CRs in streams of some ten kilobytes, rarely in longer ones.
+class FlateSearch {
+public:
+    FlateSearch(const uint8_t* data, size_t n, const std::function<void()>& checkPoint, uint64_t allowance)
+        : m_data(data), m_n(n), m_nLimit(n + allowance), m_checkPoint(checkPoint), m_scratch(kPiece)
+    {
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (data[i] == '\r' && data[i + 1] == '\n')
+                m_points.push_back(i);
+        }
+    }
+
+    // The work done beyond one pass over the data.
+    uint64_t Extra() const { return m_nWork > m_n ? m_nWork - m_n : 0; }
+
+    std::optional<std::vector<uint8_t>> Run(std::optional<size_t> keptHint)
+    {
+        const size_t most = std::min(kMaxKeptPairs, m_points.size());
+        std::vector<size_t> order;
+        if (keptHint && *keptHint <= most)
+            order.push_back(*keptHint);
+        for (size_t kept = 0; kept <= most; ++kept) {
+            if (kept != keptHint)
+                order.push_back(kept);
+        }
+        for (size_t kept : order) {
+            Inflater start;
+            if (!start.Ready())
+                return std::nullopt;
+            m_kept.clear();
+            if (Search(start, 0, 0, kept))
+                return Restored();
+            if (m_bStopped)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Goes on from byte pos, with `point` the next pair and `flips` CRs still to keep.
+    bool Search(Inflater& inflater, size_t pos, size_t point, size_t flips)
+    {
+        for (size_t i = point; i < m_points.size(); ++i) {
+            if (m_points.size() - i < flips)
+                return false;
+            Fed fed = Feed(inflater, pos, m_points[i]);
+            if (fed != Fed::More)
+                return fed == Fed::End;
+            if (flips > 0) {
+                Inflater trial(inflater);
+                if (!trial.Ready())
+                    return false;
+                m_kept.push_back(i);
+                if (Search(trial, m_points[i], i + 1, flips - 1))
+                    return true;
+                m_kept.pop_back();
+                if (m_bStopped)
+                    return false;
+            }
+            pos = m_points[i] + 1;
+        }
+        return flips == 0 && Feed(inflater, pos, m_n) == Fed::End;
+    }
+
+    // Inflates bytes [from, to); on the end of the zlib data, m_nEnd is where it lies.
+    Fed Feed(Inflater& inflater, size_t from, size_t to)
+    {
+        z_stream& zs = inflater.Stream();
+        while (from < to) {
+            const size_t piece = std::min(kPiece, to - from);
+            if (m_nWork + piece > m_nLimit) {
+                m_bStopped = true;
+                return Fed::Fault;
+            }
+            m_nWork += piece;
+            if (m_nWork >= m_nNextCheckPoint) {
+                if (m_checkPoint)
+                    m_checkPoint();
+                m_nNextCheckPoint += kCheckPointEvery;
+            }
+            // zlib's interface takes no const input.
+            zs.next_in = const_cast<Bytef*>(m_data + from);
+            zs.avail_in = static_cast<uInt>(piece);
+            do {
+                zs.next_out = m_scratch.data();
+                zs.avail_out = static_cast<uInt>(m_scratch.size());
+                const int result = inflate(&zs, Z_NO_FLUSH);
+                if (result == Z_STREAM_END) {
+                    m_nEnd = from + (piece - zs.avail_in);
+                    return Fed::End;
+                }
+                // A preset dictionary counts as a fault: nothing could prove the data.
+                if ((result != Z_OK && result != Z_BUF_ERROR) || (result == Z_BUF_ERROR && zs.avail_in > 0))
+                    return Fed::Fault;
+            } while (zs.avail_in > 0 || zs.avail_out == 0);
+            from += piece;
+        }
+        return Fed::More;
+    }
+
+    // The zlib data as the search found it: every CR of a pair before its end dropped, but
+    // for the kept ones.
+    std::vector<uint8_t> Restored() const
+    {
+        std::vector<uint8_t> out;
+        out.reserve(m_nEnd);
+        size_t from = 0;
+        size_t kept = 0;
+        for (size_t i = 0; i < m_points.size() && m_points[i] < m_nEnd; ++i) {
+            if (kept < m_kept.size() && m_kept[kept] == i) {
+                ++kept;
+                continue;
+            }
+            out.insert(out.end(), m_data + from, m_data + m_points[i]);
+            from = m_points[i] + 1;
+        }
+        out.insert(out.end(), m_data + from, m_data + m_nEnd);
+        return out;
+    }
+
+    const uint8_t* m_data;
+    size_t m_n;
+    std::vector<size_t> m_points; // where the CR of each CR LF pair lies
+    std::vector<size_t> m_kept;   // the pairs whose CR stays, in order
+    size_t m_nEnd = 0;
+    uint64_t m_nWork = 0;
+    uint64_t m_nLimit;
+    uint64_t m_nNextCheckPoint = kCheckPointEvery;
+    bool m_bStopped = false;
+    const std::function<void()>& m_checkPoint;
+    std::vector<uint8_t> m_scratch;
+};
+
+// Where the data ends before the line end that precedes "endstream".
+size_t EndBeforeLineEnd(const uint8_t* bytes, size_t n)
+{
+    if (n > 0 && bytes[n - 1] == '\n')
+        --n;
+    if (n > 0 && bytes[n - 1] == '\r')
+        --n;
+    return n;
+}
+
+} // namespace
+
+size_t CountCrLf(const uint8_t* bytes, size_t n)
+{
+    size_t pairs = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        pairs += bytes[i] == '\r' && bytes[i + 1] == '\n';
+    return pairs;
+}
+
+std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted,
+                                                    size_t n, std::optional<uint64_t> declaredLength, bool bInflate,
+                                                    RestoreWork& work)
+{
+    std::optional<std::vector<std::string>> filters = dictionary.Names("Filter");
+    if (bInflate && filters && !filters->empty() && filters->front() == "FlateDecode")
+        return RestoreFlate(converted, n, declaredLength, work);
+    if (!declaredLength)
+        return std::nullopt;
+    return RestoreByLength(converted, n, *declaredLength);
+}
+
+std::optional<std::vector<uint8_t>> RestoreFlate(const uint8_t* converted, size_t n,
+                                                 std::optional<uint64_t> declaredLength, RestoreWork& work)
+{
+    // With a true /Length, the CRs to keep are what is left over once every added one is out.
+    std::optional<size_t> keptHint;
+    const size_t end = EndBeforeLineEnd(converted, n);
+    const size_t pairs = CountCrLf(converted, end);
+    if (declaredLength && *declaredLength >= end - pairs && *declaredLength - (end - pairs) <= pairs)
+        keptHint = static_cast<size_t>(*declaredLength - (end - pairs));
+    FlateSearch search(converted, n, work.checkPoint, std::min(kRestoreWork, work.nJobAllowance));
+    std::optional<std::vector<uint8_t>> restored = search.Run(keptHint);
+    work.nJobAllowance -= std::min(work.nJobAllowance, search.Extra());
+    return restored;
+}
+
+std::optional<std::vector<uint8_t>> RestoreByLength(const uint8_t* converted, size_t n, uint64_t declaredLength)
+{
+    // The data ends before the converted line end; without one, with the bytes. (Data that
+    // ended with a CR or an LF of its own before "endstream" cannot be told from the line end:
+    // the length then proves nothing.)
+    const bool lineEnd = n >= 2 && converted[n - 2] == '\r' && converted[n - 1] == '\n';
+    const size_t end = lineEnd ? n - 2 : n;
+    const size_t pairs = CountCrLf(converted, end);
+    if (pairs == 0 || end - pairs != declaredLength)
+        return std::nullopt;
+    std::vector<uint8_t> out;
+    out.reserve(end - pairs);
+    for (size_t i = 0; i < end; ++i) {
+        if (!(converted[i] == '\r' && i + 1 < end && converted[i + 1] == '\n'))
+            out.push_back(converted[i]);
+    }
+    return out;
+}
