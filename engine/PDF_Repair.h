@@ -284,9 +284,13 @@ private:
     BackwardSearch m_kidsHolders;
     BackwardSearch m_kidsDelimiters;
 
-    // Step 2's lookups by object number: the indexes of m_objects sorted by number, and at
+    // Step 2's lookups by object number: the records of m_objects sorted by number, and at
     // the first of each number's run how many of its records pass the admission test (-1:
     // not yet known).
-    std::vector<size_t> m_recordsByNumber;
+    struct NumberedRecord {
+        int64_t nNumber;
+        size_t nIndex;
+    };
+    std::vector<NumberedRecord> m_recordsByNumber;
     std::vector<int64_t> m_passingVersions;
 };

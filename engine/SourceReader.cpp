@@ -12,7 +12,7 @@ void SourceReader::Begin(uint64_t length)
     m_nSlots = static_cast<size_t>(std::clamp<uint64_t>((length + kBlockSize - 1) >> kBlockBits, 1, kSlots));
     m_blocks = std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * kBlockSize);
     m_chunk.reset();
-    m_tags.fill(UINT64_MAX);
+    ForgetBlocks();
     m_bChunk = false;
     m_decoded.assign(kLookahead, 0);
     m_nDecodedSize = 0;
@@ -20,6 +20,7 @@ void SourceReader::Begin(uint64_t length)
 
 void SourceReader::Finish()
 {
+    ForgetBlocks();
     m_blocks.reset();
     m_chunk.reset();
     m_bChunk = false;
@@ -42,18 +43,33 @@ const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)
     return m_chunk.get() + (offset - m_nChunkStart);
 }
 
+const std::array<uint8_t, SourceReader::kBlockSize> SourceReader::kZeroBlock{};
+
+void SourceReader::ForgetBlocks()
+{
+    m_tags.fill(UINT64_MAX);
+    m_nHotStart = kNoBlock;
+    m_pHot = kZeroBlock.data();
+}
+
 const uint8_t* SourceReader::Block(uint64_t blockIndex)
 {
     size_t slot = static_cast<size_t>(blockIndex % m_nSlots);
     uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
+        // Unset while the slot changes: a failing read leaves no stale hot block behind.
+        m_tags[slot] = UINT64_MAX;
+        m_nHotStart = kNoBlock;
+        m_pHot = kZeroBlock.data();
         ReadDirect(blockIndex << kBlockBits, data, kBlockSize);
         m_tags[slot] = blockIndex;
     }
+    m_nHotStart = blockIndex << kBlockBits;
+    m_pHot = data;
     return data;
 }
 
-uint8_t SourceReader::At(uint64_t offset)
+uint8_t SourceReader::AtElsewhere(uint64_t offset)
 {
     if (offset >= m_nLength)
         return offset >= kDecodedBase && offset < DecodedEnd() ? *Decoded(offset) : 0;
@@ -64,6 +80,10 @@ uint8_t SourceReader::At(uint64_t offset)
 
 void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
 {
+    if (offset - m_nHotStart < kBlockSize && n <= kBlockSize - (offset - m_nHotStart)) {
+        std::memcpy(out, m_pHot + (offset - m_nHotStart), n);
+        return;
+    }
     if (InChunk(offset, n)) {
         std::memcpy(out, m_chunk.get() + (offset - m_nChunkStart), n);
         return;
@@ -88,6 +108,8 @@ bool SourceReader::Matches(uint64_t offset, std::string_view text)
     uint64_t end = EndOfPart(offset);
     if (offset >= end || end - offset < text.size())
         return false;
+    if (offset - m_nHotStart < kBlockSize && text.size() <= kBlockSize - (offset - m_nHotStart))
+        return std::memcmp(m_pHot + (offset - m_nHotStart), text.data(), text.size()) == 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (At(offset + i) != static_cast<uint8_t>(text[i]))
             return false;

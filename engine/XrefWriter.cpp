@@ -33,8 +33,10 @@ void PDF_Repair::WriteXref()
     m_fileDest.Write("\nxref\n0 ");
     m_fileDest.Write(FormatDecimal(m_nXrefCount));
     m_fileDest.Write("\n");
-    for (const XrefEntry& entry : m_xref)
+    for (const XrefEntry& entry : m_xref) {
         m_fileDest.Write(XrefLine(entry.nOffset, entry.chType));
+        CheckPoint();
+    }
 }
 
 // One subsection from 0: each number that was written gets the offset of its first written
@@ -78,5 +80,6 @@ void PDF_Repair::WriteNumberedXref()
             m_fileDest.Write(kFreeLine);
         else
             m_fileDest.Write(XrefLine(offset - 1, 'n'));
+        CheckPoint();
     }
 }

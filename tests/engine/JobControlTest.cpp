@@ -77,7 +77,7 @@ TEST_F(JobControlTest, HoldStopsTheJobUntilLifted)
     EXPECT_EQ(acting.calls, (std::vector<std::string>{"step ( Step 1 / 2 )", "percent 34"}));
     g_jobControl.LiftHold();
     EXPECT_EQ(FinishJob(), 1);
-    EXPECT_EQ(acting.calls.size(), 6u);
+    EXPECT_EQ(acting.calls.size(), 7u);
     EXPECT_EQ(ReadFileBytes(g_strOutputPath), reference.output);
 }
 
