@@ -273,6 +273,8 @@ private:
     uint64_t m_nPagesListed = 0;
     uint64_t m_nStreamsMended = 0;
     int m_nLastPercent = -1;
+    // When the last step or percent went to the progress target (JobClockMs).
+    int64_t m_nLastReportMs = 0;
 
     // Look-back answers reused while the scan moves forward: one set for each caller, whose
     // questions then come in file order.

@@ -161,6 +161,7 @@ void PDF_Repair::ClearJobState()
     m_nPagesListed = 0;
     m_nStreamsMended = 0;
     m_nLastPercent = -1;
+    m_nLastReportMs = 0;
     m_lineBreaks.Forget();
     m_pageLineBreaks.Forget();
     m_catalogLineBreaks.Forget();

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sys/stat.h>
 
+#include "engine/JobClock.h"
+
 TempDir::TempDir()
 {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/dovrel-engine-XXXXXX";
@@ -65,6 +67,8 @@ void EngineTest::SetUp()
     g_bRepairDone = 0;
     g_jobControl.Reset();
     host.tempFolder = dir.Path("tmp/");
+    // A second passes between any two readings: every changed percent is sent.
+    SetJobClock([now = int64_t{0}]() mutable { return now += 1000; });
 }
 
 void EngineTest::TearDown()
@@ -74,6 +78,7 @@ void EngineTest::TearDown()
     g_pAnalysisDlg = nullptr;
     g_bSaveMode = 0;
     g_jobControl.Reset();
+    SetJobClock({});
 }
 
 std::string EngineTest::MakeSource(const std::string& bytes, const std::string& name)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "engine/JobClock.h"
 
 namespace {
 
@@ -224,6 +225,26 @@ TEST_F(RepairJob, ProgressReports)
                                              "step ( Step 2 / 2 )"};
         expected.insert(expected.end(), row.copyPercents.begin(), row.copyPercents.end());
         EXPECT_EQ(target.calls, expected) << row.fill;
+    }
+}
+
+// Percent values go out at most once every 33 ms of the job's clock; steps and the full bar
+// always do.
+TEST_F(RepairJob, ProgressKeepsToTheClock)
+{
+    struct Row {
+        int64_t msPerReading;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        Row{0, {"step ( Step 1 / 2 )", "percent 100", "step ( Step 2 / 2 )", "percent 100"}},
+        Row{20, {"step ( Step 1 / 2 )", "percent 68", "percent 100", "step ( Step 2 / 2 )", "percent 100"}},
+    };
+    for (const Row& row : rows) {
+        SetJobClock([now = int64_t{0}, step = row.msPerReading]() mutable { return now += step; });
+        target.calls.clear();
+        EXPECT_EQ(Repair(OneObjectSource(965)).result, 1);
+        EXPECT_EQ(target.calls, row.calls) << row.msPerReading;
     }
 }
 
