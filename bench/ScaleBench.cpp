@@ -1,7 +1,8 @@
 // Times RepairFile on generated damaged PDFs, each job in a child process of its own, and
 // prints seconds, MB/s and the child's peak memory:
 //  - the dense file (about a million small objects, 165 MB) and the big-stream file (300 MB),
-//    each beside cp and mutool clean of the same file in the same run;
+//    each beside cp, cp with the copy synced to the disk (as the repair syncs its output) and
+//    mutool clean of the same file in the same run;
 //  - the dense kind at 20 MB and at 200 MB: linear work keeps their time per MB close
 //    (within 1.5x).
 // Usage: dovrel-bench-scale [FOLDER (default: the temporary folder)]
@@ -39,6 +40,8 @@ struct BenchHost final : EngineHost {
 
 struct Figures {
     double seconds = 0;
+    // User and system time: the work itself, without the waits for the disk.
+    double cpuSeconds = 0;
     double peakMegabytes = 0;
     bool succeeded = false;
     double megabytes = 0;
@@ -58,6 +61,8 @@ Figures RunInChild(const std::function<int()>& work)
         return {};
     Figures figures;
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
     figures.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;
@@ -90,9 +95,9 @@ Figures CommandInChild(std::vector<std::string> arguments)
 
 void Print(const std::string& what, double megabytes, const Figures& figures)
 {
-    std::printf("  %-12s %7.2f s  %7.2f ms/MB  %6.0f MB/s  peak %5.0f MB%s\n", what.c_str(), figures.seconds,
-                1000 * figures.seconds / megabytes, megabytes / figures.seconds, figures.peakMegabytes,
-                figures.succeeded ? "" : "  FAILED");
+    std::printf("  %-12s %7.2f s  %7.2f ms/MB  %6.0f MB/s  cpu %6.2f s  peak %5.0f MB%s\n", what.c_str(),
+                figures.seconds, 1000 * figures.seconds / megabytes, megabytes / figures.seconds, figures.cpuSeconds,
+                figures.peakMegabytes, figures.succeeded ? "" : "  FAILED");
     std::fflush(stdout);
 }
 
@@ -114,6 +119,11 @@ Figures Measure(const fs::path& folder, const fs::path& source, const std::strin
         fs::path copy = folder / "copy.pdf";
         ::sync();
         Print("cp", megabytes, CommandInChild({"cp", source.string(), copy.string()}));
+        fs::remove(copy);
+        // The repair puts its output on the disk before it takes its name: so does this copy.
+        ::sync();
+        Print("cp + sync", megabytes,
+              CommandInChild({"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", source.string(), copy.string()}));
         fs::remove(copy);
         ::sync();
         Print("mutool clean", megabytes, CommandInChild({"mutool", "clean", source.string(), copy.string()}));
