@@ -83,7 +83,8 @@ int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
     int stop = 0;
     uint64_t p = start;
     while (p < end) {
-        if (m_source.Matches(p, "Contents")) {
+        p = m_source.Find(p, end, "Contents");
+        if (p < end) {
             p += 8;
             uint8_t c = m_source.At(p);
             for (;;) {

@@ -38,13 +38,15 @@ public:
 
     uint8_t At(uint64_t offset)
     {
-        // Most reads fall in the block read last.
-        if (offset - m_nHotStart < kBlockSize)
+        // Most reads fall in the block or chunk read last.
+        if (offset - m_nHotStart < m_nHotSize)
             return m_pHot[offset - m_nHotStart];
         return AtElsewhere(offset);
     }
     void Read(uint64_t offset, uint8_t* out, size_t n);
     bool Matches(uint64_t offset, std::string_view text);
+    // The first offset o from `from` up to (not including) `to` where Matches(o, text), or `to`.
+    uint64_t Find(uint64_t from, uint64_t to, std::string_view text);
     // Reads straight from the file, for long ranges that would only churn the cache.
     void ReadDirect(uint64_t offset, uint8_t* out, size_t n);
 
@@ -67,6 +69,9 @@ private:
     static const std::array<uint8_t, kBlockSize> kZeroBlock;
 
     uint8_t AtElsewhere(uint64_t offset);
+    // The bytes from offset on that lie in one buffer; n receives how many (at least one).
+    const uint8_t* Span(uint64_t offset, uint64_t& n);
+    void SetHot(uint64_t start, const uint8_t* data, uint64_t size);
     const uint8_t* Block(uint64_t blockIndex);
     void ForgetBlocks();
     void ReadDecoded(uint64_t offset, uint8_t* out, size_t n) const;
@@ -80,8 +85,9 @@ private:
     uint64_t m_nLength = 0;
     std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
-    // The block read last: offsets from m_nHotStart on lie in m_pHot.
+    // The block or chunk read last: offsets from m_nHotStart on, m_nHotSize of them, lie in m_pHot.
     uint64_t m_nHotStart = kNoBlock;
+    uint64_t m_nHotSize = kBlockSize;
     const uint8_t* m_pHot = kZeroBlock.data();
     // A small source gets buffers of its own size: each job allocates them afresh.
     size_t m_nChunkSize = kChunk;
