@@ -1,6 +1,7 @@
 // dovrel-repair: the repair engine on the command line, for many files or scripts.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -29,6 +30,9 @@ FileResult RepairHere(const std::string& file, const std::string& output, Termin
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
     result.reason = host.TakeFailureReason();
+    // The designed message first, then what the system said, for scripts and their logs.
+    if (int error = g_repair.SystemError(); error != 0 && !result.reason.empty())
+        result.reason += std::string(": ") + std::strerror(error);
     if (written) {
         result.status = FileResult::Status::Written;
         result.output = g_strOutputPath;

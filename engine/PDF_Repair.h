@@ -114,6 +114,9 @@ public:
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
     uint64_t ObjectsCopied() const { return m_xref.size(); }
+    // The system's error number when the last job's source could not be opened or its output
+    // not created, else 0.
+    int SystemError() const { return m_nSystemError; }
 
     // The decimal digits of value: no sign, no leading zeros, "0" for zero.
     static std::string FormatDecimal(uint64_t value);
@@ -272,6 +275,7 @@ private:
     bool m_bClassicXref = false;
     uint64_t m_nPagesListed = 0;
     uint64_t m_nStreamsMended = 0;
+    int m_nSystemError = 0;
     int m_nLastPercent = -1;
     // When the last step or percent went to the progress target (JobClockMs).
     int64_t m_nLastReportMs = 0;

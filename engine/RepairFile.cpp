@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,7 @@ int PDF_Repair::RepairFile(const std::string& sourcePath)
     ClearJobState();
 
     if (!m_fileSource.Open(sourcePath)) {
+        m_nSystemError = m_fileSource.OpenError();
         ShowMessage(" Source file is not opened !! ");
         return 0;
     }
@@ -160,6 +162,7 @@ void PDF_Repair::ClearJobState()
     m_bUnsupportedVersion = 0;
     m_nPagesListed = 0;
     m_nStreamsMended = 0;
+    m_nSystemError = 0;
     m_nLastPercent = -1;
     m_nLastReportMs = 0;
     m_lineBreaks.Forget();
@@ -215,6 +218,7 @@ bool PDF_Repair::PrepareOutput(const std::string& outputPath)
         }
     }
     if (!m_fileDest.Create(outputPath, source)) {
+        m_nSystemError = errno;
         ShowMessage(" Destination file is not opened !! ");
         return false;
     }
