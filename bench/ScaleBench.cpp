@@ -1,18 +1,25 @@
-// Times RepairFile on generated damaged PDFs of 100 MB and 1 GB with the same page density
-// (20 000 and 200 000 pages, three objects a page) and prints the time per MB of each: work
-// that grows linearly with the source keeps the two figures close (within 1.5x).
+// Times RepairFile on generated damaged PDFs, each job in a child process of its own, and
+// prints seconds, MB/s and the child's peak memory:
+//  - the dense file (about a million small objects, 165 MB) and the big-stream file (300 MB),
+//    each beside cp, cp with the copy synced to the disk (as the repair syncs its output) and
+//    mutool clean of the same file in the same run;
+//  - the dense kind at 20 MB and at 200 MB: linear work keeps their time per MB close
+//    (within 1.5x).
 // Usage: dovrel-bench-scale [FOLDER (default: the temporary folder)]
-// Needs about 2.5 GB free in FOLDER; the files are deleted afterwards.
+// Needs about 1 GB free in FOLDER; the files are deleted afterwards.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BenchHost.h"
+#include "LargePdf.h"
 #include "ScalePdf.h"
 #include "engine/PDF_Repair.h"
 
@@ -20,62 +27,116 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the dense file's pages are written with: about 495 bytes come out a page, three
+// objects of about 165 bytes.
+constexpr size_t kDenseBytesPerPage = 605;
+constexpr double kDenseMegabytesPerPage = 495e-6;
+
 struct Figures {
     double seconds = 0;
-    double megabytes = 0;
+    // User and system time: the work itself, without the waits for the disk.
+    double cpuSeconds = 0;
     double peakMegabytes = 0;
-    int result = 0;
+    bool succeeded = false;
+    double megabytes = 0;
 };
 
-// One job in a child process of its own, so that each size starts with fresh memory and
-// reports its own peak.
-Figures RepairInChild(const fs::path& source, const fs::path& destination)
+// Runs work in a child process and measures it from fork to exit; the peak memory is the
+// child's own (ru_maxrss of the child). Work returns the child's exit status.
+Figures RunInChild(const std::function<int()>& work)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return {};
+    auto start = std::chrono::steady_clock::now();
     pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        BenchHost host;
-        PDF_Repair engine;
-        auto start = std::chrono::steady_clock::now();
-        Figures figures;
-        figures.result = engine.RepairFile(source.string(), SaveInto(destination.string() + "/"), host, nullptr).Written();
-        figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
-        ssize_t ignored = ::write(channel[1], &figures, sizeof figures);
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(channel[1]);
+    if (child == 0)
+        ::_exit(work());
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+        return {};
     Figures figures;
-    if (::read(channel[0], &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures))
-        figures = {};
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
+    figures.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;
 }
 
-Figures Measure(const fs::path& folder, const std::string& name, int pages)
+Figures RepairInChild(const fs::path& source, const fs::path& destination)
 {
-    fs::path source = folder / (name + ".pdf");
-    fs::path destination = folder / ("out-" + name);
-    fs::create_directories(destination);
-    uint64_t bytes = WriteScalePdf(source.string(), pages);
-    // The job starts with the source written out and no writes pending.
-    ::sync();
-    Figures figures = RepairInChild(source, destination);
-    figures.megabytes = static_cast<double>(bytes) / 1e6;
-    std::printf("%-7s %8d pages %8.1f MB  %7.2f s  %7.2f ms/MB  %6.0f MB/s  peak %5.0f MB  result %d\n", name.c_str(),
-                pages, figures.megabytes, figures.seconds, 1000 * figures.seconds / figures.megabytes,
-                figures.megabytes / figures.seconds, figures.peakMegabytes, figures.result);
+    return RunInChild([&] {
+        BenchHost host;
+        PDF_Repair engine;
+        return engine.RepairFile(source.string(), SaveInto(destination.string() + "/"), host, nullptr).Written() ? 0 : 1;
+    });
+}
+
+Figures CommandInChild(std::vector<std::string> arguments)
+{
+    return RunInChild([&] {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (std::freopen("/dev/null", "w", stderr) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
+            return 127;
+        ::execvp(argv[0], argv.data());
+        return 127;
+    });
+}
+
+void Print(const std::string& what, double megabytes, const Figures& figures)
+{
+    std::printf("  %-12s %7.2f s  %7.2f ms/MB  %6.0f MB/s  cpu %6.2f s  peak %5.0f MB%s\n", what.c_str(),
+                figures.seconds, 1000 * figures.seconds / megabytes, megabytes / figures.seconds, figures.cpuSeconds,
+                figures.peakMegabytes, figures.succeeded ? "" : "  FAILED");
     std::fflush(stdout);
-    fs::remove(source);
+}
+
+// Repairs source, and with `others` also copies it with cp and rewrites it with mutool clean;
+// every run starts with the source written out and no writes pending. Returns the repair's
+// figures; the source is deleted.
+Figures Measure(const fs::path& folder, const fs::path& source, const std::string& title, bool others)
+{
+    double megabytes = static_cast<double>(fs::file_size(source)) / 1e6;
+    std::printf("%s, %.1f MB\n", title.c_str(), megabytes);
+    fs::path destination = folder / "out";
+    fs::create_directories(destination);
+    ::sync();
+    Figures ours = RepairInChild(source, destination);
+    ours.megabytes = megabytes;
+    Print("RepairFile", megabytes, ours);
     fs::remove_all(destination);
-    return figures;
+    if (others) {
+        fs::path copy = folder / "copy.pdf";
+        ::sync();
+        Print("cp", megabytes, CommandInChild({"cp", source.string(), copy.string()}));
+        fs::remove(copy);
+        // The repair puts its output on the disk before it takes its name: so does this copy.
+        ::sync();
+        Print("cp + sync", megabytes,
+              CommandInChild({"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", source.string(), copy.string()}));
+        fs::remove(copy);
+        ::sync();
+        Print("mutool clean", megabytes, CommandInChild({"mutool", "clean", source.string(), copy.string()}));
+        fs::remove(copy);
+    }
+    fs::remove(source);
+    return ours;
+}
+
+Figures MeasureDense(const fs::path& folder, double megabytes, bool others)
+{
+    fs::path source = folder / "dense.pdf";
+    int pages = static_cast<int>(megabytes / kDenseMegabytesPerPage);
+    WriteScalePdf(source.string(), pages, kDenseBytesPerPage);
+    return Measure(folder, source,
+                   "dense: " + std::to_string(pages) + " pages, " + std::to_string(3 * pages) + " small objects", others);
+}
+
+double MillisecondsPerMegabyte(const Figures& figures)
+{
+    return 1000 * figures.seconds / figures.megabytes;
 }
 
 } // namespace
@@ -87,12 +148,16 @@ int main(int argc, char** argv)
     fs::remove_all(folder);
     fs::create_directories(folder);
 
-    Figures small = Measure(folder, "100MB", 20000);
-    Figures large = Measure(folder, "1GB", 200000);
+    Figures dense = MeasureDense(folder, 165, true);
+    fs::path big = folder / "big.pdf";
+    LargePdfFacts facts = WriteLargeDamagedPdf(big.string(), 300);
+    Figures streams = Measure(folder, big, "big streams: " + std::to_string(facts.objects) + " objects", true);
+    Figures small = MeasureDense(folder, 20, false);
+    Figures large = MeasureDense(folder, 200, false);
     fs::remove_all(folder);
-    if (small.result != 1 || large.result != 1)
+    if (!dense.succeeded || !streams.succeeded || !small.succeeded || !large.succeeded)
         return 1;
-    double ratio = (large.seconds / large.megabytes) / (small.seconds / small.megabytes);
-    std::printf("time per MB, 1 GB against 100 MB: %.2fx (linear work keeps this below 1.5x)\n", ratio);
+    std::printf("time per MB, dense 200 MB against 20 MB: %.2fx (linear work keeps this below 1.5x)\n",
+                MillisecondsPerMegabyte(large) / MillisecondsPerMegabyte(small));
     return 0;
 }

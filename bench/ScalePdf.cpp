@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kKidsPerNode = 100;
-constexpr size_t kBytesPerPage = 5000;
 
 // Text lines up to about `bytes` bytes.
 std::string PageText(int page, size_t bytes)
@@ -23,7 +22,7 @@ std::string PageText(int page, size_t bytes)
 
 } // namespace
 
-uint64_t WriteScalePdf(const std::string& path, int pages)
+uint64_t WriteScalePdf(const std::string& path, int pages, size_t bytesPerPage)
 {
     // 1 catalog, 2 root node; nodes 3 .. 3 + nodes - 1; then page p uses first + 3p (page),
     // first + 3p + 1 (contents), first + 3p + 2 (font).
@@ -46,7 +45,7 @@ uint64_t WriteScalePdf(const std::string& path, int pages)
         pdf.Object(3 + node, "<</Type/Pages/Parent 2 0 R/Kids [" + nodeKids + "]/Count "
                                  + std::to_string(end - node * kKidsPerNode) + ">>");
     }
-    const std::string text = PageText(0, kBytesPerPage - 400);
+    const std::string text = PageText(0, bytesPerPage - 400);
     for (int p = 0; p < pages; ++p) {
         int page = first + 3 * p;
         pdf.Object(page, "<</Type/Page/Parent " + std::to_string(3 + p / kKidsPerNode)

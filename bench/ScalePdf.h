@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// Writes a damaged PDF of `pages` pages at path, about 5000 bytes a page, so that files of
-// different sizes have the same density: each page has a content stream and a font of its
+// Writes a damaged PDF of `pages` pages at path, about bytesPerPage bytes a page (at least
+// about 450), so that files of different sizes have the same density: each page has a content stream and a font of its
 // own (three objects a page), the pages hang from a two-level tree of /Kids arrays, and the
 // cross-reference table at the end has wrong offsets. Returns the bytes written.
-uint64_t WriteScalePdf(const std::string& path, int pages);
+uint64_t WriteScalePdf(const std::string& path, int pages, size_t bytesPerPage);

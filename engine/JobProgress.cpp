@@ -1,7 +1,12 @@
 #include "engine/JobAbort.h"
+#include "engine/JobClock.h"
 #include "engine/JobControl.h"
 #include "engine/PDF_Repair.h"
 #include "engine/ProgressTarget.h"
+
+namespace {
+constexpr int64_t kReportIntervalMs = 33;
+} // namespace
 
 ProgressTarget* PDF_Repair::Target() const
 {
@@ -14,6 +19,7 @@ void PDF_Repair::BeginStep(int step)
     static const char* const kSaveLabels[] = {"( Step 1 / 2 )", "( Step 2 / 2 )"};
     // The target shows 0 after BeginStep.
     m_nLastPercent = 0;
+    m_nLastReportMs = JobClockMs();
     if (ProgressTarget* target = Target())
         target->BeginStep(m_settings.bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
 }
@@ -25,9 +31,14 @@ void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
         percent = 1;
     if (percent > ceiling)
         percent = 100;
-    // Each report is a blocking call into the UI thread: an unchanged value is not sent again.
+    // Each report is a blocking call into the UI thread, which may repaint: an unchanged value
+    // is not sent again, and a changed one at most about 30 times a second, except the full bar.
     if (static_cast<int>(percent) == m_nLastPercent)
         return;
+    const int64_t now = JobClockMs();
+    if (percent != 100 && now - m_nLastReportMs < kReportIntervalMs)
+        return;
+    m_nLastReportMs = now;
     m_nLastPercent = static_cast<int>(percent);
     if (ProgressTarget* target = Target())
         target->SetPercent(m_nLastPercent);

@@ -58,6 +58,8 @@ void PDF_Repair::CopyObjects()
         ReportPercent(m_fileDest.Position(), 90);
         CheckPoint();
     }
+    // Every object is copied: the bar is full while the page tree and the table are written.
+    ReportPercent(m_nSourceLength, 0);
     WritePagesObject();
     m_nXrefCount += 2;
 }
@@ -81,9 +83,14 @@ void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<u
     if (!bPage) {
         if (record.nEnd - off >= kKernelCopyFrom && off < m_nSourceLength)
             off += m_fileDest.CopyFrom(m_fileSource, off, std::min(record.nEnd, m_nSourceLength) - off);
+        // Small objects come from the block cache: a pread each would cost more than the copy.
+        const bool small = record.nEnd - off < kKernelCopyFrom;
         while (off < record.nEnd) {
             size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), record.nEnd - off));
-            m_source.ReadDirect(off, buffer.data(), n);
+            if (small)
+                m_source.Read(off, buffer.data(), n);
+            else
+                m_source.ReadDirect(off, buffer.data(), n);
             m_fileDest.Write(buffer.data(), n);
             off += n;
         }

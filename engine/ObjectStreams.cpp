@@ -93,6 +93,7 @@ std::vector<MarkedStream> PDF_Repair::FindMarkedStreams()
 {
     std::vector<MarkedStream> streams;
     for (size_t i = 0; i < m_streamMarks.size(); ++i) {
+        CheckPoint();
         MarkedStream stream;
         stream.mark = m_streamMarks[i];
         // m_objects is newest first: the starts never grow along it, and within one start

@@ -133,6 +133,9 @@ public:
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
     uint64_t ObjectsCopied() const { return m_xref.size(); }
+    // The system's error number when the last job's source could not be opened or its output
+    // not created, else 0.
+    int SystemError() const { return m_nSystemError; }
 
     // The decimal digits of value: no sign, no leading zeros, "0" for zero.
     static std::string FormatDecimal(uint64_t value);
@@ -317,7 +320,10 @@ private:
     bool m_bClassicXref = false;
     uint64_t m_nPagesListed = 0;
     uint64_t m_nStreamsMended = 0;
+    int m_nSystemError = 0;
     int m_nLastPercent = -1;
+    // When the last step or percent went to the progress target (JobClockMs).
+    int64_t m_nLastReportMs = 0;
 
     // Look-back answers reused while the scan moves forward: one set for each caller, whose
     // questions then come in file order.
@@ -329,9 +335,13 @@ private:
     BackwardSearch m_kidsHolders;
     BackwardSearch m_kidsDelimiters;
 
-    // Step 2's lookups by object number: the indexes of m_objects sorted by number, and at
+    // Step 2's lookups by object number: the records of m_objects sorted by number, and at
     // the first of each number's run how many of its records pass the admission test (-1:
     // not yet known).
-    std::vector<size_t> m_recordsByNumber;
+    struct NumberedRecord {
+        int64_t nNumber;
+        size_t nIndex;
+    };
+    std::vector<NumberedRecord> m_recordsByNumber;
     std::vector<int64_t> m_passingVersions;
 };

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "engine/PDF_Repair.h"
@@ -18,24 +17,32 @@ void PDF_Repair::WritePagesObject()
         WriteNumber(number);
         m_fileDest.Write(" 0 R ");
         ++count;
+        CheckPoint();
     }
     m_nPagesListed = count;
     m_fileDest.Write(" ]\n/Count ");
     m_fileDest.Write(FormatDecimal(count));
     m_fileDest.Write("\n>>\nendobj\n");
     // The index has served: the cross-reference table that comes next needs the memory.
-    std::vector<size_t>().swap(m_recordsByNumber);
+    std::vector<NumberedRecord>().swap(m_recordsByNumber);
     std::vector<int64_t>().swap(m_passingVersions);
 }
 
 // The records sorted by number, newest first within a number; a number's records then lie
-// side by side and are found by binary search.
+// side by side and are found by binary search. Each entry carries its number, so the search
+// stays within one array.
 void PDF_Repair::IndexObjects()
 {
     m_recordsByNumber.resize(m_objects.size());
-    std::iota(m_recordsByNumber.begin(), m_recordsByNumber.end(), size_t{0});
-    std::stable_sort(m_recordsByNumber.begin(), m_recordsByNumber.end(),
-                     [this](size_t a, size_t b) { return m_objects[a].nNumber < m_objects[b].nNumber; });
+    size_t index = 0;
+    for (const ObjectRecord& record : m_objects) {
+        m_recordsByNumber[index] = NumberedRecord{record.nNumber, index};
+        ++index;
+    }
+    // m_objects is newest first: within a number the lower index is the newer record.
+    std::sort(m_recordsByNumber.begin(), m_recordsByNumber.end(), [](const NumberedRecord& a, const NumberedRecord& b) {
+        return a.nNumber != b.nNumber ? a.nNumber < b.nNumber : a.nIndex < b.nIndex;
+    });
     m_passingVersions.assign(m_objects.size(), -1);
 }
 
@@ -44,9 +51,9 @@ std::pair<size_t, size_t> PDF_Repair::RecordsOfNumber(int64_t number) const
 {
     auto begin = m_recordsByNumber.begin();
     auto first = std::lower_bound(begin, m_recordsByNumber.end(), number,
-                                  [this](size_t index, int64_t n) { return m_objects[index].nNumber < n; });
+                                  [](const NumberedRecord& record, int64_t n) { return record.nNumber < n; });
     auto last = std::upper_bound(first, m_recordsByNumber.end(), number,
-                                 [this](int64_t n, size_t index) { return n < m_objects[index].nNumber; });
+                                 [](int64_t n, const NumberedRecord& record) { return n < record.nNumber; });
     return {static_cast<size_t>(first - begin), static_cast<size_t>(last - begin)};
 }
 
@@ -60,7 +67,7 @@ uint64_t PDF_Repair::PassingVersions(int64_t number)
     if (m_passingVersions[first] < 0) {
         int64_t passing = 0;
         for (size_t i = first; i < last; ++i) {
-            const ObjectRecord& record = m_objects[m_recordsByNumber[i]];
+            const ObjectRecord& record = m_objects[m_recordsByNumber[i].nIndex];
             passing += ContentsPresent(record.nStart, record.nEnd);
         }
         m_passingVersions[first] = passing;
@@ -76,7 +83,8 @@ int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
     int stop = 0;
     uint64_t p = start;
     while (p < end) {
-        if (m_source.Matches(p, "Contents")) {
+        p = m_source.Find(p, end, "Contents");
+        if (p < end) {
             p += 8;
             uint8_t c = m_source.At(p);
             for (;;) {

@@ -49,7 +49,9 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     std::vector<bool> judged(candidates.size(), false);
 
     std::vector<int64_t> order;
-    auto take = [&](int64_t number) {
+    // `leaf`: the walk already read the object and found no tree node.
+    auto take = [&](int64_t number, bool leaf) {
+        CheckPoint();
         auto at = std::lower_bound(candidates.begin(), candidates.end(), number);
         if (at == candidates.end() || *at != number)
             return;
@@ -57,7 +59,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
         if (judged[index])
             return;
         judged[index] = true;
-        if (PassingVersions(number) > 0 && !IsPageTreeNodeObject(number))
+        if (PassingVersions(number) > 0 && (leaf || !IsPageTreeNodeObject(number)))
             order.push_back(number);
     };
 
@@ -65,7 +67,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     bool damaged = false;
     if (WalkPageTree(reached, damaged)) {
         for (int64_t number : reached)
-            take(number);
+            take(number, true);
     } else {
         damaged = true;
     }
@@ -73,9 +75,9 @@ std::vector<int64_t> PDF_Repair::PageOrder()
         // The arrays often outlive the node that held them: they keep the order of what the
         // tree no longer reaches.
         for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
-            take(kid->nNumber);
+            take(kid->nNumber, false);
         for (int64_t number : found)
-            take(number);
+            take(number, false);
     }
     return order;
 }
@@ -116,6 +118,7 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
         return false;
 
     while (!stack.empty()) {
+        CheckPoint();
         if (stack.back().next == stack.back().kids.size()) {
             stack.pop_back();
             continue;
@@ -197,7 +200,7 @@ bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes)
     auto [first, last] = RecordsOfNumber(number);
     if (first == last)
         return false;
-    const ObjectRecord& record = m_objects[m_recordsByNumber[first]];
+    const ObjectRecord& record = m_objects[m_recordsByNumber[first].nIndex];
     if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
         return false;
     bytes.resize(static_cast<size_t>(record.nEnd - record.nStart));

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,7 @@ RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings
 PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 {
     if (!m_fileSource.Open(sourcePath)) {
+        m_nSystemError = m_fileSource.OpenError();
         ShowMessage(" Source file is not opened !! ");
         return Outcome::SourceUnreadable;
     }
@@ -175,7 +177,9 @@ void PDF_Repair::ClearJobState()
     m_bUnsupportedVersion = 0;
     m_nPagesListed = 0;
     m_nStreamsMended = 0;
+    m_nSystemError = 0;
     m_nLastPercent = -1;
+    m_nLastReportMs = 0;
     m_lineBreaks.Forget();
     m_pageLineBreaks.Forget();
     m_catalogLineBreaks.Forget();
@@ -229,6 +233,7 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
         }
     }
     if (!m_fileDest.Create(outputPath, source)) {
+        m_nSystemError = errno;
         ShowMessage(" Destination file is not opened !! ");
         return Outcome::DestinationFailed;
     }

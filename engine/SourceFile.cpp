@@ -14,14 +14,28 @@ SourceFile::~SourceFile()
 bool SourceFile::Open(const std::string& path)
 {
     Close();
+    m_nOpenError = 0;
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that may never come.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        m_nOpenError = errno;
         return false;
+    }
     struct stat st {};
     // Only a regular file is a document: a folder can be opened read-only, and a
     // FIFO, socket or device has no length to scan.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool regular = false;
+    if (::fstat(fd, &st) != 0)
+        m_nOpenError = errno;
+    else if (S_ISDIR(st.st_mode))
+        m_nOpenError = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        m_nOpenError = 0;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        m_nOpenError = errno;
+    else
+        regular = true;
+    if (!regular) {
         ::close(fd);
         return false;
     }

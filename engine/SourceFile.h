@@ -16,8 +16,10 @@ public:
     ~SourceFile();
 
     // False when the file cannot be opened, is not a regular file (a folder, FIFO, device) or
-    // another process holds its lock.
+    // another process holds its lock; OpenError then tells the system's error number (0 for a
+    // FIFO, socket or device, which the system would open).
     bool Open(const std::string& path);
+    int OpenError() const { return m_nOpenError; }
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -31,4 +33,5 @@ public:
 
 private:
     int m_fd = -1;
+    int m_nOpenError = 0;
 };

@@ -12,7 +12,7 @@ void SourceReader::Begin(uint64_t length)
     m_nSlots = static_cast<size_t>(std::clamp<uint64_t>((length + kBlockSize - 1) >> kBlockBits, 1, kSlots));
     m_blocks = std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * kBlockSize);
     m_chunk.reset();
-    m_tags.fill(UINT64_MAX);
+    ForgetBlocks();
     m_bChunk = false;
     m_decoded.assign(kLookahead, 0);
     m_nDecodedSize = 0;
@@ -20,6 +20,7 @@ void SourceReader::Begin(uint64_t length)
 
 void SourceReader::Finish()
 {
+    ForgetBlocks();
     m_blocks.reset();
     m_chunk.reset();
     m_bChunk = false;
@@ -34,12 +35,30 @@ const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)
         if (!m_chunk)
             m_chunk = std::make_unique_for_overwrite<uint8_t[]>(m_nChunkSize + kLookahead);
         m_bChunk = false;
+        SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
         ReadDirect(offset, m_chunk.get(), m_nChunkSize + kLookahead);
         m_nChunkStart = offset;
         m_bChunk = true;
     }
+    // The scan's look-backs mostly fall in its chunk.
+    SetHot(m_nChunkStart, m_chunk.get(), m_nChunkSize + kLookahead);
     covered = m_nChunkStart + m_nChunkSize;
     return m_chunk.get() + (offset - m_nChunkStart);
+}
+
+const std::array<uint8_t, SourceReader::kBlockSize> SourceReader::kZeroBlock{};
+
+void SourceReader::ForgetBlocks()
+{
+    m_tags.fill(UINT64_MAX);
+    SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
+}
+
+void SourceReader::SetHot(uint64_t start, const uint8_t* data, uint64_t size)
+{
+    m_nHotStart = start;
+    m_pHot = data;
+    m_nHotSize = size;
 }
 
 const uint8_t* SourceReader::Block(uint64_t blockIndex)
@@ -47,13 +66,17 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
     size_t slot = static_cast<size_t>(blockIndex % m_nSlots);
     uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
+        // Unset while the slot changes: a failing read leaves no stale hot block behind.
+        m_tags[slot] = UINT64_MAX;
+        SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
         ReadDirect(blockIndex << kBlockBits, data, kBlockSize);
         m_tags[slot] = blockIndex;
     }
+    SetHot(blockIndex << kBlockBits, data, kBlockSize);
     return data;
 }
 
-uint8_t SourceReader::At(uint64_t offset)
+uint8_t SourceReader::AtElsewhere(uint64_t offset)
 {
     if (offset >= m_nLength)
         return offset >= kDecodedBase && offset < DecodedEnd() ? *Decoded(offset) : 0;
@@ -64,6 +87,10 @@ uint8_t SourceReader::At(uint64_t offset)
 
 void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
 {
+    if (offset - m_nHotStart < m_nHotSize && n <= m_nHotSize - (offset - m_nHotStart)) {
+        std::memcpy(out, m_pHot + (offset - m_nHotStart), n);
+        return;
+    }
     if (InChunk(offset, n)) {
         std::memcpy(out, m_chunk.get() + (offset - m_nChunkStart), n);
         return;
@@ -88,11 +115,52 @@ bool SourceReader::Matches(uint64_t offset, std::string_view text)
     uint64_t end = EndOfPart(offset);
     if (offset >= end || end - offset < text.size())
         return false;
+    if (offset - m_nHotStart < m_nHotSize && text.size() <= m_nHotSize - (offset - m_nHotStart))
+        return std::memcmp(m_pHot + (offset - m_nHotStart), text.data(), text.size()) == 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (At(offset + i) != static_cast<uint8_t>(text[i]))
             return false;
     }
     return true;
+}
+
+uint64_t SourceReader::Find(uint64_t from, uint64_t to, std::string_view text)
+{
+    while (from < to) {
+        uint64_t n = 0;
+        const uint8_t* span = Span(from, n);
+        n = std::min(n, to - from);
+        const void* hit = std::memchr(span, static_cast<unsigned char>(text[0]), static_cast<size_t>(n));
+        if (hit == nullptr) {
+            from += n;
+            continue;
+        }
+        from += static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - span);
+        if (Matches(from, text))
+            return from;
+        ++from;
+    }
+    return to;
+}
+
+const uint8_t* SourceReader::Span(uint64_t offset, uint64_t& n)
+{
+    if (offset >= m_nLength) {
+        if (offset >= kDecodedBase && offset < DecodedEnd()) {
+            n = DecodedEnd() - offset;
+            return Decoded(offset);
+        }
+        // Zeros up to the decoded area, or past its end.
+        n = offset < kDecodedBase ? std::min(kBlockSize, kDecodedBase - offset) : kBlockSize;
+        return kZeroBlock.data();
+    }
+    if (InChunk(offset, 1)) {
+        n = m_nChunkStart + m_nChunkSize + kLookahead - offset;
+        return m_chunk.get() + (offset - m_nChunkStart);
+    }
+    const uint64_t within = offset & (kBlockSize - 1);
+    n = kBlockSize - within;
+    return Block(offset >> kBlockBits) + within;
 }
 
 void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)

@@ -10,9 +10,11 @@
 #include "engine/SourceFile.h"
 
 // Reads of the source at absolute offsets. The scan walks the file in large sequential
-// chunks; the many short look-backs are served from the current chunk or, further back, from
-// a small block cache, so they seldom cost a system call. Every byte at or past the end of the
-// source reads as zero; a failing read ends the job (JobAbort).
+// chunks; the many short reads of the other stages are served from the current chunk or from
+// a block cache of a few MB (blocks large enough that a pass over the file costs a system call
+// per block, not per read). Reads go through pread, never a mapping: a source cut short during
+// the job then reads as zeros instead of faulting. Every byte at or past the end of the source
+// reads as zero; a failing read ends the job (JobAbort).
 //
 // Objects decoded from the source's object streams are read the same way: they are appended
 // to a decoded area in memory that starts at kDecodedBase, far past the end of any file, so
@@ -34,9 +36,17 @@ public:
     // offset for which the caller must ask again.
     const uint8_t* Sequential(uint64_t offset, uint64_t& covered);
 
-    uint8_t At(uint64_t offset);
+    uint8_t At(uint64_t offset)
+    {
+        // Most reads fall in the block or chunk read last.
+        if (offset - m_nHotStart < m_nHotSize)
+            return m_pHot[offset - m_nHotStart];
+        return AtElsewhere(offset);
+    }
     void Read(uint64_t offset, uint8_t* out, size_t n);
     bool Matches(uint64_t offset, std::string_view text);
+    // The first offset o from `from` up to (not including) `to` where Matches(o, text), or `to`.
+    uint64_t Find(uint64_t from, uint64_t to, std::string_view text);
     // Reads straight from the file, for long ranges that would only churn the cache.
     void ReadDirect(uint64_t offset, uint8_t* out, size_t n);
 
@@ -50,11 +60,20 @@ public:
 
 private:
     static constexpr size_t kChunk = size_t{1} << 20;
-    static constexpr int kBlockBits = 12;
+    static constexpr int kBlockBits = 16;
     static constexpr uint64_t kBlockSize = uint64_t{1} << kBlockBits;
-    static constexpr size_t kSlots = 1024;
+    static constexpr size_t kSlots = 64;
+    // Without a block read, the hot block is the last kBlockSize offsets, past any source or
+    // decoded area: they read as the zeros they are.
+    static constexpr uint64_t kNoBlock = UINT64_MAX - kBlockSize + 1;
+    static const std::array<uint8_t, kBlockSize> kZeroBlock;
 
+    uint8_t AtElsewhere(uint64_t offset);
+    // The bytes from offset on that lie in one buffer; n receives how many (at least one).
+    const uint8_t* Span(uint64_t offset, uint64_t& n);
+    void SetHot(uint64_t start, const uint8_t* data, uint64_t size);
     const uint8_t* Block(uint64_t blockIndex);
+    void ForgetBlocks();
     void ReadDecoded(uint64_t offset, uint8_t* out, size_t n) const;
     bool InChunk(uint64_t offset, size_t n) const
     {
@@ -66,6 +85,10 @@ private:
     uint64_t m_nLength = 0;
     std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
+    // The block or chunk read last: offsets from m_nHotStart on, m_nHotSize of them, lie in m_pHot.
+    uint64_t m_nHotStart = kNoBlock;
+    uint64_t m_nHotSize = kBlockSize;
+    const uint8_t* m_pHot = kZeroBlock.data();
     // A small source gets buffers of its own size: each job allocates them afresh.
     size_t m_nChunkSize = kChunk;
     size_t m_nSlots = kSlots;

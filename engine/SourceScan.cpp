@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "engine/PDF_Repair.h"
@@ -25,15 +24,45 @@ enum : unsigned {
     kDecodedTests = kPageTest | kCatalogTest | kKidsTest,
 };
 
-// The first bytes of the keywords: every other position can be passed over at once.
-constexpr std::array<bool, 256> MakeKeywordStarts()
+// The decoded area is tested in pieces of this size, with a check point after each.
+constexpr uint64_t kDecodedPiece = 64 * 1024;
+
+// Whether a keyword may begin with the bytes c, d: they are the first two bytes of "/Page",
+// "/ObjStm", "/XRef", "Catalog", "obj", "<</DecodeParms", "trailer" or "Kids". Written without
+// branches, so that the compiler tests many positions at once.
+inline uint8_t MayStartKeyword(uint8_t c, uint8_t d)
 {
-    std::array<bool, 256> starts{};
-    for (unsigned char c : {'/', 'C', 'o', '<', 't', 'K'})
-        starts[c] = true;
-    return starts;
+    return static_cast<uint8_t>((c == '/') & ((d == 'P') | (d == 'O') | (d == 'X'))) | ((c == 'C') & (d == 'a'))
+        | ((c == 'o') & (d == 'b')) | ((c == '<') & (d == '<')) | ((c == 't') & (d == 'r')) | ((c == 'K') & (d == 'i'));
 }
-constexpr std::array<bool, 256> kKeywordStarts = MakeKeywordStarts();
+
+// The first i below n where a keyword may begin at b[i], or n; b[n] must be readable. Every
+// other position fails all the keyword tests, so they are passed over a block at a time.
+size_t NextKeywordCandidate(const uint8_t* b, size_t n)
+{
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        uint8_t may[kBlock];
+        for (size_t k = 0; k < kBlock; ++k)
+            may[k] = MayStartKeyword(b[i + k], b[i + k + 1]);
+        uint64_t words[kBlock / 8];
+        std::memcpy(words, may, kBlock);
+        for (size_t w = 0; w < kBlock / 8; ++w) {
+            if (words[w] == 0)
+                continue;
+            for (size_t k = w * 8;; ++k) {
+                if (may[k])
+                    return i + k;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (MayStartKeyword(b[i], b[i + 1]))
+            return i;
+    }
+    return n;
+}
 
 bool Holds(const uint8_t* b, const char* text)
 {
@@ -74,9 +103,16 @@ void PDF_Repair::ScanSource()
         uint64_t runEnd = std::min(last + 1, covered - kScanStart);
         if (nextReport < last)
             runEnd = std::min(runEnd, nextReport);
-        for (; pos < runEnd; ++pos, ++b) {
-            if (kKeywordStarts[*b] && !RunKeywordTests(kScanStart + pos, b, kAllTests))
+        while (pos < runEnd) {
+            size_t skip = NextKeywordCandidate(b, static_cast<size_t>(runEnd - pos));
+            pos += skip;
+            b += skip;
+            if (pos == runEnd)
+                break;
+            if (!RunKeywordTests(kScanStart + pos, b, kAllTests))
                 return;
+            ++pos;
+            ++b;
         }
     }
     // An object that no endobj closed before the end is lost, unless it is a stream cut off
@@ -172,10 +208,16 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
 // area, as over the file.
 void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
 {
-    const uint8_t* b = m_source.Decoded(from);
-    for (uint64_t at = from; at < to; ++at, ++b) {
-        if (kKeywordStarts[*b])
-            RunKeywordTests(at, b, kDecodedTests);
+    for (uint64_t at = from; at < to;) {
+        const uint64_t pieceEnd = std::min(to, at + kDecodedPiece);
+        while (at < pieceEnd) {
+            at += NextKeywordCandidate(m_source.Decoded(at), static_cast<size_t>(pieceEnd - at));
+            if (at == pieceEnd)
+                break;
+            RunKeywordTests(at, m_source.Decoded(at), kDecodedTests);
+            ++at;
+        }
+        CheckPoint();
     }
 }
 

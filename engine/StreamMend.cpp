@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -42,11 +41,13 @@ bool HoldsAt(const std::vector<uint8_t>& bytes, size_t p, std::string_view text)
     return bytes.size() - p >= text.size() && std::memcmp(bytes.data() + p, text.data(), text.size()) == 0;
 }
 
+// Where text first occurs in bytes from `from` on, or bytes.size(). Asked once per copied
+// object: a searcher with tables of its own would cost more to set up than the search.
 size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t from = 0)
 {
-    auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
-                             std::boyer_moore_horspool_searcher(text.begin(), text.end()));
-    return static_cast<size_t>(found - bytes.begin());
+    std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t found = all.find(text, from);
+    return found == std::string_view::npos ? bytes.size() : found;
 }
 
 } // namespace

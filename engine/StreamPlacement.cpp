@@ -46,6 +46,7 @@ void PDF_Repair::PlaceObjects(const std::vector<MarkedStream>& streams, const st
     std::deque<ObjectRecord> objects;
     size_t k = 0;
     for (size_t index = 0; index <= m_objects.size(); ++index) {
+        CheckPoint();
         bool replaced = false;
         for (; k < placements.size() && placements[k].index == index; ++k) {
             // Later in a stream counts as newer.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/PDF_Repair.h"
@@ -7,20 +8,34 @@ namespace {
 
 constexpr uint64_t kHighestTableNumber = 8388607;
 constexpr uint64_t kTenDigitLimit = 10000000000ULL;
-const std::string kFreeLine = "0000000000 65535 f \n";
+constexpr std::string_view kFreeLine = "0000000000 65535 f \n";
+constexpr size_t kLineLength = 20;
+
+// Puts the cross-reference line of XrefLine into line, without a string of its own: a table
+// has a line for every object.
+void PutXrefLine(char (&line)[kLineLength], uint64_t offset, char chType)
+{
+    if (offset >= kTenDigitLimit) {
+        kFreeLine.copy(line, kLineLength);
+        return;
+    }
+    for (size_t i = 10; i-- > 0;) {
+        line[i] = static_cast<char>('0' + offset % 10);
+        offset /= 10;
+    }
+    std::string_view(" 00000 ").copy(line + 10, 7);
+    line[17] = chType;
+    line[18] = ' ';
+    line[19] = '\n';
+}
 
 } // namespace
 
 std::string PDF_Repair::XrefLine(uint64_t offset, char chType)
 {
-    if (offset >= kTenDigitLimit)
-        return kFreeLine;
-    std::string line = FormatDecimal(offset);
-    line.insert(0, 10 - line.size(), '0');
-    line += " 00000 ";
-    line += chType;
-    line += " \n";
-    return line;
+    char line[kLineLength];
+    PutXrefLine(line, offset, chType);
+    return std::string(line, kLineLength);
 }
 
 void PDF_Repair::WriteXref()
@@ -33,8 +48,12 @@ void PDF_Repair::WriteXref()
     m_fileDest.Write("\nxref\n0 ");
     m_fileDest.Write(FormatDecimal(m_nXrefCount));
     m_fileDest.Write("\n");
-    for (const XrefEntry& entry : m_xref)
-        m_fileDest.Write(XrefLine(entry.nOffset, entry.chType));
+    char line[kLineLength];
+    for (const XrefEntry& entry : m_xref) {
+        PutXrefLine(line, entry.nOffset, entry.chType);
+        m_fileDest.Write(std::string_view(line, kLineLength));
+        CheckPoint();
+    }
 }
 
 // One subsection from 0: each number that was written gets the offset of its first written
@@ -73,10 +92,14 @@ void PDF_Repair::WriteNumberedXref()
     m_fileDest.Write("\n");
     // Free lines are written as they are: a table of millions of numbers that were never
     // written costs no text of its own per line.
+    char line[kLineLength];
     for (uint64_t offset : offsets) {
-        if (offset == 0)
+        if (offset == 0) {
             m_fileDest.Write(kFreeLine);
-        else
-            m_fileDest.Write(XrefLine(offset - 1, 'n'));
+        } else {
+            PutXrefLine(line, offset - 1, 'n');
+            m_fileDest.Write(std::string_view(line, kLineLength));
+        }
+        CheckPoint();
     }
 }

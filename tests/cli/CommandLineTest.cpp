@@ -163,12 +163,19 @@ TEST_F(CommandLine, ExistingOutputChoices)
     }
 }
 
+// A failure line gives the designed message, then the system's error text.
 TEST_F(CommandLine, SomeFilesFail)
 {
-    Result run = Repair("-q -o out missing.pdf sample.pdf");
+    fs::create_directory(dir / "folder.pdf");
+    Result run = Repair("-q -o out missing.pdf folder.pdf sample.pdf");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("dovrel-repair: Source file is not opened !! \n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("missing.pdf: not repaired: Source file is not opened !!\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("missing.pdf: not repaired: Source file is not opened !!: No such file or directory\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("folder.pdf: not repaired: Source file is not opened !!: Is a directory\n"),
+              std::string::npos)
+        << run.out;
     // --quiet leaves out the progress and the counts.
     EXPECT_NE(run.out.find("\nsample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Step"), std::string::npos) << run.out;
@@ -268,7 +275,7 @@ TEST_F(CommandLine, JobsAtOnceMatchOneAtATime)
     EXPECT_EQ(three.status, 1);
     EXPECT_EQ(one.out,
               "sample.pdf -> one/sample.pdf (3 pages, 0 streams mended)\n"
-              "missing.pdf: not repaired: Source file is not opened !!\n"
+              "missing.pdf: not repaired: Source file is not opened !!: No such file or directory\n"
               "page.pdf -> one/page.pdf (1 page, 0 streams mended)\n"
               "b.pdf -> one/b.pdf (3 pages, 0 streams mended)\n"
               "c.pdf -> one/c.pdf (3 pages, 0 streams mended)\n"
@@ -310,7 +317,8 @@ TEST_F(CommandLine, JsonLines)
         };
         const Row rows[] = {
             {"sample.pdf", "out/sample.pdf", "written", "", "3", "7"},
-            {"missing.pdf", "out/missing.pdf", "failed", "Source file is not opened !!", "0", "0"},
+            {"missing.pdf", "out/missing.pdf", "failed", "Source file is not opened !!: No such file or directory", "0",
+             "0"},
             {"o\"d\\d\td\\udcff.pdf", "out/o\"d\\d\td\\udcff.pdf", "written", "", "3", "7"},
             {"kept.pdf", "out/kept.pdf", "kept", "the existing file was kept", "0", "0"},
         };

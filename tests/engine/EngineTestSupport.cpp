@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sys/stat.h>
 
+#include "engine/JobClock.h"
+
 TempDir::TempDir()
 {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/dovrel-engine-XXXXXX";
@@ -60,6 +62,13 @@ void EngineTest::SetUp()
     settings.strDestFolder = dir.Path("out/");
     settings.pJobControl = &control;
     host.tempFolder = dir.Path("tmp/");
+    // A second passes between any two readings: every changed percent is sent.
+    SetJobClock([now = int64_t{0}]() mutable { return now += 1000; });
+}
+
+void EngineTest::TearDown()
+{
+    SetJobClock({});
 }
 
 std::string EngineTest::MakeSource(const std::string& bytes, const std::string& name)

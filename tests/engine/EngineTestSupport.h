@@ -68,6 +68,7 @@ struct RepairRun {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Writes bytes as the source file `name` and returns its path.
     std::string MakeSource(const std::string& bytes, const std::string& name = "damaged.pdf");

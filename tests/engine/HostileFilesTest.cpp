@@ -226,7 +226,8 @@ TEST_F(HostileFiles, SourceDeletedWhileTheJobRuns)
 
 // A source cut short during the scan: bytes past the new end read as zeros, so the objects
 // there are not found; the output is whole. Cut short during the copy: the recorded objects
-// keep their places, with zeros where their bytes went.
+// keep their places, with zeros where their bytes went (those read before the cut, in the
+// block of the first objects copied, keep what was read).
 TEST_F(HostileFiles, SourceTruncatedWhileTheJobRuns)
 {
     const std::string bytes = ObjectsSource(3);
@@ -252,7 +253,7 @@ TEST_F(HostileFiles, SourceTruncatedWhileTheJobRuns)
             EXPECT_EQ(output.find(lastHeader), std::string::npos);
         } else {
             EXPECT_EQ(output.size(), undisturbed.output.size());
-            EXPECT_EQ(output.find("3145 0 obj"), std::string::npos);
+            EXPECT_EQ(output.find("3000 0 obj"), std::string::npos);
         }
     }
 }

@@ -1,11 +1,12 @@
 // Hold and end requests reach a job running on another thread only at its check points:
-// after each 512 bytes of the scan and after each copied object.
+// after each 512 bytes of the scan, after each copied object and after each item of the
+// stages that follow the copy.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
-#include "EngineTestSupport.h"
+#include "TestPdf.h"
 
 namespace {
 
@@ -24,6 +25,22 @@ struct ActingTarget : RecordingTarget {
     }
     std::function<void(const std::string&)> onCall = [](const std::string&) {};
 };
+
+// Many pages in one /Kids array, then a long comment outside any object: the copy's output
+// stays far below nine tenths of the source, so the bar of Step 2 reaches 100 only once every
+// object is copied, as the page tree is about to be written.
+std::string ManyPagesSource(int pages)
+{
+    PdfWriter pdf;
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    std::string kids;
+    for (int n = 0; n < pages; ++n)
+        kids += std::to_string(3 + n) + " 0 R ";
+    pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + ">>");
+    for (int n = 0; n < pages; ++n)
+        pdf.Object(3 + n, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]>>");
+    return pdf.Bytes() + "%" + std::string(size_t{4} << 20, ' ') + "\n";
+}
 
 class JobControlTest : public EngineTest {
 protected:
@@ -77,7 +94,7 @@ TEST_F(JobControlTest, HoldStopsTheJobUntilLifted)
     EXPECT_EQ(acting.calls, (std::vector<std::string>{"step ( Step 1 / 2 )", "percent 34"}));
     control.LiftHold();
     EXPECT_EQ(FinishJob(), RepairResult::Outcome::Written);
-    EXPECT_EQ(acting.calls.size(), 6u);
+    EXPECT_EQ(acting.calls.size(), 7u);
     EXPECT_EQ(ReadFileBytes(lastJob.outputPath), reference.output);
 }
 
@@ -120,6 +137,41 @@ TEST_F(JobControlTest, EndWhileHeld)
     ASSERT_TRUE(JobWaits());
     control.RequestEnd();
     EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
+}
+
+// A hold asked for as the page tree of a large file is about to be written holds the job there,
+// before it finishes; an end asked for there ends it with nothing under the final name.
+TEST_F(JobControlTest, HoldAndEndDuringPageTreeWriting)
+{
+    const std::string source = ManyPagesSource(50000);
+    const RepairRun reference = Repair(source);
+    ASSERT_EQ(reference.result, 1);
+    const std::string output = lastJob.outputPath;
+    for (bool end : {false, true}) {
+        std::filesystem::remove(output);
+        acting.calls.clear();
+        bool copying = false;
+        acting.onCall = [this, &copying](const std::string& call) {
+            if (call == "step ( Step 2 / 2 )")
+                copying = true;
+            else if (copying && call == "percent 100")
+                control.RequestHold();
+        };
+        StartJob(source);
+        ASSERT_TRUE(JobWaits()) << end;
+        EXPECT_EQ(acting.calls.back(), "percent 100");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        if (end) {
+            control.RequestEnd();
+            EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
+            EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{});
+        } else {
+            control.LiftHold();
+            EXPECT_EQ(FinishJob(), RepairResult::Outcome::Written);
+            EXPECT_TRUE(ReadFileBytes(output) == reference.output);
+        }
+        control.Reset();
+    }
 }
 
 TEST(JobControl, ResetClearsRequests)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
+#include "engine/JobClock.h"
 
 namespace {
 
@@ -210,19 +211,41 @@ TEST_F(RepairJob, OwnWorkspaceFolderIsShared)
 
 // Percent values: the scan reports after every 512 bytes (520 and 1032 of 1500 bytes, then
 // the end, above 96 shown as 100); the copy reports the output length against the source
-// length, above 90 shown as 100. Unchanged values are not sent again.
+// length, above 90 shown as 100, and 100 once every object is copied. Unchanged values are
+// not sent again.
 TEST_F(RepairJob, ProgressReports)
 {
     struct Row {
         size_t fill;
-        const char* copyPercent;
+        std::vector<std::string> copyPercents;
     };
-    for (Row row : {Row{965, "percent 67"}, Row{1351, "percent 100"}}) {
+    for (const Row& row : {Row{965, {"percent 67", "percent 100"}}, Row{1351, {"percent 100"}}}) {
         target.calls.clear();
         EXPECT_EQ(Repair(OneObjectSource(row.fill)).result, 1);
         std::vector<std::string> expected = {"step ( Step 1 / 2 )", "percent 34", "percent 68", "percent 100",
-                                             "step ( Step 2 / 2 )", row.copyPercent};
+                                             "step ( Step 2 / 2 )"};
+        expected.insert(expected.end(), row.copyPercents.begin(), row.copyPercents.end());
         EXPECT_EQ(target.calls, expected) << row.fill;
+    }
+}
+
+// Percent values go out at most once every 33 ms of the job's clock; steps and the full bar
+// always do.
+TEST_F(RepairJob, ProgressKeepsToTheClock)
+{
+    struct Row {
+        int64_t msPerReading;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        Row{0, {"step ( Step 1 / 2 )", "percent 100", "step ( Step 2 / 2 )", "percent 100"}},
+        Row{20, {"step ( Step 1 / 2 )", "percent 68", "percent 100", "step ( Step 2 / 2 )", "percent 100"}},
+    };
+    for (const Row& row : rows) {
+        SetJobClock([now = int64_t{0}, step = row.msPerReading]() mutable { return now += step; });
+        target.calls.clear();
+        EXPECT_EQ(Repair(OneObjectSource(965)).result, 1);
+        EXPECT_EQ(target.calls, row.calls) << row.msPerReading;
     }
 }
 
