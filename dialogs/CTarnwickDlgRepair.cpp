@@ -32,7 +32,7 @@ void CTarnwickDlg::OnRepair()
 void CTarnwickDlg::BuildFileList()
 {
     const QStringList paths = ListedFiles();
-    g_nFileCount = paths.size();
+    g_nFileCount = static_cast<int>(paths.size());
     g_pFileList = nullptr;
     FileNode** tail = &g_pFileList;
     for (int k = 1; k <= paths.size(); ++k) {
