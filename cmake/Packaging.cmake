@@ -59,5 +59,7 @@ execute_process(COMMAND gzip -9n -c ${debian_changelog}
   OUTPUT_FILE ${packaging_dir}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${packaging_dir}/changelog.Debian.gz
   DESTINATION ${DOVREL_DOC_DIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${DOVREL_PACKAGE_NAME})
 
 include(CPack)
