@@ -26,6 +26,17 @@ FileNode* CurrentFileNode()
     return node;
 }
 
+void ReleaseFileList()
+{
+    while (FileNode* node = g_pFileList) {
+        g_pFileList = node->pNext;
+        delete node;
+    }
+    g_nFileCount = 0;
+    g_pFileCursor = nullptr;
+    g_pNewFileNode = nullptr;
+}
+
 QString BmpPath(const QString& name)
 {
     return g_strAppFolder + "/Bmp/" + name;

@@ -39,5 +39,8 @@ extern QWidget* g_pMainDlg;        // the main window, once it has initialised
 // The node of g_pFileList marked current, or nullptr when none is.
 FileNode* CurrentFileNode();
 
+// Frees every node of g_pFileList and leaves the list empty. Nothing may point into it any more.
+void ReleaseFileList();
+
 // Full path of a picture of the Bmp folder: g_strAppFolder + "/Bmp/" + name.
 QString BmpPath(const QString& name);

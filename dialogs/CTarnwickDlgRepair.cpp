@@ -28,12 +28,12 @@ void CTarnwickDlg::OnRepair()
 }
 
 // Starts a new shared file list from the rows, the first file current, and logs one numbered line
-// per row. The list of the last Repair is abandoned: nothing may still point into it.
+// per row. The list of the last Repair is freed: nothing may still point into it.
 void CTarnwickDlg::BuildFileList()
 {
     const QStringList paths = ListedFiles();
-    g_nFileCount = paths.size();
-    g_pFileList = nullptr;
+    ReleaseFileList();
+    g_nFileCount = static_cast<int>(paths.size());
     FileNode** tail = &g_pFileList;
     for (int k = 1; k <= paths.size(); ++k) {
         g_pNewFileNode = new FileNode{paths[k - 1], k == 1 ? 1 : 0, nullptr};

@@ -97,6 +97,7 @@ inline QByteArray DamagedPdf(int pages)
 // Makes the file list hold exactly one node, current, for path.
 inline void SetSingleFileList(const QString& path)
 {
+    ReleaseFileList();
     g_pFileList = new FileNode{path, 1, nullptr};
     g_nFileCount = 1;
 }

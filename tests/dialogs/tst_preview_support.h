@@ -144,6 +144,7 @@ public:
     // The file list of a Repair of these paths: the first node current.
     static void SetFileList(const QStringList& paths)
     {
+        ReleaseFileList();
         FileNode* head = nullptr;
         FileNode** link = &head;
         for (const QString& path : paths) {

@@ -86,4 +86,4 @@ TEST_P(ObjectStreamOutput, WholeOutputMatches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ObjectStreamOutput, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OutputCase>& test) { return std::string(test.param.name); });

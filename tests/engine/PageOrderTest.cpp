@@ -136,6 +136,6 @@ TEST_P(PageOrder, RootListsThePagesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, PageOrder, ::testing::ValuesIn(OrderCases()),
-                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<OrderCase>& test) { return test.param.name; });
 
 } // namespace
