@@ -65,7 +65,7 @@ int OpenUnshared(const QByteArray& path)
 
 off_t FileSize(int fd)
 {
-    struct stat info{};
+    struct stat info {};
     return fstat(fd, &info) == 0 ? info.st_size : 0;
 }
 

@@ -9,16 +9,16 @@ class QWidget;
 // them, and only while no worker runs. They live until the process ends and are never freed.
 
 // The caption of every window of the program, and the sign that a copy of it is running.
-extern const QString g_szAppTitle;   // " Dovrel for Adobe PDF"
+extern const QString g_szAppTitle; // " Dovrel for Adobe PDF"
 // The caption of every question and notice of the program's own.
-extern const QString g_strMsgCaption;  // "Dovrel for Adobe PDF"
+extern const QString g_strMsgCaption; // "Dovrel for Adobe PDF"
 // The name of the settings key (the settings file "DovrelPDF.conf", group [DovrelPDF]).
-extern const QString g_szRegKey;     // "DovrelPDF"
+extern const QString g_szRegKey; // "DovrelPDF"
 
 // One chosen file of the last Repair, in the order of the main window's rows.
 struct FileNode {
-    QString strPath;           // full path, as shown in the File Name column
-    int bCurrent = 0;          // 1 on exactly one node: the file being analysed or previewed
+    QString strPath;  // full path, as shown in the File Name column
+    int bCurrent = 0; // 1 on exactly one node: the file being analysed or previewed
     FileNode* pNext = nullptr;
 };
 

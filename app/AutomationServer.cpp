@@ -23,8 +23,8 @@ QString ShellQuoted(const QString& text)
 
 QString AutomationServiceFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + "/dbus-1/services/" + kServiceName + ".service";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/dbus-1/services/" + kServiceName
+           + ".service";
 }
 
 bool RegisterAutomationServer()
@@ -35,8 +35,8 @@ bool RegisterAutomationServer()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QString text = "[D-BUS Service]\nName=" + kServiceName + "\nExec="
-        + ShellQuoted(QCoreApplication::applicationFilePath()) + " -Embedding\n";
+    const QString text = "[D-BUS Service]\nName=" + kServiceName
+                         + "\nExec=" + ShellQuoted(QCoreApplication::applicationFilePath()) + " -Embedding\n";
     file.write(text.toUtf8());
     return file.commit();
 }

@@ -34,7 +34,7 @@ std::string PageText(int page)
     std::string text = "BT /F1 11 Tf 72 760 Td 14 TL\n";
     for (int line = 0; line < 40; ++line)
         text += "(Page " + std::to_string(page) + ", line " + std::to_string(line)
-            + ": the quick brown fox jumps over the lazy dog) '\n";
+                + ": the quick brown fox jumps over the lazy dog) '\n";
     return text + "ET\nq 200 0 0 150 72 100 cm /Im1 Do Q";
 }
 
@@ -64,7 +64,8 @@ LargePdfFacts WriteLargeDamagedPdf(const std::string& path, uint64_t megabytes)
         pdf.Stream(page + 1, PageText(n + 1));
         random.Fill(picture, kPictureBytes);
         pdf.Stream(page + 2, picture,
-                   "/Type/XObject/Subtype/Image/Width 200/Height 150/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/DCTDecode");
+                   "/Type/XObject/Subtype/Image/Width 200/Height 150/ColorSpace/DeviceRGB/BitsPerComponent "
+                   "8/Filter/DCTDecode");
         pdf.SpillTo(out);
     }
     int size = 4 + 3 * pages;

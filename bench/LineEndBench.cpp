@@ -70,8 +70,8 @@ int main(int argc, char** argv)
             const size_t ownPairs = CountCrLf(reinterpret_cast<const uint8_t*>(data.data()), data.size());
             RestoreWork work;
             auto start = std::chrono::steady_clock::now();
-            std::optional<std::vector<uint8_t>> result = RestoreFlate(
-                reinterpret_cast<const uint8_t*>(converted.data()), converted.size(), data.size(), work);
+            std::optional<std::vector<uint8_t>> result =
+                RestoreFlate(reinterpret_cast<const uint8_t*>(converted.data()), converted.size(), data.size(), work);
             milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             const bool exact = result && std::string(result->begin(), result->end()) == data;
             restored += exact;

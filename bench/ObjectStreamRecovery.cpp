@@ -41,8 +41,9 @@ std::string PlainPdf(int pages)
     pdf.Object(2, "<</Type/Pages/Kids [" + kids + "]/Count " + std::to_string(pages) + "/MediaBox [0 0 612 792]>>");
     pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
     for (int n = 1; n <= pages; ++n) {
-        pdf.Object(2 * n + 2, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>/ProcSet [/PDF /Text]>>/Contents "
-                                  + std::to_string(2 * n + 3) + " 0 R>>");
+        pdf.Object(2 * n + 2,
+                   "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>/ProcSet [/PDF /Text]>>/Contents "
+                       + std::to_string(2 * n + 3) + " 0 R>>");
         pdf.Stream(2 * n + 3, "BT /F1 14 Tf 72 700 Td (" + PageMark(n) + ") Tj ET");
     }
     pdf.Xref("/Root 1 0 R");

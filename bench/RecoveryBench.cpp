@@ -4,14 +4,13 @@
 // qpdf with object streams and linearized, Ghostscript from PostScript and from a PDF, and an
 // incremental update that deletes a page); every page carries its own text "Page NNN mark".
 // Each source is damaged in several ways: cut at several points, bytes flipped, blocks zeroed,
-// cross-reference section and trailer lost, every LF turned into CR LF (a text-mode transfer). For each output: the pages whose own text pdftotext
-// finds, the pages in the original's order (the longest run of them in order), pages that do
-// not belong (blank, repeated, deleted ones), and whether qpdf --check, pdfinfo and mutool
-// accept it. Intact sources must come back with exactly their pages in their order.
-// A second set holds the same sources encrypted by qpdf with an empty user password (RC4 40 and
-// 128 bits, AES-128, AES-256) and their object streams generated, their cross-reference data
-// damaged or lost.
-// Usage: dovrel-bench-recovery [PAGES (default 24)] [FOLDER (default: the temporary folder)]
+// cross-reference section and trailer lost, every LF turned into CR LF (a text-mode transfer). For each output: the
+// pages whose own text pdftotext finds, the pages in the original's order (the longest run of them in order), pages
+// that do not belong (blank, repeated, deleted ones), and whether qpdf --check, pdfinfo and mutool accept it. Intact
+// sources must come back with exactly their pages in their order. A second set holds the same sources encrypted by qpdf
+// with an empty user password (RC4 40 and 128 bits, AES-128, AES-256) and their object streams generated, their
+// cross-reference data damaged or lost. Usage: dovrel-bench-recovery [PAGES (default 24)] [FOLDER (default: the
+// temporary folder)]
 //        [DAMAGE (only the damages whose name holds this text; the intact sources always)]
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +48,8 @@ std::string Quoted(const fs::path& path)
 
 std::string PageBody(int contents)
 {
-    return "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(contents) + " 0 R>>";
+    return "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(contents)
+           + " 0 R>>";
 }
 
 std::string ContentBody(int page)
@@ -80,7 +80,8 @@ std::string OwnPdf(int pages, bool nested)
         int count = 0;
         for (int page = 4 * node + 1; page <= std::min(pages, 4 * node + 4); ++page, ++count)
             nodeKids += std::to_string(pageObject(page)) + " 0 R ";
-        pdf.Object(4 + node, "<</Type/Pages/Parent 2 0 R/Kids [" + nodeKids + "]/Count " + std::to_string(count) + ">>");
+        pdf.Object(4 + node,
+                   "<</Type/Pages/Parent 2 0 R/Kids [" + nodeKids + "]/Count " + std::to_string(count) + ">>");
     }
     for (int i = 1; i <= pages; ++i) {
         int page = nested ? pages + 1 - i : i;
@@ -127,7 +128,7 @@ std::string PostScript(int pages)
     std::string ps = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n";
     for (int page = 1; page <= pages; ++page)
         ps += "%%Page: " + std::to_string(page) + " " + std::to_string(page)
-            + "\n/Helvetica findfont 14 scalefont setfont 72 700 moveto (" + Mark(page) + ") show showpage\n";
+              + "\n/Helvetica findfont 14 scalefont setfont 72 700 moveto (" + Mark(page) + ") show showpage\n";
     return ps + "%%EOF\n";
 }
 
@@ -248,11 +249,13 @@ std::vector<Damage> Damages()
 std::vector<Damage> XrefDamages()
 {
     std::vector<Damage> damages{
-        {"startxref lost", [](const std::string& b) {
+        {"startxref lost",
+         [](const std::string& b) {
              size_t at = b.rfind("startxref");
              return at == std::string::npos ? b : b.substr(0, at) + "startxref\n0\n%%EOF\n";
          }},
-        {"xref stream zeroed", [](const std::string& b) {
+        {"xref stream zeroed",
+         [](const std::string& b) {
              size_t type = b.rfind("/XRef");
              size_t data = type == std::string::npos ? std::string::npos : b.find("stream", type);
              size_t end = data == std::string::npos ? std::string::npos : b.find("endstream", data + 6);
@@ -263,8 +266,7 @@ std::vector<Damage> XrefDamages()
          }},
     };
     for (const Damage& damage : Damages()) {
-        if (damage.name == "cut 90%" || damage.name == "4 KiB zeroed at 30%"
-            || damage.name == "xref and trailer lost")
+        if (damage.name == "cut 90%" || damage.name == "4 KiB zeroed at 30%" || damage.name == "xref and trailer lost")
             damages.push_back(damage);
     }
     return damages;
@@ -376,7 +378,7 @@ Outcome Compare(const std::vector<int>& got, const std::vector<int>& expected)
     }
     outcome.inOrder = static_cast<int>(tails.size());
     outcome.exact = outcome.extra == 0 && got.size() == expected.size() && outcome.inOrder == outcome.found
-        && outcome.found == static_cast<int>(expected.size());
+                    && outcome.found == static_cast<int>(expected.size());
     return outcome;
 }
 
@@ -409,10 +411,10 @@ double Percent(int part, int whole)
 
 void PrintTally(const char* tool, const Tally& t)
 {
-    std::printf("%-14s %4d/%-4d %6.1f%% %6.1f%% %5d %5d %6.1f%% %6.1f%% %6.1f%% %6.1f%% %5d\n", tool, t.outputs, t.files,
-                Percent(t.pagesFound, t.pagesExpected), Percent(t.pagesInOrder, t.pagesExpected), t.filesOutOfOrder,
-                t.extraPages, Percent(t.qpdfClean, t.outputs), Percent(t.pdfinfo, t.outputs), Percent(t.mutool, t.outputs),
-                Percent(t.allReaders, t.outputs), t.withoutPages);
+    std::printf("%-14s %4d/%-4d %6.1f%% %6.1f%% %5d %5d %6.1f%% %6.1f%% %6.1f%% %6.1f%% %5d\n", tool, t.outputs,
+                t.files, Percent(t.pagesFound, t.pagesExpected), Percent(t.pagesInOrder, t.pagesExpected),
+                t.filesOutOfOrder, t.extraPages, Percent(t.qpdfClean, t.outputs), Percent(t.pdfinfo, t.outputs),
+                Percent(t.mutool, t.outputs), Percent(t.allReaders, t.outputs), t.withoutPages);
 }
 
 struct SetTallies {
@@ -497,7 +499,8 @@ int main(int argc, char** argv)
     std::vector<Damage> damages = Damages();
     if (argc > 3) {
         const std::string only = argv[3];
-        std::erase_if(damages, [&](const Damage& d) { return d.name != "intact" && d.name.find(only) == std::string::npos; });
+        std::erase_if(damages,
+                      [&](const Damage& d) { return d.name != "intact" && d.name.find(only) == std::string::npos; });
     }
 
     std::vector<Damage> xrefDamages = XrefDamages();

@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     BenchHost host;
     PDF_Repair engine;
     auto start = std::chrono::steady_clock::now();
-    int written = engine.RepairFile(source.string(), SaveInto((folder / "ours").string() + "/"), host, nullptr).Written();
+    int written =
+        engine.RepairFile(source.string(), SaveInto((folder / "ours").string() + "/"), host, nullptr).Written();
     double ours = SecondsSince(start);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

@@ -56,7 +56,7 @@ Figures RunInChild(const std::function<int()>& work)
     Figures figures;
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
     figures.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;
@@ -67,7 +67,8 @@ Figures RepairInChild(const fs::path& source, const fs::path& destination)
     return RunInChild([&] {
         BenchHost host;
         PDF_Repair engine;
-        return engine.RepairFile(source.string(), SaveInto(destination.string() + "/"), host, nullptr).Written() ? 0 : 1;
+        return engine.RepairFile(source.string(), SaveInto(destination.string() + "/"), host, nullptr).Written() ? 0
+                                                                                                                 : 1;
     });
 }
 
@@ -131,7 +132,8 @@ Figures MeasureDense(const fs::path& folder, double megabytes, bool others)
     int pages = static_cast<int>(megabytes / kDenseMegabytesPerPage);
     WriteScalePdf(source.string(), pages, kDenseBytesPerPage);
     return Measure(folder, source,
-                   "dense: " + std::to_string(pages) + " pages, " + std::to_string(3 * pages) + " small objects", others);
+                   "dense: " + std::to_string(pages) + " pages, " + std::to_string(3 * pages) + " small objects",
+                   others);
 }
 
 double MillisecondsPerMegabyte(const Figures& figures)

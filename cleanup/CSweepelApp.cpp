@@ -11,10 +11,7 @@ constexpr int kLookIntervalMs = 2000;
 constexpr int kSettleMs = 500;
 } // namespace
 
-CSweepelApp::CSweepelApp(std::function<bool()> repairToolRunning)
-    : m_repairToolRunning(std::move(repairToolRunning))
-{
-}
+CSweepelApp::CSweepelApp(std::function<bool()> repairToolRunning) : m_repairToolRunning(std::move(repairToolRunning)) {}
 
 void CSweepelApp::InitInstance(const QString& commandLine)
 {

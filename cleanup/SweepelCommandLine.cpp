@@ -18,7 +18,7 @@ SweepelCommandLine SplitSweepelCommandLine(const QString& commandLine)
         result.strFile = tokens[1];
     if (result.nTokenCount == 3)
         result.strFolder = tokens[2];
-    result.bCut = tokens.size() > 3 || result.strFile.size() > kMaxPathLength
-        || result.strFolder.size() > kMaxPathLength;
+    result.bCut =
+        tokens.size() > 3 || result.strFile.size() > kMaxPathLength || result.strFolder.size() > kMaxPathLength;
     return result;
 }

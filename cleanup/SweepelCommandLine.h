@@ -6,9 +6,9 @@
 // (U+0020) and nowhere else; quotes and tabs are ordinary characters, two spaces in a row give an
 // empty token.
 struct SweepelCommandLine {
-    int nTokenCount = 0;  // tokens reached, the program path included, at most 3
-    QString strFile;      // token 2
-    QString strFolder;    // token 3
+    int nTokenCount = 0; // tokens reached, the program path included, at most 3
+    QString strFile;     // token 2
+    QString strFolder;   // token 3
     // A token after the folder, or a path over 259 characters: the starter's paths did not
     // arrive whole, and acting on a cut path could delete the wrong file.
     bool bCut = false;

@@ -38,7 +38,7 @@ bool OwnedByUs(const struct stat& status)
     return status.st_uid == ::geteuid();
 }
 
-}  // namespace
+} // namespace
 
 bool IsWorkspaceCopyPath(const QString& file, const QString& folder, const QString& tempFolder)
 {
@@ -62,11 +62,11 @@ bool DeleteWorkspaceCopy(const QString& file, const QString& folder, const QStri
     if (workspace.Fd() < 0 || ::fstat(workspace.Fd(), &status) != 0 || !OwnedByUs(status))
         return false;
     const QByteArray fileName = QFile::encodeName(QFileInfo(file).fileName());
-    if (::fstatat(workspace.Fd(), fileName.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(status.st_mode) || !OwnedByUs(status))
+    if (::fstatat(workspace.Fd(), fileName.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
+        || !OwnedByUs(status))
         return false;
     if (::unlinkat(workspace.Fd(), fileName.constData(), 0) != 0)
         return false;
-    ::unlinkat(temp.Fd(), folderName.constData(), AT_REMOVEDIR);  // only when empty
+    ::unlinkat(temp.Fd(), folderName.constData(), AT_REMOVEDIR); // only when empty
     return true;
 }

@@ -105,9 +105,9 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
         error = "--force and --no-clobber exclude each other";
         return false;
     }
-    options.overwrite = force ? CliOptions::Overwrite::Always
-        : noClobber           ? CliOptions::Overwrite::Never
-                              : CliOptions::Overwrite::Ask;
+    options.overwrite = force       ? CliOptions::Overwrite::Always
+                        : noClobber ? CliOptions::Overwrite::Never
+                                    : CliOptions::Overwrite::Ask;
     if (options.files.empty() && !options.help && !options.version) {
         error = "no FILE given";
         return false;

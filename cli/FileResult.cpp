@@ -10,9 +10,12 @@ namespace {
 const char* StatusName(FileResult::Status status)
 {
     switch (status) {
-    case FileResult::Status::Written: return "written";
-    case FileResult::Status::Kept: return "kept";
-    case FileResult::Status::Failed: break;
+    case FileResult::Status::Written:
+        return "written";
+    case FileResult::Status::Kept:
+        return "kept";
+    case FileResult::Status::Failed:
+        break;
     }
     return "failed";
 }
@@ -21,10 +24,10 @@ std::string JsonLine(const FileResult& result)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
-    return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output)
-        + ",\"status\":\"" + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
-        + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
-        + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"seconds\":" + seconds + "}\n";
+    return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
+           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
+           + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
+           + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"seconds\":" + seconds + "}\n";
 }
 
 // The file's own line: written with its counts, or not repaired with the reason.
@@ -32,7 +35,7 @@ std::string FileLine(const FileResult& result, bool quiet)
 {
     if (result.status == FileResult::Status::Written)
         return result.source + " -> " + result.output
-            + (quiet ? "" : RecoveredCounts(result.pages, result.streamsMended)) + "\n";
+               + (quiet ? "" : RecoveredCounts(result.pages, result.streamsMended)) + "\n";
     return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }
 
@@ -42,9 +45,9 @@ std::string ResultLine(const FileResult& result, bool json, bool quiet)
 {
     if (json)
         return JsonLine(result);
-    const std::string note =
-        result.userPasswordNeeded ? result.source + ": encrypted with a user password; object streams left as they are\n"
-                                  : "";
+    const std::string note = result.userPasswordNeeded
+                                 ? result.source + ": encrypted with a user password; object streams left as they are\n"
+                                 : "";
     return note + FileLine(result, quiet);
 }
 

@@ -42,8 +42,8 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
         result.objects = engine.ObjectsCopied();
         result.streamsMended = engine.StreamsMended();
     } else {
-        result.status = job.outcome == RepairResult::Outcome::Declined ? FileResult::Status::Kept
-                                                                       : FileResult::Status::Failed;
+        result.status =
+            job.outcome == RepairResult::Outcome::Declined ? FileResult::Status::Kept : FileResult::Status::Failed;
     }
     return result;
 }
@@ -104,12 +104,11 @@ int main(int argc, char** argv)
     size_t toRepair = static_cast<size_t>(std::count(repeated.begin(), repeated.end(), false));
     unsigned jobs = static_cast<unsigned>(std::min<size_t>(JobsWanted(options), toRepair));
     if (!options.worker && jobs > 1) {
-        return RunInWorkers(WorkerArguments(options), options.files, lines, jobs,
-                            [&](size_t i, const std::string& reason) {
-                                return ResultLine(FileResult{options.files[i], outputs[i], FileResult::Status::Failed,
-                                                             reason},
-                                                  options.json, options.quiet);
-                            });
+        return RunInWorkers(
+            WorkerArguments(options), options.files, lines, jobs, [&](size_t i, const std::string& reason) {
+                return ResultLine(FileResult{options.files[i], outputs[i], FileResult::Status::Failed, reason},
+                                  options.json, options.quiet);
+            });
     }
 
     EndOnSignals();

@@ -18,9 +18,8 @@ const QString kWebsite2 = QStringLiteral("www.dovrel-pdf.example");
 const QString kSalesMail = QStringLiteral("sales@dovrel.example");
 const QString kSupportMail = QStringLiteral("support@dovrel.example");
 const QString kNoticeLine = QStringLiteral("Copyright \u00A9 Dovrel Software. All rights reserved.");
-const QString kAboutText = QStringLiteral(
-    "Rebuilds damaged PDF documents as new files;\n"
-    "the damaged originals are never changed.");
+const QString kAboutText = QStringLiteral("Rebuilds damaged PDF documents as new files;\n"
+                                          "the damaged originals are never changed.");
 
 enum AboutControl {
     IDC_WEBSITE1 = 1026,
@@ -31,7 +30,7 @@ enum AboutControl {
     IDC_ABOUT_OK = 1031,
 };
 
-}  // namespace
+} // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CSkinnedDialog(parent)
 {
@@ -87,7 +86,7 @@ void CAboutDlg::CreateControls()
 
 void CAboutDlg::OnInitDialog()
 {
-    AppendAboutToSystemMenu(this);  // choosing it in the About box itself does nothing
+    AppendAboutToSystemMenu(this); // choosing it in the About box itself does nothing
     setWindowIcon(LoadAppIcon());
     setWindowTitle(g_szAppTitle);
     ControlById<QPlainTextEdit>(IDC_ABOUT_TEXT)->setPlainText(kAboutText);
@@ -95,7 +94,7 @@ void CAboutDlg::OnInitDialog()
 
 void CAboutDlg::OpenLink(CURLLinkButton* link, const QString& target)
 {
-    ShellOpen(target);  // a target that cannot be opened is not reported
+    ShellOpen(target); // a target that cannot be opened is not reported
     link->SetVisited();
 }
 

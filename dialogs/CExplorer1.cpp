@@ -10,7 +10,7 @@ namespace {
 const QString kBlankAddress = QStringLiteral("about:blank");
 const QString kOpening = QStringLiteral("Opening the document...");
 const QString kNoPage = QStringLiteral("This document has no page to show.");
-}
+} // namespace
 
 QString FileOfAddress(const QString& address)
 {
@@ -27,9 +27,7 @@ QString FileOfAddress(const QString& address)
     return address.left(hash);
 }
 
-CExplorer1::CExplorer1(QWidget* parent)
-    : QWidget(parent)
-    , m_view(new QPdfView(this))
+CExplorer1::CExplorer1(QWidget* parent) : QWidget(parent), m_view(new QPdfView(this))
 {
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -136,7 +134,7 @@ void CExplorer1::EmitCompletions()
 
 void CExplorer1::Close()
 {
-    ++m_nLoad;  // a load under way is dropped when it ends, its file closed then
+    ++m_nLoad; // a load under way is dropped when it ends, its file closed then
     m_view->setDocument(nullptr);
     // The document keeps a device it did not open itself; closing ours lets the file go.
     m_document.reset();

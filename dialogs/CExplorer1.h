@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void LoadFile(QString path);  // by value: Refresh passes m_strFile itself
+    void LoadFile(QString path); // by value: Refresh passes m_strFile itself
     void OnLoaded(LoadedDocument loaded);
     void Close();
     void CompleteAwaitedNavigation();
@@ -62,10 +62,10 @@ private:
     QPdfView* m_view = nullptr;
     QString m_strFile;
     QString m_strMessage;
-    int m_nLoad = 0;            // counts the loads started; a load that is no longer the last is dropped
-    bool m_bAwaiting = false;   // a file's navigation completes when its load ends
+    int m_nLoad = 0;          // counts the loads started; a load that is no longer the last is dropped
+    bool m_bAwaiting = false; // a file's navigation completes when its load ends
     QString m_strAwaitedAddress;
-    QStringList m_completions;  // due, not yet reported; in the order of the navigations
+    QStringList m_completions; // due, not yet reported; in the order of the navigations
 };
 
 // The file a viewer address names: the address without a trailing open-parameter fragment

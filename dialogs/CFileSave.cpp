@@ -38,13 +38,12 @@ enum ControlId : int {
     IDC_BUTTON_PAUSE = 1023,
 };
 
-}  // namespace
+} // namespace
 
-CFileSave::CFileSave(QWidget* parent)
-    : JobProgressDialog(parent)
+CFileSave::CFileSave(QWidget* parent) : JobProgressDialog(parent)
 {
     CreateControls();
-    AppendAboutToSystemMenu(this);  // nothing to do here when chosen
+    AppendAboutToSystemMenu(this); // nothing to do here when chosen
     g_pSaveDlg = this;
 }
 
@@ -63,7 +62,8 @@ void CFileSave::CreateControls()
         auto* box = new QGroupBox(this);
         // A frame without a caption is a plain etched line: no panel of its own, so the file
         // labels' copies of the skin match what surrounds them.
-        box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin: 0px; }"));
+        box->setStyleSheet(
+            QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin: 0px; }"));
         PlaceDlu(box, x, y, w, h);
     };
     auto label = [this](const QString& text, int x, int y, int w, int h) {
@@ -175,8 +175,8 @@ void CFileSave::OnPauseResume()
 bool CFileSave::AskWhileHeld(const QString& question)
 {
     g_jobControl.RequestHold();
-    const bool yes = MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
-        == MsgResult::Yes;
+    const bool yes =
+        MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
     if (!yes && !g_bSavePaused)
         g_jobControl.LiftHold();
     return yes;

@@ -57,13 +57,13 @@ private:
 
     std::atomic<int> m_bFinished{0};
     std::thread m_worker;
-    QStringList m_notSaved;  // files of a Save All not written for another reason than a declined overwrite
+    QStringList m_notSaved; // files of a Save All not written for another reason than a declined overwrite
 };
 
 // The worker of a save run; returns 1.
 int SaveThreadProc(CFileSave* dialog);
 
 inline LazyDialog<CFileSave> g_dlgFileSaving;
-inline int g_bSavePaused = 0;          // Pause holds the job
-inline std::atomic<int> g_bSaveFailed{0};  // the last file of a Save All was not written
-inline std::atomic<int> g_nSaveNumber{0};  // 1-based number of the file being saved
+inline int g_bSavePaused = 0;             // Pause holds the job
+inline std::atomic<int> g_bSaveFailed{0}; // the last file of a Save All was not written
+inline std::atomic<int> g_nSaveNumber{0}; // 1-based number of the file being saved

@@ -18,10 +18,7 @@ constexpr int kFinalWaitMs = 10000;
 // declined: such a file is the user's choice, not a failure.
 class DeclineNotingHost final : public EngineHost {
 public:
-    explicit DeclineNotingHost(EngineHost* inner)
-        : m_inner(inner)
-    {
-    }
+    explicit DeclineNotingHost(EngineHost* inner) : m_inner(inner) {}
     void ShowMessage(const std::string& text) override { m_inner->ShowMessage(text); }
     bool AskYesNo(const std::string& text) override
     {
@@ -49,7 +46,7 @@ QString FolderText()
     return slash < 0 ? folder : folder.left(slash);
 }
 
-}  // namespace
+} // namespace
 
 int SaveThreadProc(CFileSave* dialog)
 {
@@ -97,6 +94,7 @@ int SaveThreadProc(CFileSave* dialog)
     g_jobControl.CheckPoint();
     g_pEngineHost = host;
     dialog->m_bFinished = 1;
-    QMetaObject::invokeMethod(dialog, [dialog] { dialog->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dialog, [dialog] { dialog->update(); }, Qt::QueuedConnection);
     return 1;
 }

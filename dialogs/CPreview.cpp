@@ -27,7 +27,7 @@ namespace {
 constexpr int kTemplateWidth = 484;
 constexpr int kTemplateHeight = 290;
 constexpr int kStepWaitMs = 500;
-constexpr int kCaptionGap = 3;  // pixels between a caption and the value after it
+constexpr int kCaptionGap = 3; // pixels between a caption and the value after it
 
 enum ControlId : int {
     IDC_BUTTON_OPEN = 1040,
@@ -52,13 +52,12 @@ enum ControlId : int {
 bool AskYesNo(QWidget* owner, const QString& question)
 {
     return MessageBoxes().Show(owner, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
-        == MsgResult::Yes;
+           == MsgResult::Yes;
 }
 
-}  // namespace
+} // namespace
 
-CPreview::CPreview(QWidget* parent)
-    : CSkinnedDialog(parent)
+CPreview::CPreview(QWidget* parent) : CSkinnedDialog(parent)
 {
     SetFrameBoxes(Qt::Dialog, true);
     LoadSkin(BmpPath("Preview.bmp"));
@@ -174,7 +173,8 @@ void CPreview::ShowFileNumbers()
 void CPreview::SetUpButtons()
 {
     SetUpButton(m_btnOpen, {}, BmpPath("OpenD.bmp"), QStringLiteral("Open"));
-    SetUpButton(m_btnToolSaveCurrent, BmpPath("SaveCurrent.bmp"), BmpPath("SaveCurrentA.bmp"), QStringLiteral("Save Current"));
+    SetUpButton(m_btnToolSaveCurrent, BmpPath("SaveCurrent.bmp"), BmpPath("SaveCurrentA.bmp"),
+                QStringLiteral("Save Current"));
     SetUpButton(m_btnToolSaveAll, BmpPath("SaveAll.bmp"), BmpPath("SaveAllA.bmp"), QStringLiteral("Save All"));
     SetUpButton(m_btnHelp, BmpPath("Help.bmp"), BmpPath("HelpA.bmp"), QStringLiteral("Help"));
     SetUpButton(m_btnAboutUs, BmpPath("AboutUsBT.bmp"), BmpPath("AboutUsBTA.bmp"), QStringLiteral("About Us"));

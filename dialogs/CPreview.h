@@ -93,10 +93,10 @@ private:
 };
 
 // Process-wide state of the Preview and its viewers.
-inline int g_nFileNumber = 1;         // 1-based position of the current file; label 1012
-inline int g_bNextFileActive = 0;     // Next File acts (and shows its active look)
-inline int g_bBackFileActive = 0;     // Back File acts (and shows its active look)
+inline int g_nFileNumber = 1;     // 1-based position of the current file; label 1012
+inline int g_bNextFileActive = 0; // Next File acts (and shows its active look)
+inline int g_bBackFileActive = 0; // Back File acts (and shows its active look)
 inline CPreview* g_pPreviewDlg = nullptr;
-inline QString g_strPreviewFile;      // workspace file shown (or shown last)
-inline int g_bViewerA = 0;            // 1: viewer A shows the document, 0: viewer B
-inline QRect g_rcPreview;             // the Preview's outer rectangle in its client coordinates
+inline QString g_strPreviewFile; // workspace file shown (or shown last)
+inline int g_bViewerA = 0;       // 1: viewer A shows the document, 0: viewer B
+inline QRect g_rcPreview;        // the Preview's outer rectangle in its client coordinates

@@ -15,9 +15,7 @@
 
 class PreviewInputFilter : public QObject {
 public:
-    explicit PreviewInputFilter(CPreview* preview)
-        : QObject(preview)
-        , m_preview(preview)
+    explicit PreviewInputFilter(CPreview* preview) : QObject(preview), m_preview(preview)
     {
         qApp->installEventFilter(this);
     }
@@ -91,8 +89,8 @@ bool PreviewInputFilter::eventFilter(QObject* watched, QEvent* event)
 
 bool PreviewInputFilter::IsPropagation(QObject* watched, QEvent* event)
 {
-    const bool handOn = event == m_pLastKey && m_pLastKeyTarget
-        && watched == static_cast<QWidget*>(m_pLastKeyTarget)->parentWidget();
+    const bool handOn =
+        event == m_pLastKey && m_pLastKeyTarget && watched == static_cast<QWidget*>(m_pLastKeyTarget)->parentWidget();
     m_pLastKey = event;
     m_pLastKeyTarget = watched;
     return handOn;
@@ -103,7 +101,7 @@ bool PreviewInputFilter::OnKeyDown(QKeyEvent* key)
 {
     const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
     if (ctrl && (m_bKeyAHeld || m_bKeyCHeld))
-        return false;  // straight on to its target
+        return false; // straight on to its target
 
     if (key->key() == Qt::Key_Escape) {
         const MsgResult answer = MessageBoxes().Show(m_preview, QStringLiteral("Do you want to exit ? "),
@@ -113,6 +111,6 @@ bool PreviewInputFilter::OnKeyDown(QKeyEvent* key)
         return true;
     }
     if (key->key() == Qt::Key_F1)
-        ShowHelpFile();  // an open help window comes to the front
+        ShowHelpFile(); // an open help window comes to the front
     return false;
 }

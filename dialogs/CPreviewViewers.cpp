@@ -26,7 +26,7 @@ QString FolderOf(const QString& path)
     return slash < 0 ? QString() : path.left(slash);
 }
 
-}  // namespace
+} // namespace
 
 void CPreview::PlaceViewer(CExplorer1* viewer, bool shown)
 {

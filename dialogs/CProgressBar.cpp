@@ -27,7 +27,7 @@ enum AnalysisControl {
 
 const QString kStepTemplateText = QStringLiteral("Static");
 
-}  // namespace
+} // namespace
 
 CProgressBar::CProgressBar(QWidget* parent) : JobProgressDialog(parent)
 {
@@ -66,7 +66,7 @@ void CProgressBar::CreateControls()
 
     auto* frame = new QGroupBox(this);
     PlaceDlu(frame, 13, 8, 186, 60);
-    frame->lower();  // a frame behind the controls it surrounds
+    frame->lower(); // a frame behind the controls it surrounds
 
     m_lblStep = new QLabel(kStepTemplateText, this);
     SetControlId(m_lblStep, IDC_STEP);
@@ -78,7 +78,7 @@ int CProgressBar::exec()
     try {
         OnInitDialog();
     } catch (const std::system_error&) {
-        return QDialog::Rejected;  // no worker, no job: nothing was written
+        return QDialog::Rejected; // no worker, no job: nothing was written
     }
     const int endCode = JobProgressDialog::exec();
     WaitForWorker();
@@ -143,7 +143,8 @@ void CProgressBar::ActOnFinishedJob()
     m_bFinished = 0;
     // Ended right after: a window must not go away while it is being painted.
     const int endCode = m_bResult == 1 ? QDialog::Accepted : QDialog::Rejected;
-    QMetaObject::invokeMethod(this, [this, endCode] { EndDialog(endCode); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, endCode] { EndDialog(endCode); }, Qt::QueuedConnection);
 }
 
 // A finished job ends the dialog through accept(); a failed or stopped one must not go through
@@ -196,7 +197,7 @@ void CProgressBar::keyPressEvent(QKeyEvent* event)
         OnEscape();
         return;
     case Qt::Key_F1:
-        return;  // no help for this window
+        return; // no help for this window
     default:
         JobProgressDialog::keyPressEvent(event);
     }
@@ -205,7 +206,7 @@ void CProgressBar::keyPressEvent(QKeyEvent* event)
 void CProgressBar::OnEscape()
 {
     if (AskWhileHeld(QStringLiteral("Do you want to exit ? ")))
-        KillOwnProcess();  // at once: the partial output stays where it is
+        KillOwnProcess(); // at once: the partial output stays where it is
     else
         LiftHoldUnlessPaused();
 }

@@ -65,4 +65,4 @@ int AnalysisThreadProc(CProgressBar* dialog);
 int RunCurrentFile();
 
 inline LazyDialog<CProgressBar> g_dlgAnalysis;
-inline int g_bAnalysisPaused = 0;  // Pause holds the job; user-interface thread only
+inline int g_bAnalysisPaused = 0; // Pause holds the job; user-interface thread only

@@ -27,7 +27,7 @@ namespace {
 // The size of the large icon the minimised main window shows.
 constexpr int kIconSize = 32;
 
-}  // namespace
+} // namespace
 
 CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
 {
@@ -130,7 +130,7 @@ void CTarnwickDlg::SetUpButtons()
 {
     struct ButtonLook {
         int id;
-        const char* normal;  // "" = none: the hover picture shows in every state
+        const char* normal; // "" = none: the hover picture shows in every state
         const char* hover;
         const char* tooltip;
     };
@@ -155,7 +155,8 @@ void CTarnwickDlg::SetUpButtons()
 void CTarnwickDlg::ShowClearButtonsState()
 {
     const bool active = g_bClearSelActive != 0;
-    const QString clearSelected = BmpPath(active ? QStringLiteral("clearselected-a.bmp") : QStringLiteral("clearselected-d.bmp"));
+    const QString clearSelected =
+        BmpPath(active ? QStringLiteral("clearselected-a.bmp") : QStringLiteral("clearselected-d.bmp"));
     const QString clearAll = BmpPath(active ? QStringLiteral("clearall-a.bmp") : QStringLiteral("clearall-d.bmp"));
     SetUpButton(m_btnClearSelected, clearSelected, clearSelected, QStringLiteral("Clear Selected"));
     SetUpButton(m_btnClearAll, clearAll, clearAll, QStringLiteral("Clear All"));
@@ -182,7 +183,7 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event)
             KillOwnProcess();
         return;
     case Qt::Key_F1:
-        OnHelp();  // an open help window comes to the front
+        OnHelp(); // an open help window comes to the front
         break;
     default:
         break;
@@ -208,7 +209,7 @@ void CTarnwickDlg::OnExit()
 
 void CTarnwickDlg::closeEvent(QCloseEvent* event)
 {
-    event->ignore();  // the window ends only through the exit procedure
+    event->ignore(); // the window ends only through the exit procedure
     m_btnRepair->setEnabled(false);
     if (Ask(QStringLiteral("Do you want to exit?"), this))
         ExitProcedure();
@@ -225,7 +226,7 @@ void CTarnwickDlg::ExitProcedure()
 bool CTarnwickDlg::Ask(const QString& question, QWidget* owner)
 {
     return MessageBoxes().Show(owner, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
-        == MsgResult::Yes;
+           == MsgResult::Yes;
 }
 
 void CTarnwickDlg::Inform(const QString& text)

@@ -63,5 +63,5 @@ private:
     BitmapButton* m_btnRepair = nullptr;
     QMenuBar* m_menu = nullptr;
     QIcon m_hIcon;
-    int m_nSelectionMark = -1;  // the row last selected; -1: none
+    int m_nSelectionMark = -1; // the row last selected; -1: none
 };

@@ -23,7 +23,7 @@ QTableWidgetItem* ReadOnlyItem(const QString& text)
     return item;
 }
 
-}  // namespace
+} // namespace
 
 void CTarnwickDlg::OnBrowse()
 {
@@ -31,7 +31,7 @@ void CTarnwickDlg::OnBrowse()
     for (const QString& path : picked) {
         g_strLastPicked = path;
         if (!PathExists(path) || IsListed(path))
-            continue;  // skipped without a message
+            continue; // skipped without a message
         AppendRow(path);
         g_bClearSelActive = 1;
         g_bClearAllActive = 1;

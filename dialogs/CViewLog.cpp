@@ -31,11 +31,9 @@ void CleanupWithoutViews()
     CleanupWorkspace(CleanupForm::Exit, [] {});
 }
 
-}  // namespace
+} // namespace
 
-CViewLog::CViewLog(const QStringList& notSaved, QWidget* parent)
-    : CSkinnedDialog(parent)
-    , m_notSaved(notSaved)
+CViewLog::CViewLog(const QStringList& notSaved, QWidget* parent) : CSkinnedDialog(parent), m_notSaved(notSaved)
 {
     LoadSkin(BmpPath("ViewLog.bmp"));
     CreateControls();
@@ -127,8 +125,9 @@ void CViewLog::keyPressEvent(QKeyEvent* event)
         CSkinnedDialog::keyPressEvent(event);
         return;
     }
-    const MsgResult answer = MessageBoxes().Show(this, QStringLiteral(" Saving Process is in running, Do you want to exit ? "),
-                                                 g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo);
+    const MsgResult answer =
+        MessageBoxes().Show(this, QStringLiteral(" Saving Process is in running, Do you want to exit ? "),
+                            g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo);
     if (answer == MsgResult::Yes)
         KillOwnProcess();
 }

@@ -22,7 +22,7 @@ LoadedDocument Load(const QString& path, QThread* uiThread)
     return loaded;
 }
 
-}  // namespace
+} // namespace
 
 void LoadDocumentAsync(const QString& path, QObject* receiver, std::function<void(LoadedDocument)> done)
 {

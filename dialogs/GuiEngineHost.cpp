@@ -32,7 +32,7 @@ QString ProgramName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-}  // namespace
+} // namespace
 
 void GuiEngineHost::ShowMessage(const std::string& text)
 {
@@ -41,8 +41,8 @@ void GuiEngineHost::ShowMessage(const std::string& text)
 
 bool GuiEngineHost::AskYesNo(const std::string& text)
 {
-    return ShowOnUiThread(QString::fromStdString(text), g_strMsgCaption, MsgIcon::Question,
-                          MsgButtons::YesNo) == MsgResult::Yes;
+    return ShowOnUiThread(QString::fromStdString(text), g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
+           == MsgResult::Yes;
 }
 
 std::string GuiEngineHost::TempFolder()

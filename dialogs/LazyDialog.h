@@ -6,8 +6,7 @@
 // and again, but a widget cannot exist before the QApplication does, so the object is created the
 // first time it is reached. It is never destroyed: the process ends through KillOwnProcess, and a
 // destructor running after the QApplication has gone could only do harm.
-template <class T>
-class LazyDialog {
+template <class T> class LazyDialog {
 public:
     T& operator*() { return Get(); }
     T* operator->() { return &Get(); }

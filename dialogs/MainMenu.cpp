@@ -13,7 +13,7 @@ void AddItem(QMenu* menu, int commandId, const QString& text)
     item->setData(commandId);
 }
 
-}  // namespace
+} // namespace
 
 QMenuBar* CreateMenu135(QWidget* owner)
 {

@@ -51,12 +51,12 @@ QString PickerStartFolder()
     return QDir::rootPath();
 }
 
-}  // namespace
+} // namespace
 
 QString ChooseDestination()
 {
-    QString folder = Pickers().PickFolder(g_pPreviewDlg, QStringLiteral("Select the Destination Path"),
-                                          PickerStartFolder());
+    QString folder =
+        Pickers().PickFolder(g_pPreviewDlg, QStringLiteral("Select the Destination Path"), PickerStartFolder());
     if (folder.isEmpty())
         return {};
     if (!QFileInfo(folder).isDir()) {

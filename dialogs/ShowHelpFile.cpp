@@ -14,7 +14,7 @@ const QString kHelpSubfolder = QStringLiteral("help");
 // that may show the raw HTML in an editor, and its window cannot be found by our caption.
 const QString kHelpViewer = QStringLiteral("dovrel-help");
 
-}  // namespace
+} // namespace
 
 void ShowHelpFile()
 {

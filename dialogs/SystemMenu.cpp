@@ -30,8 +30,7 @@ QAction* AppendAboutToSystemMenu(QWidget* dialog)
     // same menu at the window's top-left corner, where the window menu would drop down.
     dialog->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), dialog);
-    QObject::connect(windowMenuKey, &QShortcut::activated, dialog, [dialog] {
-        QMenu::exec(dialog->actions(), dialog->mapToGlobal(QPoint(0, 0)), nullptr, dialog);
-    });
+    QObject::connect(windowMenuKey, &QShortcut::activated, dialog,
+                     [dialog] { QMenu::exec(dialog->actions(), dialog->mapToGlobal(QPoint(0, 0)), nullptr, dialog); });
     return about;
 }

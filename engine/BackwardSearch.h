@@ -12,8 +12,7 @@ public:
     void Forget() { m_bValid = false; }
 
     // The largest o with lowest <= o <= limit and matches(o), or kNone.
-    template <typename Match>
-    uint64_t Find(uint64_t limit, uint64_t lowest, Match matches)
+    template <typename Match> uint64_t Find(uint64_t limit, uint64_t lowest, Match matches)
     {
         uint64_t floor = lowest;
         bool reuse = m_bValid && m_nLowest == lowest && m_nLimit <= limit;

@@ -50,17 +50,21 @@ struct CipherFree {
 const char* DigestName(Crypto::DigestKind kind)
 {
     switch (kind) {
-    case Crypto::DigestKind::Md5: return "MD5";
-    case Crypto::DigestKind::Sha256: return "SHA2-256";
-    case Crypto::DigestKind::Sha384: return "SHA2-384";
-    case Crypto::DigestKind::Sha512: break;
+    case Crypto::DigestKind::Md5:
+        return "MD5";
+    case Crypto::DigestKind::Sha256:
+        return "SHA2-256";
+    case Crypto::DigestKind::Sha384:
+        return "SHA2-384";
+    case Crypto::DigestKind::Sha512:
+        break;
     }
     return "SHA2-512";
 }
 
 // One whole run of a cipher over the data; nothing when libcrypto refuses it.
-std::optional<Crypto::Bytes> RunCipher(const char* name, bool bEncrypt, const Crypto::Bytes& key, const Crypto::Bytes* iv,
-                               const uint8_t* data, size_t n, bool bPadding)
+std::optional<Crypto::Bytes> RunCipher(const char* name, bool bEncrypt, const Crypto::Bytes& key,
+                                       const Crypto::Bytes* iv, const uint8_t* data, size_t n, bool bPadding)
 {
     std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(Library(), name, nullptr));
     std::unique_ptr<EVP_CIPHER_CTX, CipherFree> context(EVP_CIPHER_CTX_new());

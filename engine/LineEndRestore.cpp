@@ -195,8 +195,8 @@ size_t CountCrLf(const uint8_t* bytes, size_t n)
     return pairs;
 }
 
-std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted,
-                                                    size_t n, std::optional<uint64_t> declaredLength, bool bInflate,
+std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted, size_t n,
+                                                    std::optional<uint64_t> declaredLength, bool bInflate,
                                                     RestoreWork& work)
 {
     std::optional<std::vector<std::string>> filters = dictionary.Names("Filter");

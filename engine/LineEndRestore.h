@@ -34,8 +34,8 @@ size_t CountCrLf(const uint8_t* bytes, size_t n);
 // restored only when it inflates completely with its Adler-32 matching; any other data only
 // when its length without the added CRs is exactly `declaredLength`. Nothing when the
 // original cannot be proved.
-std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted,
-                                                    size_t n, std::optional<uint64_t> declaredLength, bool bInflate,
+std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted, size_t n,
+                                                    std::optional<uint64_t> declaredLength, bool bInflate,
                                                     RestoreWork& work);
 
 // The zlib data at the start of `converted` with the added CRs taken out: each CR LF pair

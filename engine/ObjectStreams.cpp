@@ -44,8 +44,8 @@ void SkipWhiteSpace(const std::vector<uint8_t>& bytes, size_t& p)
 std::optional<size_t> DataBeforeEndstream(const std::vector<uint8_t>& data)
 {
     static const std::string_view kKeyword = "endstream";
-    auto found = std::search(data.begin(), data.end(),
-                             std::boyer_moore_horspool_searcher(kKeyword.begin(), kKeyword.end()));
+    auto found =
+        std::search(data.begin(), data.end(), std::boyer_moore_horspool_searcher(kKeyword.begin(), kKeyword.end()));
     if (found == data.end())
         return std::nullopt;
     return static_cast<size_t>(found - data.begin());

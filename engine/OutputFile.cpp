@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <pthread.h>
 #include <random>
 #include <sys/file.h>

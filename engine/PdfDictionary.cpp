@@ -116,7 +116,9 @@ public:
         case '/':
             SkipRegular();
             return Token::Name;
-        case ')': case '{': case '}':
+        case ')':
+        case '{':
+        case '}':
             return Token::Error;
         default:
             SkipRegular();
@@ -323,7 +325,16 @@ bool IsPdfWhiteSpace(uint8_t c)
 bool IsPdfDelimiter(uint8_t c)
 {
     switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
         return true;
     default:
         return false;
@@ -354,7 +365,8 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
             m_entries.clear();
             return false;
         }
-        m_entries.push_back(Entry{std::move(key), std::string(bytes + valueBegin, bytes + valueEnd), valueBegin, valueEnd});
+        m_entries.push_back(
+            Entry{std::move(key), std::string(bytes + valueBegin, bytes + valueEnd), valueBegin, valueEnd});
     }
 }
 

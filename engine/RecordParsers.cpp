@@ -14,8 +14,7 @@ bool IsDigit(uint8_t c)
 }
 
 // Base-10 string-to-long on 32 bits, over n bytes that byteAt(i) gives.
-template <typename ByteAt>
-int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
+template <typename ByteAt> int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
 {
     auto isBlank = [](uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     uint64_t i = 0;
@@ -128,9 +127,8 @@ void PDF_Repair::RecordCatalog(uint64_t at)
 // references from there on, and a file of many unclosed arrays is still walked only once.
 bool PDF_Repair::ParseKids(uint64_t at)
 {
-    uint64_t holder = m_kidsHolders.Find(at, 1, [this](uint64_t o) {
-        return m_source.Matches(o, " 0 obj") || m_source.Matches(o, "endobj");
-    });
+    uint64_t holder = m_kidsHolders.Find(
+        at, 1, [this](uint64_t o) { return m_source.Matches(o, " 0 obj") || m_source.Matches(o, "endobj"); });
     if (holder == kNone)
         return true;
     if (m_source.Matches(holder, " 0 obj"))

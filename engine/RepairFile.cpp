@@ -21,8 +21,8 @@ size_t CountCharacters(const std::string& text)
 std::string WorkspaceFolderName(const std::tm& t)
 {
     char name[80];
-    std::snprintf(name, sizeof name, "%d-%d-%d-%d-%d-%d", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mday,
-                  t.tm_mon + 1, t.tm_year + 1900);
+    std::snprintf(name, sizeof name, "%d-%d-%d-%d-%d-%d", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mday, t.tm_mon + 1,
+                  t.tm_year + 1900);
     return name;
 }
 

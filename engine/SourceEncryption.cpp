@@ -46,9 +46,14 @@ void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
         return;
     StandardSecurity security;
     switch (security.Open(encrypt, FirstIdString(idText))) {
-    case StandardSecurity::Opening::Opened: m_security = std::move(security); break;
-    case StandardSecurity::Opening::NeedsPassword: m_bUserPasswordNeeded = true; break;
-    case StandardSecurity::Opening::Unsupported: break;
+    case StandardSecurity::Opening::Opened:
+        m_security = std::move(security);
+        break;
+    case StandardSecurity::Opening::NeedsPassword:
+        m_bUserPasswordNeeded = true;
+        break;
+    case StandardSecurity::Opening::Unsupported:
+        break;
     }
 }
 

@@ -78,7 +78,7 @@ private:
     bool InChunk(uint64_t offset, size_t n) const
     {
         return m_bChunk && offset >= m_nChunkStart && offset - m_nChunkStart <= m_nChunkSize + kLookahead - n
-            && n <= m_nChunkSize + kLookahead;
+               && n <= m_nChunkSize + kLookahead;
     }
 
     const SourceFile& m_file;

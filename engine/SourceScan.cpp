@@ -33,7 +33,8 @@ constexpr uint64_t kDecodedPiece = 64 * 1024;
 inline uint8_t MayStartKeyword(uint8_t c, uint8_t d)
 {
     return static_cast<uint8_t>((c == '/') & ((d == 'P') | (d == 'O') | (d == 'X'))) | ((c == 'C') & (d == 'a'))
-        | ((c == 'o') & (d == 'b')) | ((c == '<') & (d == '<')) | ((c == 't') & (d == 'r')) | ((c == 'K') & (d == 'i'));
+           | ((c == 'o') & (d == 'b')) | ((c == '<') & (d == '<')) | ((c == 't') & (d == 'r'))
+           | ((c == 'K') & (d == 'i'));
 }
 
 // The first i below n where a keyword may begin at b[i], or n; b[n] must be readable. Every

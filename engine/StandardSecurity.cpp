@@ -81,9 +81,9 @@ Bytes Revision6Hash(const Bytes& password, const uint8_t* salt, const Bytes& use
             Append(repeated, block);
         if (key.size() < 32)
             return {};
-        std::optional<Bytes> out = AesCbc(true, Bytes(key.begin(), key.begin() + 16),
-                                          Bytes(key.begin() + 16, key.begin() + 32), repeated.data(),
-                                          repeated.size(), false);
+        std::optional<Bytes> out =
+            AesCbc(true, Bytes(key.begin(), key.begin() + 16), Bytes(key.begin() + 16, key.begin() + 32),
+                   repeated.data(), repeated.size(), false);
         if (!out || out->size() < 16)
             return {};
         encrypted = std::move(*out);
@@ -156,11 +156,15 @@ StandardSecurity::Opening StandardSecurity::OpenRevision2To4(const PdfDictionary
         FilterMethod strings = CryptFilterMethod(encrypt, "StrF");
         auto methodOf = [](FilterMethod method) -> std::optional<Method> {
             switch (method) {
-            case FilterMethod::Identity: return Method::Identity;
-            case FilterMethod::Rc4: return Method::Rc4;
-            case FilterMethod::Aes128: return Method::Aes;
+            case FilterMethod::Identity:
+                return Method::Identity;
+            case FilterMethod::Rc4:
+                return Method::Rc4;
+            case FilterMethod::Aes128:
+                return Method::Aes;
             case FilterMethod::Aes256:
-            case FilterMethod::Unknown: break;
+            case FilterMethod::Unknown:
+                break;
             }
             return std::nullopt;
         };
@@ -220,7 +224,8 @@ StandardSecurity::Opening StandardSecurity::OpenRevision2To4(const PdfDictionary
         }
         compared = 16;
     }
-    if (expected.size() < compared || !std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(compared), user->begin()))
+    if (expected.size() < compared
+        || !std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(compared), user->begin()))
         return Opening::NeedsPassword;
     m_fileKey = std::move(key);
     return Opening::Opened;
@@ -278,9 +283,12 @@ std::optional<Bytes> StandardSecurity::DecryptStream(int32_t number, uint16_t ge
                                                      size_t n) const
 {
     switch (m_stream) {
-    case Method::Identity: return Bytes(data, data + n);
-    case Method::Rc4: return Rc4(ObjectKey(number, generation, m_stream), data, n);
-    case Method::Aes: break;
+    case Method::Identity:
+        return Bytes(data, data + n);
+    case Method::Rc4:
+        return Rc4(ObjectKey(number, generation, m_stream), data, n);
+    case Method::Aes:
+        break;
     }
     // The initialisation vector, then whole blocks. Bytes after the last whole block (a line
     // end before "endstream") are no data; a cut stream gives what its whole blocks hold.
@@ -305,8 +313,11 @@ std::string StandardSecurity::EncryptString(int32_t number, uint16_t generation,
     Bytes key = ObjectKey(number, generation, m_string);
     std::optional<Bytes> out;
     switch (m_string) {
-    case Method::Identity: return bytes;
-    case Method::Rc4: out = Rc4(key, data, bytes.size()); break;
+    case Method::Identity:
+        return bytes;
+    case Method::Rc4:
+        out = Rc4(key, data, bytes.size());
+        break;
     case Method::Aes: {
         Bytes seed = key;
         AppendLittleEndian(seed, static_cast<uint32_t>(number), 4);

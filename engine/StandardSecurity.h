@@ -27,7 +27,8 @@ public:
 
     // A stream's data in clear; nothing when it cannot be decrypted (AES data that is not
     // whole blocks, or whose padding is wrong).
-    std::optional<std::vector<uint8_t>> DecryptStream(int32_t number, uint16_t generation, const uint8_t* data, size_t n) const;
+    std::optional<std::vector<uint8_t>> DecryptStream(int32_t number, uint16_t generation, const uint8_t* data,
+                                                      size_t n) const;
     // A string's bytes encrypted for the object number/generation. AES takes an initialisation
     // vector made from the key and the string's ordinal in its object, so that the same input
     // always gives the same output.

@@ -29,7 +29,7 @@ bool ValidPredictor(const PngPredictor& predictor)
 {
     uint64_t bits = predictor.bitsPerComponent;
     return predictor.colors >= 1 && predictor.colors <= kMaxColors && predictor.columns >= 1
-        && predictor.columns <= kMaxColumns && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16);
+           && predictor.columns <= kMaxColumns && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16);
 }
 
 } // namespace
@@ -90,12 +90,23 @@ bool UndoPngPredictor(std::vector<uint8_t>& data, const PngPredictor& predictor)
             int left = i >= pixelBytes ? x[i - pixelBytes] : 0;
             int upLeft = i >= pixelBytes ? prior[i - pixelBytes] : 0;
             switch (type) {
-            case 0: break;
-            case 1: x[i] = static_cast<uint8_t>(x[i] + left); break;
-            case 2: x[i] = static_cast<uint8_t>(x[i] + prior[i]); break;
-            case 3: x[i] = static_cast<uint8_t>(x[i] + (left + prior[i]) / 2); break;
-            case 4: x[i] = static_cast<uint8_t>(x[i] + Paeth(left, prior[i], upLeft)); break;
-            default: known = false; break;
+            case 0:
+                break;
+            case 1:
+                x[i] = static_cast<uint8_t>(x[i] + left);
+                break;
+            case 2:
+                x[i] = static_cast<uint8_t>(x[i] + prior[i]);
+                break;
+            case 3:
+                x[i] = static_cast<uint8_t>(x[i] + (left + prior[i]) / 2);
+                break;
+            case 4:
+                x[i] = static_cast<uint8_t>(x[i] + Paeth(left, prior[i], upLeft));
+                break;
+            default:
+                known = false;
+                break;
             }
         }
         if (!known)

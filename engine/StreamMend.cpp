@@ -299,7 +299,8 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
     if (!m_bDecodeFlate || m_nInflateBudget == 0 || !filters || filters->size() != 1
         || filters->front() != "FlateDecode")
         return false;
-    const uint64_t allowance = std::min(m_nInflateBudget, std::max(kInflateExpansion * (to - from), kMinInflateAllowance));
+    const uint64_t allowance =
+        std::min(m_nInflateBudget, std::max(kInflateExpansion * (to - from), kMinInflateAllowance));
     FlateCheck check = CheckFlate(m_source, from, to, allowance);
     m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
     if (check.status != DecodeStatus::Partial || check.nGood == 0)

@@ -28,9 +28,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
     uint64_t p = at;
     uint8_t w[5];
     m_source.Read(p, w, sizeof w);
-    auto readValueOverWord = [&](uint64_t n) {
-        m_source.Read(p, w, std::min<uint64_t>(n, sizeof w));
-    };
+    auto readValueOverWord = [&](uint64_t n) { m_source.Read(p, w, std::min<uint64_t>(n, sizeof w)); };
 
     // The walk also ends at the next "trailer": a dictionary that does not close is then not
     // read again by every trailer before it. The last trailer, which is in effect, reads the same.
@@ -38,7 +36,8 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         if (Begins(w, "Size")) {
             p += 5;
             uint64_t n = 0;
-            while (n < kMaxValueText && p + n < m_nSourceLength && m_source.At(p + n) >= '0' && m_source.At(p + n) <= '9')
+            while (n < kMaxValueText && p + n < m_nSourceLength && m_source.At(p + n) >= '0'
+                   && m_source.At(p + n) <= '9')
                 ++n;
             size = ParseDecimalAt(p, n);
             readValueOverWord(n);

@@ -60,9 +60,7 @@ void PDF_Repair::WriteXref()
 // copy (the newest version, as Step 2 writes newest first), every other number a free entry.
 void PDF_Repair::WriteNumberedXref()
 {
-    auto inTable = [](int64_t number) {
-        return number >= 1 && static_cast<uint64_t>(number) <= kHighestTableNumber;
-    };
+    auto inTable = [](int64_t number) { return number >= 1 && static_cast<uint64_t>(number) <= kHighestTableNumber; };
     const int64_t pages = m_nPagesObject <= kHighestTableNumber ? static_cast<int64_t>(m_nPagesObject) : 0;
     const int64_t catalog = TrailerInEffect().nRoot;
     // Sized once: a table grown step by step would hold two copies of itself at times.

@@ -13,7 +13,7 @@ QByteArray Native(const QString& path)
 
 bool MakeWritable(const QString& path)
 {
-    struct stat info{};
+    struct stat info {};
     const QByteArray native = Native(path);
     if (stat(native.constData(), &info) != 0)
         return false;
@@ -33,6 +33,6 @@ bool RemoveEmptyFolder(const QString& path)
 
 bool PathExists(const QString& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(Native(path).constData(), &info) == 0;
 }

@@ -14,8 +14,8 @@ public:
     virtual ~MessageBoxService() = default;
     // The box is application-modal; owner may be null. Closing the box without a button gives
     // the answer of its escape button (Cancel, or No for a Yes/No box, or Ok for an Ok box).
-    virtual MsgResult Show(QWidget* owner, const QString& text, const QString& caption,
-                           MsgIcon icon, MsgButtons buttons) = 0;
+    virtual MsgResult Show(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                           MsgButtons buttons) = 0;
 };
 
 // The installed service: Qt's message boxes unless a test installed another one.

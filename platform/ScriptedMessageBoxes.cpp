@@ -4,9 +4,12 @@ namespace {
 MsgResult EscapeAnswer(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::Ok: return MsgResult::Ok;
-    case MsgButtons::YesNo: return MsgResult::No;
-    default: return MsgResult::Cancel;
+    case MsgButtons::Ok:
+        return MsgResult::Ok;
+    case MsgButtons::YesNo:
+        return MsgResult::No;
+    default:
+        return MsgResult::Cancel;
     }
 }
 } // namespace
@@ -33,8 +36,8 @@ QList<ScriptedMessageBoxes::Box> ScriptedMessageBoxes::Boxes() const
     return m_boxes;
 }
 
-MsgResult ScriptedMessageBoxes::Show(QWidget* owner, const QString& text, const QString& caption,
-                                     MsgIcon icon, MsgButtons buttons)
+MsgResult ScriptedMessageBoxes::Show(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                                     MsgButtons buttons)
 {
     std::lock_guard lock(m_mutex);
     m_boxes.append({owner, text, caption, icon, buttons});

@@ -25,8 +25,8 @@ public:
     void QueueAnswer(MsgResult answer);
     QList<Box> Boxes() const;
 
-    MsgResult Show(QWidget* owner, const QString& text, const QString& caption,
-                   MsgIcon icon, MsgButtons buttons) override;
+    MsgResult Show(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                   MsgButtons buttons) override;
 
 private:
     mutable std::mutex m_mutex;

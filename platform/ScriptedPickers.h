@@ -12,8 +12,8 @@ public:
     struct Request {
         QWidget* owner = nullptr;
         QString title;
-        QString filter;       // empty for folder requests
-        QString startFolder;  // empty for file requests
+        QString filter;      // empty for folder requests
+        QString startFolder; // empty for file requests
     };
 
     // Installs itself as the service for its lifetime.

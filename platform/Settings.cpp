@@ -36,8 +36,8 @@ QString ReadIniValue(QFile& file, const QString& group, const QString& valueName
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.startsWith('[')) {
-            inGroup = line.endsWith(']')
-                && line.mid(1, line.size() - 2).trimmed().compare(group, Qt::CaseInsensitive) == 0;
+            inGroup =
+                line.endsWith(']') && line.mid(1, line.size() - 2).trimmed().compare(group, Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inGroup || line.startsWith(';') || line.startsWith('#'))

@@ -9,11 +9,9 @@
 
 namespace {
 
-template <typename T>
-using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-XcbReply<T> Owned(T* reply)
+template <typename T> XcbReply<T> Owned(T* reply)
 {
     return XcbReply<T>(reply, &std::free);
 }
@@ -45,10 +43,8 @@ std::vector<xcb_window_t> ChildrenOf(xcb_connection_t* connection, const std::ve
 class CaptionMatcher {
 public:
     CaptionMatcher(xcb_connection_t* connection, const QString& caption)
-        : m_connection(connection)
-        , m_netWmName(InternAtom(connection, "_NET_WM_NAME"))
-        , m_utf8String(InternAtom(connection, "UTF8_STRING"))
-        , m_caption(caption)
+        : m_connection(connection), m_netWmName(InternAtom(connection, "_NET_WM_NAME")),
+          m_utf8String(InternAtom(connection, "UTF8_STRING")), m_caption(caption)
     {
     }
 
@@ -83,8 +79,7 @@ private:
             return {};
         const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply));
         const int length = xcb_get_property_value_length(reply);
-        return reply->type == m_utf8String ? QString::fromUtf8(bytes, length)
-                                           : QString::fromLatin1(bytes, length);
+        return reply->type == m_utf8String ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
     }
 
     xcb_connection_t* m_connection;
@@ -117,15 +112,14 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window)
 // The request a pager sends (source 2): window managers honour it without focus-stealing checks.
 void AskWindowManagerToActivate(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
 {
-    xcb_client_message_event_t message {};
+    xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 2;
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
 }
 

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kMargin = 2;        // least room between the frame and the contents
-constexpr int kCaptionGap = 3;    // between the picture and the caption
+constexpr int kMargin = 2;     // least room between the frame and the contents
+constexpr int kCaptionGap = 3; // between the picture and the caption
 
 // Loads a picture with every pixel of exactly the key colour made see-through.
 QImage LoadKeyedPicture(const QString& file, QRgb key)
@@ -67,13 +67,9 @@ void DrawFrame(QPainter& painter, const QRect& rect, const QColor& topLeft, cons
 
 } // namespace
 
-BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent)
-{
-}
+BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {}
 
-BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
-{
-}
+BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
 
 void BitmapButton::DrawTransparent()
 {
@@ -174,7 +170,7 @@ void BitmapButton::focusInEvent(QFocusEvent* event)
 {
     // Like the platform's buttons, show the focus only to keyboard users.
     m_bKeyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
+                       || event->reason() == Qt::ShortcutFocusReason;
     QPushButton::focusInEvent(event);
 }
 

@@ -39,7 +39,6 @@ public:
     const QImage& HoverPicture() const { return m_hoverPicture; }
     const QImage& NormalPicture() const { return m_normalPicture; }
 
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -60,5 +59,4 @@ private:
 // The program's set-up of a bitmap button: transparent drawing, then the hover picture with
 // kHoverKeyColour and the normal picture with kNormalKeyColour (full paths; "" = none), then
 // the tooltip. Used again whenever a button's look changes.
-void SetUpButton(BitmapButton* button, const QString& normalFile, const QString& hoverFile,
-                 const QString& tooltip);
+void SetUpButton(BitmapButton* button, const QString& normalFile, const QString& hoverFile, const QString& tooltip);

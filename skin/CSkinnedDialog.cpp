@@ -17,7 +17,7 @@ namespace {
 bool IsEditField(const QWidget* control)
 {
     return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QTextEdit*>(control)
-        || qobject_cast<const QPlainTextEdit*>(control);
+           || qobject_cast<const QPlainTextEdit*>(control);
 }
 
 bool IsReadOnlyEdit(const QWidget* control)
@@ -37,7 +37,8 @@ void SetEditBackground(QWidget* edit, bool seeThrough)
     const QPalette standard = QApplication::palette(edit);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool transparent = seeThrough || group == QPalette::Disabled;
-        palette.setBrush(group, QPalette::Base, transparent ? QBrush(Qt::transparent) : standard.brush(group, QPalette::Base));
+        palette.setBrush(group, QPalette::Base,
+                         transparent ? QBrush(Qt::transparent) : standard.brush(group, QPalette::Base));
     }
     edit->setPalette(palette);
 }
@@ -54,8 +55,8 @@ void CSkinnedDialog::SetFrameBoxes(Qt::WindowType type, bool minimiseBox)
 {
     // Without CustomizeWindowHint Qt adds the boxes it thinks a window of that type wants, a
     // maximise box included, and window managers draw it on a window that cannot grow.
-    Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (minimiseBox)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
@@ -156,7 +157,8 @@ bool CSkinnedDialog::eventFilter(QObject* watched, QEvent* event)
 
 void CSkinnedDialog::LetSkinShowThrough(QWidget* control)
 {
-    if (qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control) || qobject_cast<QAbstractButton*>(control)) {
+    if (qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control)
+        || qobject_cast<QAbstractButton*>(control)) {
         control->setAutoFillBackground(false);
     } else if (IsEditField(control)) {
         SetEditBackground(control, IsReadOnlyEdit(control));

@@ -65,11 +65,7 @@ public:
     static void SetControlId(QWidget* control, int id);
 
     // The control of that id below this dialog, or nullptr.
-    template <typename T>
-    T* ControlById(int id) const
-    {
-        return findChild<T*>(QString::number(id));
-    }
+    template <typename T> T* ControlById(int id) const { return findChild<T*>(QString::number(id)); }
 
 protected:
     // The frame's boxes: a caption with the window menu and a close box, a minimise box when
@@ -87,6 +83,6 @@ private:
 
     QPixmap m_skin;
     QMenuBar* m_menuBar = nullptr;
-    int m_nClientTop = 0;  // height of the menu bar above the client area
-    QSize m_clientSize;    // from SetDialogSizeDlu; invalid until then
+    int m_nClientTop = 0; // height of the menu bar above the client area
+    QSize m_clientSize;   // from SetDialogSizeDlu; invalid until then
 };

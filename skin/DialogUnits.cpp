@@ -20,9 +20,15 @@ DialogBaseUnits MeasureBaseUnits(const QFontMetrics& metrics)
 
 } // namespace
 
-int DialogBaseUnits::ToPixelsX(int dluX) const { return dluX * baseX / 4; }
+int DialogBaseUnits::ToPixelsX(int dluX) const
+{
+    return dluX * baseX / 4;
+}
 
-int DialogBaseUnits::ToPixelsY(int dluY) const { return dluY * baseY / 8; }
+int DialogBaseUnits::ToPixelsY(int dluY) const
+{
+    return dluY * baseY / 8;
+}
 
 QSize DialogBaseUnits::ToPixels(QSize dlu) const
 {

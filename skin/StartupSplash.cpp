@@ -31,7 +31,8 @@ QBitmap ShapeWithout(const QImage& picture, QRgb keyColour)
 } // namespace
 
 StartupSplash::StartupSplash(int autoHideMs)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,7 +51,8 @@ bool StartupSplash::SetBitmap(const QString& fullPath, QRgb keyColour)
     setFixedSize(m_picture.size());
     setMask(ShapeWithout(m_picture, keyColour));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    move(screen.x() + (screen.width() - m_picture.width()) / 2, screen.y() + (screen.height() - m_picture.height()) / 2);
+    move(screen.x() + (screen.width() - m_picture.width()) / 2,
+         screen.y() + (screen.height() - m_picture.height()) / 2);
     return true;
 }
 

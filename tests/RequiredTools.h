@@ -14,17 +14,17 @@ inline bool ToolsAreRequired()
 }
 
 // In a Qt Test function or its initTestCase.
-#define DOVREL_QSKIP_OR_FAIL(why)                                                                 \
-    do {                                                                                          \
-        if (ToolsAreRequired())                                                                   \
-            QFAIL(why);                                                                           \
-        QSKIP(why);                                                                               \
+#define DOVREL_QSKIP_OR_FAIL(why)                                                                                      \
+    do {                                                                                                               \
+        if (ToolsAreRequired())                                                                                        \
+            QFAIL(why);                                                                                                \
+        QSKIP(why);                                                                                                    \
     } while (false)
 
 // In a GoogleTest body or SetUp.
-#define DOVREL_GTEST_SKIP_OR_FAIL(why)                                                            \
-    do {                                                                                          \
-        if (ToolsAreRequired())                                                                   \
-            FAIL() << why;                                                                        \
-        GTEST_SKIP() << why;                                                                      \
+#define DOVREL_GTEST_SKIP_OR_FAIL(why)                                                                                 \
+    do {                                                                                                               \
+        if (ToolsAreRequired())                                                                                        \
+            FAIL() << why;                                                                                             \
+        GTEST_SKIP() << why;                                                                                           \
     } while (false)

@@ -37,8 +37,8 @@ void PdfWriter::Object(int number, const std::string& body)
 
 void PdfWriter::Stream(int number, const std::string& data, const std::string& dictionaryEntries)
 {
-    Object(number, "<<" + dictionaryEntries + "/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
-                       + "\nendstream");
+    Object(number,
+           "<<" + dictionaryEntries + "/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
 }
 
 void PdfWriter::UseNumbersBelow(int size)
@@ -64,7 +64,7 @@ void PdfWriter::Xref(const std::string& trailerEntries)
         m_bytes += std::to_string(n) + " 1\n" + Padded(m_offsets[n], 10) + " 00000 n \n";
     }
     m_bytes += "trailer\n<</Size " + std::to_string(m_offsets.size()) + trailerEntries + ">>\nstartxref\n"
-        + std::to_string(start) + "\n%%EOF\n";
+               + std::to_string(start) + "\n%%EOF\n";
     m_firstNew = m_offsets.size();
     m_lastXref = start;
 }
@@ -118,9 +118,9 @@ void PdfWriter::XrefStream(int number, const std::string& trailerEntries)
     std::string data = Deflate(rows);
     const size_t start = Offset();
     m_bytes += std::to_string(number) + " 0 obj\n<</Type/XRef/Size " + std::to_string(size)
-        + "/W [1 4 2]/Filter/FlateDecode/DecodeParms <</Predictor 12/Columns 7>>" + trailerEntries + "/Length "
-        + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n"
-        + std::to_string(start) + "\n%%EOF\n";
+               + "/W [1 4 2]/Filter/FlateDecode/DecodeParms <</Predictor 12/Columns 7>>" + trailerEntries + "/Length "
+               + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n"
+               + std::to_string(start) + "\n%%EOF\n";
     m_lastXref = start;
 }
 
@@ -140,7 +140,7 @@ std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& obj
     ObjectStreamData packed = PackObjects(objects);
     std::string data = Deflate(packed.data);
     return "<</Type/ObjStm/N " + std::to_string(objects.size()) + "/First " + std::to_string(packed.first)
-        + "/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
+           + "/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
 }
 
 std::string Deflate(const std::string& bytes)
@@ -148,7 +148,8 @@ std::string Deflate(const std::string& bytes)
     uLongf size = compressBound(bytes.size());
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                  bytes.size(), Z_BEST_COMPRESSION) != Z_OK)
+                  bytes.size(), Z_BEST_COMPRESSION)
+        != Z_OK)
         throw std::runtime_error("compress2 failed");
     out.resize(size);
     return out;

@@ -130,7 +130,8 @@ bool WriteButtonPictures(const QString& folder)
     const QDir out(folder);
     bool written = true;
     for (const ToolPictureFile& file : kToolPictures)
-        written &= SaveBitmap(ToolPicture(file.glyph, QLatin1String(file.label), file.look), out.filePath(QLatin1String(file.name)));
+        written &= SaveBitmap(ToolPicture(file.glyph, QLatin1String(file.label), file.look),
+                              out.filePath(QLatin1String(file.name)));
     for (const TextPictureFile& file : kTextPictures)
         written &= SaveBitmap(TextPicture(file.glyph, file.look), out.filePath(QLatin1String(file.name)));
     return written;

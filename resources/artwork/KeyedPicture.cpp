@@ -24,7 +24,8 @@ QImage Keyed(const QImage& artwork, QColor key, QColor matte)
                 continue;
             }
             auto mix = [alpha](int front, int back) { return (front * alpha + back * (255 - alpha)) / 255; };
-            QRgb pixel = qRgb(mix(qRed(in[x]), matte.red()), mix(qGreen(in[x]), matte.green()), mix(qBlue(in[x]), matte.blue()));
+            QRgb pixel =
+                qRgb(mix(qRed(in[x]), matte.red()), mix(qGreen(in[x]), matte.green()), mix(qBlue(in[x]), matte.blue()));
             // Artwork that happens to hit the key colour exactly would turn see-through.
             if ((pixel & RGB_MASK) == (key.rgb() & RGB_MASK))
                 pixel ^= 1;

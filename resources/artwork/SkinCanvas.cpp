@@ -91,7 +91,8 @@ void SkinCanvas::Text(int xDlu, int yDlu, const QString& text, int pixelSize, QC
     m_painter.setFont(ArtFont(pixelSize, bold));
     m_painter.setPen(colour);
     const QPointF at = Pixels(xDlu, yDlu);
-    m_painter.drawText(QRectF(at, QSizeF(m_picture.width() - at.x(), pixelSize * 1.5)), Qt::AlignLeft | Qt::AlignTop, text);
+    m_painter.drawText(QRectF(at, QSizeF(m_picture.width() - at.x(), pixelSize * 1.5)), Qt::AlignLeft | Qt::AlignTop,
+                       text);
 }
 
 void PaintBrand(SkinCanvas& canvas, int leftDlu, int topDlu, int emblemPixels)
@@ -108,11 +109,12 @@ void PaintBrand(SkinCanvas& canvas, int leftDlu, int topDlu, int emblemPixels)
     const qreal textTop = at.y() + emblemPixels * 1.2;
     p.setFont(ArtFont(emblemPixels / 3, true));
     p.setPen(kBrandText);
-    p.drawText(QRectF(at.x() - 40, textTop, emblemPixels + 80, emblemPixels / 2.2), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Dovrel"));
+    p.drawText(QRectF(at.x() - 40, textTop, emblemPixels + 80, emblemPixels / 2.2), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("Dovrel"));
     p.setFont(ArtFont(qMax(11, emblemPixels / 7), false));
     p.setPen(kBrandSoftText);
-    p.drawText(QRectF(at.x() - 40, textTop + emblemPixels / 2.5, emblemPixels + 80, emblemPixels / 4), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("for Adobe PDF"));
+    p.drawText(QRectF(at.x() - 40, textTop + emblemPixels / 2.5, emblemPixels + 80, emblemPixels / 4),
+               Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("for Adobe PDF"));
 }
 
 void PaintSteps(SkinCanvas& canvas, int leftDlu, int topDlu, int current)
@@ -131,6 +133,7 @@ void PaintSteps(SkinCanvas& canvas, int leftDlu, int topDlu, int current)
         p.drawText(QRectF(centre.x() - 9, centre.y() - 9, 18, 18), Qt::AlignCenter, QString::number(i + 1));
         p.setFont(ArtFont(12, lit));
         p.setPen(lit ? kBrandText : kBrandSoftText);
-        p.drawText(QRectF(at.x() + 26, centre.y() - 9, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, QLatin1String(kSteps[i]));
+        p.drawText(QRectF(at.x() + 26, centre.y() - 9, 200, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   QLatin1String(kSteps[i]));
     }
 }

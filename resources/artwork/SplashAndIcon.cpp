@@ -80,7 +80,8 @@ QImage ProgramIcon(int size)
 bool WriteSplashPicture(const QString& folder)
 {
     // The card's own edge colour blends its rounded corners; the window shape cuts the rest.
-    return SaveBitmap(Keyed(SplashArtwork(), kSplashKey, kBrandBottom), QDir(folder).filePath(QStringLiteral("Flash.bmp")));
+    return SaveBitmap(Keyed(SplashArtwork(), kSplashKey, kBrandBottom),
+                      QDir(folder).filePath(QStringLiteral("Flash.bmp")));
 }
 
 bool WriteProgramIcon(const QString& appFolder)

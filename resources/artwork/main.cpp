@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     }
     const DialogBaseUnits units = BaseUnitsOf(DialogFont(), kScreenDotsPerInch);
     const bool written = WriteDialogSkins(bitmaps, units) && WriteButtonPictures(bitmaps) && WriteSplashPicture(bitmaps)
-        && WriteProgramIcon(appFolder) && WriteIconTheme(icons);
+                         && WriteProgramIcon(appFolder) && WriteIconTheme(icons);
     if (!written) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;

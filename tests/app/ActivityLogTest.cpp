@@ -3,10 +3,10 @@
 #include "AppTestEnvironment.h"
 
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -28,9 +28,10 @@ protected:
 TEST_F(ActivityLogTest, AppendsPiecesToLogInApplicationFolder)
 {
     // Two files of one Repair, a completed save run, then the next Repair.
-    for (const char* piece : {"1", "-", "   ", "/data/a.pdf", "\r\n", "2", "-", "   ", "/data/b.pdf", "\r\n", "\r\n",
-                              "\r\n", "******************* Repairing Completed successfully***********************************",
-                              "1", "-", "   ", "/data/c.pdf", "\r\n"})
+    for (const char* piece :
+         {"1", "-", "   ", "/data/a.pdf", "\r\n", "2", "-", "   ", "/data/b.pdf", "\r\n", "\r\n", "\r\n",
+          "******************* Repairing Completed successfully***********************************", "1", "-", "   ",
+          "/data/c.pdf", "\r\n"})
         EXPECT_EQ(WriteActivityLog(piece), 1);
 
     EXPECT_EQ(m_env.ReadFile(AppLog()),
@@ -70,7 +71,7 @@ TEST_F(ActivityLogTest, UnwritableApplicationFolderLogsIntoUserStateFolder)
     m_env.Set("HOME", home);
     const struct {
         const char* name;
-        QString stateHome;  // "" unset
+        QString stateHome; // "" unset
         QString logPath;
         QString expectedLog;
     } cases[] = {
@@ -131,10 +132,10 @@ TEST_F(ActivityLogTest, LongPieceIsCutAt200BytesOnCharacterBoundary)
         QByteArray expected;
     } cases[] = {
         {QString(250, 'a'), QByteArray(200, 'a')},
-        {QString(199, 'a') + QChar(0x00E9) + "z", QByteArray(199, 'a')},          // 2-byte character across the cut
-        {QString(198, 'a') + QChar(0x00E9) + "z", QByteArray(198, 'a') + "\xC3\xA9"},  // ends exactly at 200
+        {QString(199, 'a') + QChar(0x00E9) + "z", QByteArray(199, 'a')},              // 2-byte character across the cut
+        {QString(198, 'a') + QChar(0x00E9) + "z", QByteArray(198, 'a') + "\xC3\xA9"}, // ends exactly at 200
         {QString(197, 'a') + QString::fromUtf8("\u20AC") + "z", QByteArray(197, 'a') + "\xE2\x82\xAC"},
-        {QString("ab") + QChar(0) + "cd", "ab"},                                  // stops at a zero character
+        {QString("ab") + QChar(0) + "cd", "ab"}, // stops at a zero character
     };
     for (const auto& c : cases) {
         QFile::remove(AppLog());

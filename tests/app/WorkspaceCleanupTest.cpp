@@ -106,9 +106,8 @@ TEST_F(WorkspaceCleanupTest, ExitBlanksViewsThenDeletesNewestFileButKeepsItsFold
     const QString newest = AddWorkFile("2");
     bool blankedAfterOlderBeforeNewest = false;
 
-    CleanupWorkspace(CleanupForm::Exit, [&] {
-        blankedAfterOlderBeforeNewest = !Exists(FolderOf(older)) && Exists(newest);
-    });
+    CleanupWorkspace(CleanupForm::Exit,
+                     [&] { blankedAfterOlderBeforeNewest = !Exists(FolderOf(older)) && Exists(newest); });
 
     EXPECT_TRUE(blankedAfterOlderBeforeNewest);
     EXPECT_FALSE(Exists(newest));
@@ -154,8 +153,8 @@ TEST_F(WorkspaceCleanupTest, SweepelIsNeverGivenAPathItWouldCut)
         {"/opt/dovrel", "/tmp/my docs/doc.pdf", "/tmp/my docs", false},
         {"/opt/dovrel", "/tmp/1/my doc.pdf", "/tmp/1", false},
         {"/opt/my apps", "/tmp/1/doc.pdf", "/tmp/1", false},
-        {"/opt/dovrel", "/t/" + QString(253, 'a'), "/t", true},   // parameters of 259 characters
-        {"/opt/dovrel", "/t/" + QString(254, 'a'), "/t", false},  // 260
+        {"/opt/dovrel", "/t/" + QString(253, 'a'), "/t", true},  // parameters of 259 characters
+        {"/opt/dovrel", "/t/" + QString(254, 'a'), "/t", false}, // 260
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -117,9 +117,8 @@ TEST_F(CSweepelAppTest, DeletesNothingButAWorkspaceCopy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Run(c.line);
-        for (const QString& path : {m_file, m_folder, userFile, userFolder + "/Docs", emptyInTemp,
-                                    outside + "/doc.pdf", m_temp + "/linked", m_folder + "/link.pdf",
-                                    nested + "/doc.pdf"})
+        for (const QString& path : {m_file, m_folder, userFile, userFolder + "/Docs", emptyInTemp, outside + "/doc.pdf",
+                                    m_temp + "/linked", m_folder + "/link.pdf", nested + "/doc.pdf"})
             EXPECT_TRUE(Exists(path)) << path.toStdString();
     }
 }

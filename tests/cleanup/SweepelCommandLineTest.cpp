@@ -6,7 +6,7 @@ namespace {
 
 TEST(SweepelCommandLineTest, SplitsAtEverySpaceAndNowhereElse)
 {
-    const QString longPath = "/" + QString(258, 'a');  // 259 characters: fits
+    const QString longPath = "/" + QString(258, 'a'); // 259 characters: fits
     const struct {
         QString line;
         int count;

@@ -1,8 +1,8 @@
 // Starts the real Sweepel program the way Dovrel_Pdf does.
 #include "app/AppState.h"
 #include "app/WorkspaceCleanup.h"
-#include "tests/platform/TempEnvironment.h"
 #include "platform/WindowLookup.h"
+#include "tests/platform/TempEnvironment.h"
 #include "tests/platform/XcbTestMain.h"
 
 #include <QFileInfo>

@@ -200,8 +200,9 @@ TEST_F(CommandLine, NoPageIsAFailure)
         Result run = Repair(std::string(layout) + "-q -o out empty.pdf notes.txt sample.pdf");
         EXPECT_EQ(run.status, 1) << layout;
         for (const char* file : {"empty.pdf", "notes.txt"})
-            EXPECT_NE(run.out.find(std::string(file) + ": not repaired: No page could be recovered from this file !!\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                run.out.find(std::string(file) + ": not repaired: No page could be recovered from this file !!\n"),
+                std::string::npos)
                 << run.out;
         EXPECT_NE(run.out.find("sample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
         std::vector<std::string> written;
@@ -223,7 +224,8 @@ TEST_F(CommandLine, InterruptLeavesNoCutFile)
         fs::resize_file(dir / name, std::uintmax_t{512} << 20);
     }
     using Arguments = std::vector<const char*>;
-    for (const Arguments& row : {Arguments{"-o", "out", "long1.pdf"}, Arguments{"-j", "2", "-o", "out", "long1.pdf", "long2.pdf"}}) {
+    for (const Arguments& row :
+         {Arguments{"-o", "out", "long1.pdf"}, Arguments{"-j", "2", "-o", "out", "long1.pdf", "long2.pdf"}}) {
         fs::create_directory(dir / "out");
         Arguments argv = {"dovrel-repair"};
         argv.insert(argv.end(), row.begin(), row.end());
@@ -273,13 +275,12 @@ TEST_F(CommandLine, JobsAtOnceMatchOneAtATime)
     Result three = Repair("-j 3 -o three" + files, "2>/dev/null");
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(three.status, 1);
-    EXPECT_EQ(one.out,
-              "sample.pdf -> one/sample.pdf (3 pages, 0 streams mended)\n"
-              "missing.pdf: not repaired: Source file is not opened !!: No such file or directory\n"
-              "page.pdf -> one/page.pdf (1 page, 0 streams mended)\n"
-              "b.pdf -> one/b.pdf (3 pages, 0 streams mended)\n"
-              "c.pdf -> one/c.pdf (3 pages, 0 streams mended)\n"
-              "d.pdf -> one/d.pdf (3 pages, 0 streams mended)\n");
+    EXPECT_EQ(one.out, "sample.pdf -> one/sample.pdf (3 pages, 0 streams mended)\n"
+                       "missing.pdf: not repaired: Source file is not opened !!: No such file or directory\n"
+                       "page.pdf -> one/page.pdf (1 page, 0 streams mended)\n"
+                       "b.pdf -> one/b.pdf (3 pages, 0 streams mended)\n"
+                       "c.pdf -> one/c.pdf (3 pages, 0 streams mended)\n"
+                       "d.pdf -> one/d.pdf (3 pages, 0 streams mended)\n");
     std::string expected = one.out;
     for (size_t at; (at = expected.find("one/")) != std::string::npos;)
         expected.replace(at, 4, "three/");
@@ -302,8 +303,8 @@ TEST_F(CommandLine, JsonLines)
         fs::create_directory(dir / "out");
         std::ofstream(dir / "out/kept.pdf") << "old";
         fs::copy_file(dir / "sample.pdf", dir / "kept.pdf", fs::copy_options::overwrite_existing);
-        Result run = Repair(std::string("--json ") + jobs + " -o out sample.pdf missing.pdf o?d*.pdf kept.pdf",
-                            "2>/dev/null");
+        Result run =
+            Repair(std::string("--json ") + jobs + " -o out sample.pdf missing.pdf o?d*.pdf kept.pdf", "2>/dev/null");
         EXPECT_EQ(run.status, 1) << jobs;
         std::vector<std::string> lines = Lines(run.out);
         ASSERT_EQ(lines.size(), 4u) << run.out;
@@ -355,10 +356,9 @@ TEST_F(CommandLine, SameNameSourcesKeepTheFirst)
         Result run =
             Repair(std::string("-q --force ") + jobs + " -o out a/sample.pdf b/sample.pdf page.pdf", "2>/dev/null");
         EXPECT_EQ(run.status, 1) << jobs;
-        EXPECT_EQ(run.out,
-                  "a/sample.pdf -> out/sample.pdf\n"
-                  "b/sample.pdf: not repaired: another source of this run has the same name\n"
-                  "page.pdf -> out/page.pdf\n")
+        EXPECT_EQ(run.out, "a/sample.pdf -> out/sample.pdf\n"
+                           "b/sample.pdf: not repaired: another source of this run has the same name\n"
+                           "page.pdf -> out/page.pdf\n")
             << jobs;
         EXPECT_EQ(ReadBytes(dir / "out/sample.pdf"), ReadBytes(dir / "alone/sample.pdf")) << jobs;
     }
@@ -399,17 +399,16 @@ TEST_F(CommandLine, UserPasswordNote)
     if (std::system("command -v qpdf >/dev/null") != 0)
         DOVREL_GTEST_SKIP_OR_FAIL("qpdf is needed");
     for (auto [user, name] : {std::pair{"user", "locked.pdf"}, std::pair{"", "open.pdf"}}) {
-        std::string command = "cd '" + dir.string() + "' && qpdf --warning-exit-0 --object-streams=generate --encrypt '" + user
-            + "' owner 256 -- sample.pdf " + name + " 2>/dev/null";
+        std::string command = "cd '" + dir.string() + "' && qpdf --warning-exit-0 --object-streams=generate --encrypt '"
+                              + user + "' owner 256 -- sample.pdf " + name + " 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << name;
     }
     for (const char* jobs : {"-j 1", "-j 2"}) {
         fs::remove_all(dir / "out");
         Result run = Repair(std::string("-q ") + jobs + " -o out locked.pdf open.pdf", "2>/dev/null");
-        EXPECT_EQ(run.out,
-                  "locked.pdf: encrypted with a user password; object streams left as they are\n"
-                  "locked.pdf: not repaired: No page could be recovered from this file !!\n"
-                  "open.pdf -> out/open.pdf\n")
+        EXPECT_EQ(run.out, "locked.pdf: encrypted with a user password; object streams left as they are\n"
+                           "locked.pdf: not repaired: No page could be recovered from this file !!\n"
+                           "open.pdf -> out/open.pdf\n")
             << jobs;
     }
 }

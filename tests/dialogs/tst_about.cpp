@@ -31,7 +31,7 @@ void tst_about::initTestCase()
     m_env->MakeBitmap("AboutUs.bmp", qRgb(10, 80, 160));
     SetShellOpenFunction([this](const QString& file, const QString&) {
         m_shellCalls += file;
-        return false;  // a target that cannot be opened is not reported
+        return false; // a target that cannot be opened is not reported
     });
 }
 
@@ -64,10 +64,14 @@ void tst_about::linkOpensItsTargetAndTurnsVisited_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("target");
-    QTest::newRow("first web site") << 1026 << "www.dovrel.example" << "www.dovrel.example";
-    QTest::newRow("second web site") << 1027 << "www.dovrel-pdf.example" << "www.dovrel-pdf.example";
-    QTest::newRow("sales") << 1028 << "sales@dovrel.example" << "mailto:sales@dovrel.example";
-    QTest::newRow("support") << 1029 << "support@dovrel.example" << "mailto:support@dovrel.example";
+    QTest::newRow("first web site") << 1026 << "www.dovrel.example"
+                                    << "www.dovrel.example";
+    QTest::newRow("second web site") << 1027 << "www.dovrel-pdf.example"
+                                     << "www.dovrel-pdf.example";
+    QTest::newRow("sales") << 1028 << "sales@dovrel.example"
+                           << "mailto:sales@dovrel.example";
+    QTest::newRow("support") << 1029 << "support@dovrel.example"
+                             << "mailto:support@dovrel.example";
 }
 
 void tst_about::linkOpensItsTargetAndTurnsVisited()

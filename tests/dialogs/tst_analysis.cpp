@@ -36,7 +36,12 @@ public:
     {
         const std::tm t = TimeOf(m_nNextJob);
         return QStringLiteral("%1-%2-%3-%4-%5-%6")
-            .arg(t.tm_hour).arg(t.tm_min).arg(t.tm_sec).arg(t.tm_mday).arg(t.tm_mon + 1).arg(t.tm_year + 1900);
+            .arg(t.tm_hour)
+            .arg(t.tm_min)
+            .arg(t.tm_sec)
+            .arg(t.tm_mday)
+            .arg(t.tm_mon + 1)
+            .arg(t.tm_year + 1900);
     }
 
 private:
@@ -79,10 +84,22 @@ public:
 
 const char* const kChildVariable = "DOVREL_ANALYSIS_ESCAPE_CHILD";
 
-BitmapButton* Pause() { return g_dlgAnalysis->findChild<BitmapButton*>("1027"); }
-BitmapButton* Stop() { return g_dlgAnalysis->findChild<BitmapButton*>("1026"); }
-QProgressBar* Progress() { return g_dlgAnalysis->findChild<QProgressBar*>("1024"); }
-QString StepText() { return g_dlgAnalysis->findChild<QLabel*>("1050")->text(); }
+BitmapButton* Pause()
+{
+    return g_dlgAnalysis->findChild<BitmapButton*>("1027");
+}
+BitmapButton* Stop()
+{
+    return g_dlgAnalysis->findChild<BitmapButton*>("1026");
+}
+QProgressBar* Progress()
+{
+    return g_dlgAnalysis->findChild<QProgressBar*>("1024");
+}
+QString StepText()
+{
+    return g_dlgAnalysis->findChild<QLabel*>("1050")->text();
+}
 
 // Runs the dialog; onProgress sees every progress value on the user-interface thread while the
 // worker waits in its progress call, so what it does happens before the job goes on.
@@ -108,10 +125,16 @@ std::function<void(int)> Once(std::function<bool()> when, std::function<void()> 
     };
 }
 
-bool Always() { return true; }
-bool InStep2() { return StepText() == " Step 2 / 2 "; }
+bool Always()
+{
+    return true;
+}
+bool InStep2()
+{
+    return StepText() == " Step 2 / 2 ";
+}
 
-}  // namespace
+} // namespace
 
 class tst_analysis : public QObject {
     Q_OBJECT
@@ -205,7 +228,7 @@ void tst_analysis::engineBoxIsShownOnUserInterfaceThread()
     QCOMPARE(RunAnalysis(), int(QDialog::Rejected));
 
     QCOMPARE(boxes.texts, QStringList{" Source file is not opened !! "});
-    QCOMPARE(boxes.captions, QStringList{"tst_analysis"});  // the program file's name
+    QCOMPARE(boxes.captions, QStringList{"tst_analysis"}); // the program file's name
     QCOMPARE(boxes.icons.first(), MsgIcon::Exclamation);
     QCOMPARE(boxes.threads.first(), qApp->thread());
 }
@@ -236,7 +259,10 @@ void tst_analysis::pauseHoldsJobUntilResume()
         // Inside the worker's progress call: the hold is in force before the job goes on.
         Pause()->click();
         QTimer::singleShot(0, [&] {
-            auto resume = qScopeGuard([] { if (g_bAnalysisPaused) Pause()->click(); });
+            auto resume = qScopeGuard([] {
+                if (g_bAnalysisPaused)
+                    Pause()->click();
+            });
             QCOMPARE(Pause()->text(), QString("Resume"));
             QCOMPARE(Pause()->toolTip(), QString("Resume"));
             QTRY_VERIFY(g_jobControl.JobIsWaiting());
@@ -263,7 +289,10 @@ void tst_analysis::stopAnsweredNoWhilePausedStaysPaused()
     const int endCode = RunAnalysis(Once(Always, [&] {
         Pause()->click();
         QTimer::singleShot(0, [&] {
-            auto resume = qScopeGuard([] { if (g_bAnalysisPaused) Pause()->click(); });
+            auto resume = qScopeGuard([] {
+                if (g_bAnalysisPaused)
+                    Pause()->click();
+            });
             Stop()->click();
             QCOMPARE(m_boxes->Boxes().size(), 1);
             QCOMPARE(m_boxes->Boxes().first().text, QString("Do you want to stop the analysis process?"));
@@ -329,7 +358,8 @@ void tst_analysis::escapeAnsweredNoLetsJobGoOn()
     bool killed = false;
     SetKillOwnProcessHook([&] { killed = true; });
     m_boxes->QueueAnswer(MsgResult::No);
-    const int endCode = RunAnalysis(Once(Always, [] { QTimer::singleShot(0, [] { QTest::keyClick(Pause(), Qt::Key_Escape); }); }));
+    const int endCode =
+        RunAnalysis(Once(Always, [] { QTimer::singleShot(0, [] { QTest::keyClick(Pause(), Qt::Key_Escape); }); }));
     SetKillOwnProcessHook({});
     QCOMPARE(endCode, int(QDialog::Accepted));
     QVERIFY(!killed);

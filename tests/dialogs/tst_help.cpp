@@ -18,7 +18,7 @@ private slots:
 
 private:
     std::unique_ptr<MainTestEnvironment> m_env;
-    QStringList m_shellCalls;  // "file|parameters"
+    QStringList m_shellCalls; // "file|parameters"
     bool m_bShellSucceeds = true;
 };
 

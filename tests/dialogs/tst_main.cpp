@@ -22,8 +22,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +36,10 @@ const QRgb kInactiveAll = qRgb(60, 60, 160);
 // A box service that lets a test look at the window while the question is up.
 class ProbingBoxes final : public MessageBoxService {
 public:
-    explicit ProbingBoxes(std::function<MsgResult()> answer) : m_answer(std::move(answer)) { SetMessageBoxService(this); }
+    explicit ProbingBoxes(std::function<MsgResult()> answer) : m_answer(std::move(answer))
+    {
+        SetMessageBoxService(this);
+    }
     ~ProbingBoxes() override { SetMessageBoxService(nullptr); }
     MsgResult Show(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override { return m_answer(); }
 
@@ -50,8 +53,7 @@ QRgb Colour(const QImage& picture)
 }
 
 // Calls action with the first modal window of type T that comes up.
-template <class T>
-void WhenModal(std::function<void(T*)> action)
+template <class T> void WhenModal(std::function<void(T*)> action)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
@@ -64,7 +66,7 @@ void WhenModal(std::function<void(T*)> action)
     timer->start(10);
 }
 
-}  // namespace
+} // namespace
 
 class tst_main : public QObject {
     Q_OBJECT
@@ -174,9 +176,9 @@ void tst_main::opensWithCaptionColumnsAndGrayedSaveItems()
     QCOMPARE(List()->columnWidth(0), 60);
     QCOMPARE(List()->columnWidth(1), 500);
 
-    const QList<QPair<int, QString>> items = {
-        {32771, "Select Source File"}, {32775, "Save Current File"}, {32776, "Save All  File"},
-        {32777, "Exit"}, {32785, "About Us"}, {32786, "Contents"}};
+    const QList<QPair<int, QString>> items = {{32771, "Select Source File"}, {32775, "Save Current File"},
+                                              {32776, "Save All  File"},     {32777, "Exit"},
+                                              {32785, "About Us"},           {32786, "Contents"}};
     for (const auto& [id, text] : items) {
         QAction* item = m_window->findChild<QMenuBar*>()->findChild<QAction*>(QString::number(id));
         QVERIFY2(item, qPrintable(text));
@@ -258,7 +260,7 @@ void tst_main::listScrollsSidewaysOnlyWhenTheUserDoes()
     const QPoint nearEdge(List()->viewport()->width() - 5, cell.center().y());
     QTest::mousePress(List()->viewport(), Qt::LeftButton, {}, nearEdge);
     QTest::mouseMove(List()->viewport(), nearEdge + QPoint(2, 0));
-    QTest::qWait(300);  // the views' edge scrolling steps every 50 ms while the button is down
+    QTest::qWait(300); // the views' edge scrolling steps every 50 ms while the button is down
     QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, nearEdge + QPoint(2, 0));
     QCOMPARE(List()->currentRow(), 1);
     QCOMPARE(sideways->value(), 0);
@@ -333,7 +335,7 @@ void tst_main::repairLogsEveryRowEvenWhenThePreCheckRefuses()
 {
     QFile::remove(m_env->LogFile());
     const QStringList paths = ListFiles({"one.pdf", "two.pdf"});
-    Browse({m_env->Path("files/gone.pdf")});  // the last picked name does not exist
+    Browse({m_env->Path("files/gone.pdf")}); // the last picked name does not exist
     Button(1005)->click();
 
     const QByteArray expected = "1-   " + paths[0].toUtf8() + "\r\n2-   " + paths[1].toUtf8() + "\r\n";
@@ -385,7 +387,7 @@ void tst_main::repairOfUnreadableSourceStaysInMainWindow()
 {
     const QString source = m_env->MakeFile("locked.pdf", DamagedPdf(2));
     const int fd = ::open(source.toLocal8Bit().constData(), O_RDONLY);
-    QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);  // held by "another program"
+    QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0); // held by "another program"
     Browse({source});
     bool previewShown = false;
     WhenModal<CPreview>([&](CPreview* preview) {
@@ -470,8 +472,7 @@ void tst_main::aboutAndHelpCommands()
 {
     // Tool button, Help menu and window menu all open the About box, owned by the main window.
     for (const auto& open : std::initializer_list<std::function<void()>>{
-             [this] { Button(1044)->click(); },
-             [this] { m_window->findChild<QAction*>("32785")->trigger(); },
+             [this] { Button(1044)->click(); }, [this] { m_window->findChild<QAction*>("32785")->trigger(); },
              [this] { m_window->findChild<QAction*>("16")->trigger(); }}) {
         QWidget* owner = nullptr;
         WhenModal<CAboutDlg>([&](CAboutDlg* about) {
@@ -503,7 +504,7 @@ void tst_main::minimisedWindowShowsTheIconCentred()
     window.showMinimized();
     QImage shot(window.size(), QImage::Format_RGB32);
     shot.fill(Qt::white);
-    window.render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // the window's own painting
+    window.render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground); // the window's own painting
     const QPoint centre((window.width() - 32 + 1) / 2 + 16, (window.height() - 32 + 1) / 2 + 16);
     QCOMPARE(shot.pixelColor(centre), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(2, window.height() - 2) == QColor(Qt::red), false);

@@ -87,9 +87,9 @@ inline QByteArray DamagedPdf(int pages)
         const int page = 3 + 2 * i;
         const QByteArray text = "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET";
         pdf += QByteArray::number(page) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents "
-            + QByteArray::number(page + 1) + " 0 R >>\nendobj\n";
-        pdf += QByteArray::number(page + 1) + " 0 obj\n<< /Length " + QByteArray::number(text.size())
-            + " >>\nstream\n" + text + "\nendstream\nendobj\n";
+               + QByteArray::number(page + 1) + " 0 R >>\nendobj\n";
+        pdf += QByteArray::number(page + 1) + " 0 obj\n<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n"
+               + text + "\nendstream\nendobj\n";
     }
     return pdf;
 }

@@ -9,9 +9,9 @@
 
 namespace {
 
-const QRect kRepairButton(425, 269, 57, 14);  // main window
+const QRect kRepairButton(425, 269, 57, 14); // main window
 
-}  // namespace
+} // namespace
 
 class tst_nopage_endtoend_xcb : public QObject {
     Q_OBJECT
@@ -25,7 +25,8 @@ void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n").repeated(40));
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"),
+                                    QByteArray("plain text, no PDF object\n").repeated(40));
     const QString mainWindow = program.Start();
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
     QVERIFY(program.Browse({"notes.pdf"}));

@@ -56,7 +56,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { ++presses; }
 };
 
-}  // namespace
+} // namespace
 
 class tst_preview : public QObject {
     Q_OBJECT
@@ -163,7 +163,7 @@ void tst_preview::listOfOneFile()
     QCOMPARE(g_bViewerA, 1);
     QCOMPARE(m_preview->ViewerA()->ShownFile(), shown);
     QCOMPARE(m_preview->ViewerA()->geometry(), ShownViewerPlace(*m_preview));
-    QVERIFY(WaitFor([this] { return m_preview->ViewerA()->PageCount() == 3; }));  // loaded on a thread
+    QVERIFY(WaitFor([this] { return m_preview->ViewerA()->PageCount() == 3; })); // loaded on a thread
     QCOMPARE(m_preview->ViewerB()->size(), QSize(0, 0));
     QCOMPARE(Button(*m_preview, kNextFile)->toolTip(), QString("Next File"));
     QCOMPARE(Button(*m_preview, kBackFile)->toolTip(), QString("Back File"));
@@ -352,7 +352,7 @@ void tst_preview::exitWithNothingShown()
     m_kit->Boxes().QueueAnswer(MsgResult::Yes);
     MenuItem(m_preview->findChild<QMenuBar*>(), ID_FILE_EXIT)->trigger();
     QCOMPARE(m_kit->Kills(), 1);
-    QVERIFY(m_kit->ShellCalls().isEmpty());  // no Sweepel
+    QVERIFY(m_kit->ShellCalls().isEmpty()); // no Sweepel
 }
 
 void tst_preview::escapeAsksAndLeavesTheWorkspace()

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QRect kRepairButton(425, 269, 57, 14);  // main window
-const QRect kBackButton(144, 268, 57, 14);    // Preview
+const QRect kRepairButton(425, 269, 57, 14); // main window
+const QRect kBackButton(144, 268, 57, 14);   // Preview
 
 // The one window of the program on the display when it is not the main window.
 QString OtherWindowThan(const QString& mainWindow)
@@ -19,7 +19,7 @@ QString OtherWindowThan(const QString& mainWindow)
     return shown.size() == 1 && shown.first() != mainWindow ? shown.first() : QString();
 }
 
-}  // namespace
+} // namespace
 
 class tst_preview_back_endtoend_xcb : public QObject {
     Q_OBJECT
@@ -60,7 +60,8 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     ClickControl(mainWindow, kRepairButton);
     QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
     QVERIFY(program.WorkspaceCopies().first().endsWith("/first.pdf"));
-    const QString list = "1-   " + program.Path("src/first.pdf") + "\r\n2-   " + program.Path("src/second.pdf") + "\r\n";
+    const QString list =
+        "1-   " + program.Path("src/first.pdf") + "\r\n2-   " + program.Path("src/second.pdf") + "\r\n";
     QCOMPARE(program.ActivityLog(), list + list);
     QCOMPARE(program.Process().state(), QProcess::Running);
 }

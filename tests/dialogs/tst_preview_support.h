@@ -119,7 +119,7 @@ public:
         g_bSaveAll = 0;
         g_bSaveCurrent = 0;
         g_bReturnToPreview = 0;
-        g_bSaveFailed = 0;  // the program ends after a run that sets it; a test process goes on
+        g_bSaveFailed = 0; // the program ends after a run that sets it; a test process goes on
         g_nLastDeleteResult = 0;
     }
 
@@ -200,8 +200,7 @@ inline bool Exists(const QString& path)
 
 // Handles events until done() holds or five seconds have passed; returns done(). Unlike QTRY_*,
 // it also handles events posted while a paint is handled (the Preview's switch posts some).
-template <typename Predicate>
-bool WaitFor(Predicate done)
+template <typename Predicate> bool WaitFor(Predicate done)
 {
     QDeadlineTimer deadline(5000);
     while (!done() && !deadline.hasExpired()) {

@@ -15,7 +15,8 @@ namespace {
 enum : int { kFileName = 1018, kFileNumber = 1019, kFileCount = 1012, kFilePath = 1020, kStepLabel = 1051 };
 enum : int { kCurrentBar = 1021, kOverallBar = 1032, kStop = 1022, kPause = 1023 };
 
-const QByteArray kCompletedLine = "******************* Repairing Completed successfully***********************************";
+const QByteArray kCompletedLine =
+    "******************* Repairing Completed successfully***********************************";
 const QByteArray kAbortedLine = "******************* Repairing aborted***********************************";
 
 CFileSave& Saving()
@@ -71,7 +72,7 @@ private:
     QTimer m_timer;
 };
 
-}  // namespace
+} // namespace
 
 class tst_save : public QObject {
     Q_OBJECT
@@ -103,9 +104,9 @@ private:
 
     std::unique_ptr<PreviewTestKit> m_kit;
     std::unique_ptr<CPreview> m_preview;
-    QStringList m_sources;              // a.pdf, b.pdf, c.pdf
-    QList<QByteArray> m_references;     // their save-mode repairs
-    QString m_strBigSource;             // big enough for many check points
+    QStringList m_sources;          // a.pdf, b.pdf, c.pdf
+    QList<QByteArray> m_references; // their save-mode repairs
+    QString m_strBigSource;         // big enough for many check points
     qsizetype m_nLogSize = 0;
 };
 
@@ -169,11 +170,14 @@ void tst_save::chooseDestination_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("missingMessage");
     const QString existing = QDir::tempPath();
-    QTest::newRow("cancelled") << "" << "" << false;
-    QTest::newRow("missing folder") << "/no/such/folder" << "" << true;
+    QTest::newRow("cancelled") << ""
+                               << "" << false;
+    QTest::newRow("missing folder") << "/no/such/folder"
+                                    << "" << true;
     QTest::newRow("a file, not a folder") << m_sources.value(0) << "" << true;
     QTest::newRow("folder gets its slash") << existing << existing + "/" << false;
-    QTest::newRow("root keeps its slash") << "/" << "/" << false;
+    QTest::newRow("root keeps its slash") << "/"
+                                          << "/" << false;
 }
 
 void tst_save::chooseDestination()
@@ -210,7 +214,7 @@ void tst_save::pickerStartsInLastDestinationOrHome()
     auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
     const struct {
         const char* name;
-        QString destination;  // the last destination, as saving keeps it
+        QString destination; // the last destination, as saving keeps it
         QString home;
         QString start;
     } cases[] = {
@@ -338,8 +342,8 @@ void tst_save::saveAllWhoseEarlierFileIsNotWritten()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
-    const QString missing = bytes.isEmpty() ? m_kit->Env().Path("files/missing.pdf")
-                                            : m_kit->Env().MakeFile("notes.pdf", bytes);
+    const QString missing =
+        bytes.isEmpty() ? m_kit->Env().Path("files/missing.pdf") : m_kit->Env().MakeFile("notes.pdf", bytes);
     PreviewTestKit::SetFileList({m_sources[0], missing, m_sources[2]});
     const QString destination = MakeDestination(QStringLiteral("earlier-failed-") + QTest::currentDataTag());
     m_kit->Picks().QueueFolder(destination);
@@ -352,8 +356,9 @@ void tst_save::saveAllWhoseEarlierFileIsNotWritten()
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.pdf", "c.pdf"}));
     QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved. "
                                       "The activity log names it."));
-    QCOMPARE(LogGrowth(), "\r\n\r\nNot saved:   " + missing.toUtf8()
-                              + "\r\n******************* Repairing Completed with unsaved files***********************************");
+    QCOMPARE(LogGrowth(),
+             "\r\n\r\nNot saved:   " + missing.toUtf8()
+                 + "\r\n******************* Repairing Completed with unsaved files***********************************");
     QCOMPARE(m_kit->Kills(), 1);
 }
 

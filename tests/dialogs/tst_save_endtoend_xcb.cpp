@@ -32,8 +32,10 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     // Repair: the Analysis dialog repairs the first file, then the Preview takes over.
     ClickControl(mainWindow, QRect(425, 269, 57, 14));
     auto copies = [&] { return program.WorkspaceCopies(); };
-    QVERIFY(WaitUntil([&] { return copies().size() == 1 && VisibleWindows(kProgramCaption).size() == 1
-                                   && VisibleWindows(kProgramCaption).first() != mainWindow; }));
+    QVERIFY(WaitUntil([&] {
+        return copies().size() == 1 && VisibleWindows(kProgramCaption).size() == 1
+               && VisibleWindows(kProgramCaption).first() != mainWindow;
+    }));
     const QString preview = VisibleWindows(kProgramCaption).first();
     const QString firstCopy = copies().first();
     QVERIFY(firstCopy.endsWith("/first.pdf"));
@@ -72,10 +74,13 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     QCOMPARE(QDir(program.Path("out")).entryList(QDir::Files), (QStringList{"first.pdf", "second.pdf"}));
 
     QCOMPARE(program.ActivityLog(),
-             "1-   " + sources[0] + "\r\n"
-             "2-   " + sources[1] + "\r\n"
-             "\r\n\r\n"
-             "******************* Repairing Completed successfully***********************************");
+             "1-   " + sources[0]
+                 + "\r\n"
+                   "2-   "
+                 + sources[1]
+                 + "\r\n"
+                   "\r\n\r\n"
+                   "******************* Repairing Completed successfully***********************************");
     // No workspace copy is left; only the newest copy's folder stays, empty.
     QVERIFY2(copies().isEmpty(), qPrintable(copies().join(' ')));
 }

@@ -62,7 +62,7 @@ QByteArray PdfWithoutPages()
     return pdf;
 }
 
-}  // namespace
+} // namespace
 
 class tst_viewer : public QObject {
     Q_OBJECT
@@ -100,12 +100,18 @@ void tst_viewer::fileOfAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("file");
-    QTest::newRow("open parameters") << "/tmp/1-2-3/a.pdf#toolbar=0" << "/tmp/1-2-3/a.pdf";
-    QTest::newRow("plain path") << "/tmp/a.pdf" << "/tmp/a.pdf";
-    QTest::newRow("blank") << "about:blank" << "";
-    QTest::newRow("hash in a folder") << "/tmp/x#y/a.pdf" << "/tmp/x#y/a.pdf";
-    QTest::newRow("hash in a name") << "/tmp/a#1.pdf" << "/tmp/a#1.pdf";
-    QTest::newRow("hash in a name, parameters") << "/tmp/a#1.pdf#toolbar=0" << "/tmp/a#1.pdf";
+    QTest::newRow("open parameters") << "/tmp/1-2-3/a.pdf#toolbar=0"
+                                     << "/tmp/1-2-3/a.pdf";
+    QTest::newRow("plain path") << "/tmp/a.pdf"
+                                << "/tmp/a.pdf";
+    QTest::newRow("blank") << "about:blank"
+                           << "";
+    QTest::newRow("hash in a folder") << "/tmp/x#y/a.pdf"
+                                      << "/tmp/x#y/a.pdf";
+    QTest::newRow("hash in a name") << "/tmp/a#1.pdf"
+                                    << "/tmp/a#1.pdf";
+    QTest::newRow("hash in a name, parameters") << "/tmp/a#1.pdf#toolbar=0"
+                                                << "/tmp/a#1.pdf";
 }
 
 void tst_viewer::fileOfAddress()
@@ -172,7 +178,7 @@ void tst_viewer::refreshReloadsTheShownFile()
     viewer.Navigate("about:blank");
     viewer.Refresh();
     QCOMPARE(viewer.ShownFile(), QString());
-    QVERIFY(WaitFor([&] { return completions.size() == 2; }));  // a Refresh is no navigation
+    QVERIFY(WaitFor([&] { return completions.size() == 2; })); // a Refresh is no navigation
 }
 
 void tst_viewer::documentLoadsAfterNavigateReturns()

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QByteArray kCompletedLine = "******************* Repairing Completed successfully***********************************";
+const QByteArray kCompletedLine =
+    "******************* Repairing Completed successfully***********************************";
 
 // Runs the dialog modally and, once it runs, does what the test asks of it.
 void RunAndThen(CViewLog& dialog, std::function<void()> action)
@@ -17,7 +18,7 @@ void RunAndThen(CViewLog& dialog, std::function<void()> action)
     dialog.exec();
 }
 
-}  // namespace
+} // namespace
 
 class tst_viewlog : public QObject {
     Q_OBJECT
@@ -158,10 +159,12 @@ void tst_viewlog::filesNotWrittenAreNamedInTheLog()
     QLabel* text = dialog.findChild<QLabel*>();
     QCOMPARE(text->x(), CViewLog().findChild<QLabel*>()->x());
     QVERIFY(text->heightForWidth(text->width()) <= text->height());
-    QCOMPARE(LogGrowth(), QByteArray("\r\n\r\n"
-                                     "Not saved:   /in/one.pdf\r\n"
-                                     "Not saved:   /in/two.pdf\r\n"
-                                     "******************* Repairing Completed with unsaved files***********************************"));
+    QCOMPARE(
+        LogGrowth(),
+        QByteArray("\r\n\r\n"
+                   "Not saved:   /in/one.pdf\r\n"
+                   "Not saved:   /in/two.pdf\r\n"
+                   "******************* Repairing Completed with unsaved files***********************************"));
 }
 
 QTEST_MAIN(tst_viewlog)

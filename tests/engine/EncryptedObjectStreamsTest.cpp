@@ -65,9 +65,9 @@ protected:
     std::string Encrypted(const std::string& plain, const std::string& user, const std::string& options)
     {
         WriteFileBytes(dir.Path("plain.pdf"), plain);
-        auto [status, text] = RunCommand("qpdf --allow-weak-crypto --object-streams=generate --encrypt '" + user
-                                         + "' owner " + options + " -- '" + dir.Path("plain.pdf") + "' '"
-                                         + dir.Path("encrypted.pdf") + "'");
+        auto [status, text] =
+            RunCommand("qpdf --allow-weak-crypto --object-streams=generate --encrypt '" + user + "' owner " + options
+                       + " -- '" + dir.Path("plain.pdf") + "' '" + dir.Path("encrypted.pdf") + "'");
         EXPECT_EQ(status, 0) << text;
         std::string encrypted = ReadFileBytes(dir.Path("encrypted.pdf"));
         EXPECT_NE(encrypted.find("/ObjStm"), std::string::npos);
@@ -77,8 +77,8 @@ protected:
     // The file key qpdf reports for the file, in lower-case hexadecimal.
     std::string QpdfFileKey()
     {
-        auto [status, text] = RunCommand("qpdf --show-encryption-key --show-encryption '" + dir.Path("encrypted.pdf")
-                                         + "'");
+        auto [status, text] =
+            RunCommand("qpdf --show-encryption-key --show-encryption '" + dir.Path("encrypted.pdf") + "'");
         EXPECT_EQ(status, 0) << text;
         const std::string label = "Encryption key = ";
         size_t at = text.find(label);

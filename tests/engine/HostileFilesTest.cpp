@@ -108,7 +108,8 @@ TEST_F(HostileFiles, SourceWithoutReadPermission)
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 && RunOn(source) == Outcome::SourceUnreadable && host.messages == kNotOpened;
+            bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 && RunOn(source) == Outcome::SourceUnreadable
+                           && host.messages == kNotOpened;
             ::_exit(refused ? 0 : 1);
         }
         int status = 0;
@@ -154,7 +155,8 @@ TEST_F(HostileFiles, DestinationFolderFull)
         }
         EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
         EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
-        EXPECT_EQ(OutputFolderEntries(), existing ? std::vector<std::string>{"damaged.pdf"} : std::vector<std::string>{});
+        EXPECT_EQ(OutputFolderEntries(),
+                  existing ? std::vector<std::string>{"damaged.pdf"} : std::vector<std::string>{});
         if (existing) {
             EXPECT_EQ(ReadFileBytes(output), old);
         }

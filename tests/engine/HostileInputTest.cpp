@@ -62,13 +62,14 @@ std::vector<HostileCase> HostileCases()
     // Numbers beyond the 32-bit range read as the nearest 32-bit value. The lowest, widened
     // with its sign, is the highest number compared unsigned, so the root and the catalog get
     // twenty-digit numbers; no number fits the table, which holds only entry 0.
-    cases.push_back({"ObjectNumbersBeyond32Bits",
-        "%PDF-1.4\n99999999999 0 obj\n<</Type/Page>>\nendobj\n-2147483649 0 obj\n<<>>\nendobj\n",
-        kHeader + "-2147483649 0 obj\n<<>>\nendobj\n99999999999 0 obj\n<</Type/Page>>\nendobj\n"
-            + "18446744071562067970 0 obj\n<< \n   /Type /Pages\n   /Kids [2147483647 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "18446744071562067971 0 obj\n<</Type/Catalog/Pages 18446744071562067970 0 R\n>>\nendobj\n"
-              "\nxref\n0 1\n"
-            + kFree + " \ntrailer\n<< \n/Size 1 \n/Root 18446744071562067971 0 R  \r\n>>\nstartxref\n263\n%%EOF\n"});
+    cases.push_back(
+        {"ObjectNumbersBeyond32Bits",
+         "%PDF-1.4\n99999999999 0 obj\n<</Type/Page>>\nendobj\n-2147483649 0 obj\n<<>>\nendobj\n",
+         kHeader + "-2147483649 0 obj\n<<>>\nendobj\n99999999999 0 obj\n<</Type/Page>>\nendobj\n"
+             + "18446744071562067970 0 obj\n<< \n   /Type /Pages\n   /Kids [2147483647 0 R  ]\n/Count 1\n>>\nendobj\n"
+               "18446744071562067971 0 obj\n<</Type/Catalog/Pages 18446744071562067970 0 R\n>>\nendobj\n"
+               "\nxref\n0 1\n"
+             + kFree + " \ntrailer\n<< \n/Size 1 \n/Root 18446744071562067971 0 R  \r\n>>\nstartxref\n263\n%%EOF\n"});
 
     // Without a number at the start of the line every object reads as number 0, which Step 2
     // leaves out (it is also the page-tree holder's number when no /Kids was found).
@@ -80,53 +81,56 @@ std::vector<HostileCase> HostileCases()
     // the references of object 5's plain array, up to the "]" there. Object 1 holds it and is
     // left out; of the references, 3 and 4 were recorded and are listed in the array's order.
     cases.push_back({"KidsArrayThatNeverCloses",
-        "%PDF-1.4\n1 0 obj\n<</Type/Pages/Kids [3 0 R 4 0 R\nendobj\n3 0 obj\n(three)\nendobj\n4 0 obj\n(four)\nendobj\n"
-        "5 0 obj\n[6 0 R 7 0 R]\nendobj\n",
-        kHeader + "5 0 obj\n[6 0 R 7 0 R]\nendobj\n4 0 obj\n(four)\nendobj\n3 0 obj\n(three)\nendobj\n"
-            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 4 0 R  ]\n/Count 2\n>>\nendobj\n"
-              "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
-              "\nxref\n0 9\n"
-            + Repeat(kFree, 3) + Entry(65) + Entry(43) + Entry(14) + kFree + Entry(88) + Entry(160)
-            + " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n207\n%%EOF\n"});
+                     "%PDF-1.4\n1 0 obj\n<</Type/Pages/Kids [3 0 R 4 0 R\nendobj\n3 0 obj\n(three)\nendobj\n4 0 "
+                     "obj\n(four)\nendobj\n"
+                     "5 0 obj\n[6 0 R 7 0 R]\nendobj\n",
+                     kHeader + "5 0 obj\n[6 0 R 7 0 R]\nendobj\n4 0 obj\n(four)\nendobj\n3 0 obj\n(three)\nendobj\n"
+                         + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 4 0 R  ]\n/Count 2\n>>\nendobj\n"
+                           "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
+                           "\nxref\n0 9\n"
+                         + Repeat(kFree, 3) + Entry(65) + Entry(43) + Entry(14) + kFree + Entry(88) + Entry(160)
+                         + " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n207\n%%EOF\n"});
 
     // An array that does not close ends where the next "Kids" begins, so 4 is read once; the
     // older array's 3 comes first.
-    cases.push_back({"UnclosedKidsArrayStopsAtTheNextKids",
-        "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R /Kids [4 0 R]>>\nendobj\n3 0 obj\n<<>>\nendobj\n4 0 obj\n<<>>\nendobj\n",
-        kHeader + "4 0 obj\n<<>>\nendobj\n3 0 obj\n<<>>\nendobj\n"
-            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 4 0 R  ]\n/Count 2\n>>\nendobj\n"
-              "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-              "\nxref\n0 8\n"
-            + Repeat(kFree, 3) + Entry(34) + Entry(14) + kFree + Entry(54) + Entry(126)
-            + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n173\n%%EOF\n"});
+    cases.push_back(
+        {"UnclosedKidsArrayStopsAtTheNextKids",
+         "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R /Kids [4 0 R]>>\nendobj\n3 0 obj\n<<>>\nendobj\n4 0 obj\n<<>>\nendobj\n",
+         kHeader + "4 0 obj\n<<>>\nendobj\n3 0 obj\n<<>>\nendobj\n"
+             + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 4 0 R  ]\n/Count 2\n>>\nendobj\n"
+               "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+               "\nxref\n0 8\n"
+             + Repeat(kFree, 3) + Entry(34) + Entry(14) + kFree + Entry(54) + Entry(126)
+             + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n173\n%%EOF\n"});
 
     // A hundred thousand arrays that never close, one after the other: each is read up to the
     // next, so each gives its one reference (before, each read on to the end of the file), and
     // the object they all name is listed once. The root 5 starts at 34 and takes 66 bytes; the
     // catalog 6 takes 46.
     cases.push_back({"AHundredThousandUnclosedKidsArrays",
-        "%PDF-1.4\n2 0 obj\n" + Repeat("/Kids [3 0 R ", 100000) + "\nendobj\n3 0 obj\n<<>>\nendobj\n",
-        kHeader + "3 0 obj\n<<>>\nendobj\n" + "5 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-            + "6 0 obj\n<</Type/Catalog/Pages 5 0 R\n>>\nendobj\n"
-            + "\nxref\n0 7\n" + Repeat(kFree, 3) + Entry(14) + kFree + Entry(34) + Entry(100)
-            + " \ntrailer\n<< \n/Size 7 \n/Root 6 0 R  \r\n>>\nstartxref\n147\n%%EOF\n"});
+                     "%PDF-1.4\n2 0 obj\n" + Repeat("/Kids [3 0 R ", 100000) + "\nendobj\n3 0 obj\n<<>>\nendobj\n",
+                     kHeader + "3 0 obj\n<<>>\nendobj\n"
+                         + "5 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                         + "6 0 obj\n<</Type/Catalog/Pages 5 0 R\n>>\nendobj\n" + "\nxref\n0 7\n" + Repeat(kFree, 3)
+                         + Entry(14) + kFree + Entry(34) + Entry(100)
+                         + " \ntrailer\n<< \n/Size 7 \n/Root 6 0 R  \r\n>>\nstartxref\n147\n%%EOF\n"});
 
     // The trailer's dictionary never closes: its walk reads to the end of the file and still
     // takes /Size and /Root. Page 2's /Parent now names the new root 4.
     cases.push_back({"TrailerWithoutClosingBracket",
-        "%PDF-1.4\n1 0 obj\n<</Type/Catalog>>\nendobj\n2 0 obj\n<</Type/Page/Parent 5 0 R>>\nendobj\n"
-        "trailer\n<</Size 3/Root 1 0 R",
-        kHeader + "2 0 obj\n<</Type/Page/Parent 4 0 R>>\nendobj\n"
-            + "4 0 obj\n<< \n   /Type /Pages\n   /Kids [2 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "1 0 obj\n<</Type/Catalog/Pages 4 0 R\n>>\nendobj\n"
-              "\nxref\n0 5\n"
-            + kFree + Entry(123) + Entry(14) + kFree + Entry(57)
-            + " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \r\n>>\nstartxref\n170\n%%EOF\n"});
+                     "%PDF-1.4\n1 0 obj\n<</Type/Catalog>>\nendobj\n2 0 obj\n<</Type/Page/Parent 5 0 R>>\nendobj\n"
+                     "trailer\n<</Size 3/Root 1 0 R",
+                     kHeader + "2 0 obj\n<</Type/Page/Parent 4 0 R>>\nendobj\n"
+                         + "4 0 obj\n<< \n   /Type /Pages\n   /Kids [2 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "1 0 obj\n<</Type/Catalog/Pages 4 0 R\n>>\nendobj\n"
+                           "\nxref\n0 5\n"
+                         + kFree + Entry(123) + Entry(14) + kFree + Entry(57)
+                         + " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \r\n>>\nstartxref\n170\n%%EOF\n"});
 
     // Many trailers, none closed: each is read up to the next, and the last one is in effect.
     cases.push_back({"AHundredThousandTrailersWithoutClosingBracket",
-        "%PDF-1.4\n" + Repeat("trailer /Size 9 /Root 1 0 R ", 100000) + "trailer <</Size 12/Root 7 0 R",
-        kNoPage});
+                     "%PDF-1.4\n" + Repeat("trailer /Size 9 /Root 1 0 R ", 100000) + "trailer <</Size 12/Root 7 0 R",
+                     kNoPage});
 
     return cases;
 }
@@ -156,7 +160,7 @@ TEST_F(HostileInput, WholeOutputs)
 TEST_F(HostileInput, KidsObjectNamedManyTimesIsListedOnce)
 {
     const std::string source = "%PDF-1.4\n" + Repeat("3 0 obj\n<<>>\nendobj\n", 2000) + "2 0 obj\n<</Kids ["
-        + Repeat("3 0 R ", 2000) + "]>>\nendobj\n";
+                               + Repeat("3 0 R ", 2000) + "]>>\nendobj\n";
     OutputSizeLimit limit(64 << 20);
     RepairRun run = Repair(source);
     ASSERT_EQ(run.result, 1);

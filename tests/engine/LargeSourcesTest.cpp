@@ -48,9 +48,10 @@ bool SparseFileHolds(const std::string& path, const std::string& head, uint64_t 
     const uint64_t dataAfterHead = static_cast<uint64_t>(::lseek(fd, static_cast<off_t>(headBlocksEnd), SEEK_DATA));
     const uint64_t firstTailBlock = tailAt & ~uint64_t{4095};
     bool holds = read(0, headBlocksEnd) == head + std::string(headBlocksEnd - head.size(), '\0')
-        && dataAfterHead >= firstTailBlock
-        && read(firstTailBlock, static_cast<size_t>(tailAt - firstTailBlock)) == std::string(tailAt - firstTailBlock, '\0')
-        && read(tailAt, tail.size() + 1) == tail && static_cast<uint64_t>(::lseek(fd, 0, SEEK_END)) == size;
+                 && dataAfterHead >= firstTailBlock
+                 && read(firstTailBlock, static_cast<size_t>(tailAt - firstTailBlock))
+                        == std::string(tailAt - firstTailBlock, '\0')
+                 && read(tailAt, tail.size() + 1) == tail && static_cast<uint64_t>(::lseek(fd, 0, SEEK_END)) == size;
     ::close(fd);
     return holds;
 }
@@ -110,9 +111,11 @@ TEST_F(LargeSources, HundredMegabytesWithoutALineBreak)
     const size_t pages = 14 + later.size() * (units - 2) + first.size();
     const size_t catalog = pages + 38 + 6 + 10 + 1 + 11;
     const std::string expected = kHeader + Repeat(later, units - 2) + first
-        + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R  ]\n/Count 1\n>>\nendobj\n" + "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n" + "\nxref\n0 5\n" + kFree
-        + Entry(14) + kFree + Entry(pages) + Entry(catalog)
-        + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n" + std::to_string(catalog + 47) + "\n%%EOF\n";
+                                 + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R  ]\n/Count 1\n>>\nendobj\n"
+                                 + "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n" + "\nxref\n0 5\n" + kFree
+                                 + Entry(14) + kFree + Entry(pages) + Entry(catalog)
+                                 + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n"
+                                 + std::to_string(catalog + 47) + "\n%%EOF\n";
 
     OutputSizeLimit limit(kOutputLimit);
     RepairRun run = Repair(bytes);

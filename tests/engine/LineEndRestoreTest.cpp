@@ -50,8 +50,8 @@ std::string TextLines(int seed, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "BT /F1 12 Tf " + std::to_string((seed * 7919 + i * 104729) % 500) + " "
-            + std::to_string(700 - 12 * i) + " Td (Line " + std::to_string(i * seed) + ") Tj ET\n";
+        text += "BT /F1 12 Tf " + std::to_string((seed * 7919 + i * 104729) % 500) + " " + std::to_string(700 - 12 * i)
+                + " Td (Line " + std::to_string(i * seed) + ") Tj ET\n";
     return text;
 }
 
@@ -109,8 +109,8 @@ std::string LittleFileAfterStream(size_t streamSize)
            "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
            "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
            "\nxref\n0 7\n"
-        + kFree + entry(catalog) + kFree + entry(page) + entry(14) + kFree + entry(root)
-        + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n" + std::to_string(catalog + 47) + "\n%%EOF\n";
+           + kFree + entry(catalog) + kFree + entry(page) + entry(14) + kFree + entry(root)
+           + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n" + std::to_string(catalog + 47) + "\n%%EOF\n";
 }
 
 class LineEndRestore : public ReaderCheckedTest {};
@@ -172,7 +172,8 @@ TEST(LineEndRestoreData, OtherDataNeedsAnExactLength)
 // the rest of the file is copied with its CR LF line ends. Stream 4 at 14 (55 bytes).
 TEST_F(LineEndRestore, UncompressedStreamOfAConvertedFile)
 {
-    const std::string source = Converted(kHead + "4 0 obj\n<</Length 5>>\nstream\nBT\nET\nendstream\nendobj\n" + kTrailer);
+    const std::string source =
+        Converted(kHead + "4 0 obj\n<</Length 5>>\nstream\nBT\nET\nendstream\nendobj\n" + kTrailer);
     RepairRun run = Repair(source);
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.output, kHeader + "4 0 obj\r\n<</Length 5>>\r\nstream\r\nBT\nET\nendstream\nendobj\n"
@@ -205,13 +206,15 @@ TEST_F(LineEndRestore, DeflatedContentStreamOfAConvertedFile)
     pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
     pdf.Object(2, "<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 612 792]>>");
     pdf.Object(3, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 5 0 R>>>>/Contents [4 0 R 6 0 R]>>");
-    pdf.Object(4, "<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
+    pdf.Object(4,
+               "<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
     pdf.Object(5, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
     pdf.Stream(6, "q\nQ");
     pdf.Xref("/Root 1 0 R");
     ExpectReadable(Converted(pdf.Bytes()), 1, {"Restored page"});
     const std::string output = ReadFileBytes(lastJob.outputPath);
-    const std::string head = "4 0 obj\r\n<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\r\nstream\r\n";
+    const std::string head =
+        "4 0 obj\r\n<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\r\nstream\r\n";
     const size_t at = output.find(head);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(output.substr(at + head.size(), data.size() + 11), data + "\nendstream\n");

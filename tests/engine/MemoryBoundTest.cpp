@@ -25,7 +25,7 @@ struct ListCounts {
     size_t Bytes() const
     {
         return objects * sizeof(ObjectRecord) + pages * sizeof(PageRecord) + kids * sizeof(KidRecord)
-            + trailers * sizeof(TrailerRecord) + xref * sizeof(XrefEntry);
+               + trailers * sizeof(TrailerRecord) + xref * sizeof(XrefEntry);
     }
 };
 
@@ -47,7 +47,7 @@ std::string ManyObjects(size_t count, ListCounts& lists)
     }
     lists.objects = count;
     lists.kids = lists.pages;
-    lists.trailers = 1; // made by the job: the source has none
+    lists.trailers = 1;     // made by the job: the source has none
     lists.xref = count - 1; // object 1, the page-tree holder, is replaced
     return "%PDF-1.4\n1 0 obj\n<</Type/Pages/Kids [" + kids + "]>>\nendobj\n" + body;
 }
@@ -88,8 +88,8 @@ std::string ObjectStreamSource(const std::string& count, const std::string& data
     lists.trailers = 1;
     lists.xref = 2;
     return "%PDF-1.5\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Type/ObjStm/N " + count
-        + "/First 10/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
-        + "\nendstream\nendobj\n";
+           + "/First 10/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
+           + "\nendstream\nendobj\n";
 }
 
 class MemoryBound : public EngineTest {
@@ -134,7 +134,7 @@ TEST_F(MemoryBound, CutFlateBombInACopiedStream)
     std::string bomb = DeflatedZeros(256 * kMiB);
     bomb.resize(bomb.size() - 16);
     const std::string source = "%PDF-1.4\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Filter/FlateDecode/Length "
-        + std::to_string(bomb.size()) + ">>\nstream\n" + bomb + "\nendstream\nendobj\n";
+                               + std::to_string(bomb.size()) + ">>\nstream\n" + bomb + "\nendstream\nendobj\n";
     ListCounts lists;
     lists.objects = 2;
     lists.pages = 1;

@@ -128,8 +128,8 @@ TEST_F(ObjectStreamCases, CompleteTrailerWinsOverXrefStream)
 {
     const std::string xrefStream =
         "<</Type/XRef/Size 12/Root 7 0 R/ID[<AA><BB>]/W[1 1 1]/Length 0>>\nstream\n\nendstream";
-    RepairRun run = Repair("%PDF-1.5\n" + Container(10, {{6, kPage}}) + Obj(11, xrefStream)
-                           + "trailer\n<</Size 12/Root 2 0 R>>\n");
+    RepairRun run =
+        Repair("%PDF-1.5\n" + Container(10, {{6, kPage}}) + Obj(11, xrefStream) + "trailer\n<</Size 12/Root 2 0 R>>\n");
     EXPECT_NE(run.output.find("\n/Root 2 0 R  \r\n>>"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("/XRef"), std::string::npos);
     EXPECT_EQ(FirstCopyOf(run.output, 6), "<</Type/Page/Parent 8 0 R>>\n");

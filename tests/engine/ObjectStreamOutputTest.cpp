@@ -21,7 +21,7 @@ std::string PackedContainer()
     EXPECT_EQ(packed.first, 9u);
     std::string data = Deflate(packed.data);
     return "1 0 obj\n<</Type/ObjStm/N 2/First 9/Filter/FlateDecode/Length " + std::to_string(data.size())
-        + ">>\nstream\n" + data + "\nendstream\nendobj\n";
+           + ">>\nstream\n" + data + "\nendstream\nendobj\n";
 }
 
 // The rebuilt objects: page 3 pointing to the new root 6, stream 4, the root, catalog 2.
@@ -32,8 +32,8 @@ const std::string kClosing = "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\
 // Offsets: objects at 14 and 66 or 72, the root at 124, the catalog at 190, xref at 237.
 std::string Xref(const std::string& offset3, const std::string& offset4)
 {
-    return "\nxref\n0 7\n" + kFree + kFree + "0000000190 00000 n \n" + offset3 + " 00000 n \n" + offset4
-        + " 00000 n \n" + kFree + "0000000124 00000 n \n";
+    return "\nxref\n0 7\n" + kFree + kFree + "0000000190 00000 n \n" + offset3 + " 00000 n \n" + offset4 + " 00000 n \n"
+           + kFree + "0000000124 00000 n \n";
 }
 
 std::string Trailer(const std::string& id)
@@ -58,12 +58,12 @@ std::vector<OutputCase> Cases()
 
     // No trailer keyword: the cross-reference stream's dictionary gives /Root and /ID, and
     // the stream itself is left out.
-    cases.push_back({"CrossReferenceStreamAsTrailer",
-                     "%PDF-1.5\n" + PackedContainer() + kStream4
-                         + "5 0 obj\n<</Type/XRef/Size 6/Root 2 0 R/ID[<0A><0B>]/W[1 1 1]/Length 18>>\nstream\n"
-                         + std::string(18, '\0') + "\nendstream\nendobj\nstartxref\n127\n%%EOF\n",
-                     header + kStream4 + kPage3Out + kClosing + Xref("0000000066", "0000000014")
-                         + Trailer("\n/ID[<0A><0B>]")});
+    cases.push_back(
+        {"CrossReferenceStreamAsTrailer",
+         "%PDF-1.5\n" + PackedContainer() + kStream4
+             + "5 0 obj\n<</Type/XRef/Size 6/Root 2 0 R/ID[<0A><0B>]/W[1 1 1]/Length 18>>\nstream\n"
+             + std::string(18, '\0') + "\nendstream\nendobj\nstartxref\n127\n%%EOF\n",
+         header + kStream4 + kPage3Out + kClosing + Xref("0000000066", "0000000014") + Trailer("\n/ID[<0A><0B>]")});
 
     // An unfiltered stream cut by the end of the file: object 7 is incomplete, 2 and 3 are
     // recovered, newest in the list as the stream was opened last; catalog 2 is the root.

@@ -28,7 +28,7 @@ std::string PageDictionary(int n)
 {
     return "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]/Resources <</Font <</F1 3 0 R>>/ProcSet [/PDF "
            "/Text]>>/Contents "
-        + std::to_string(2 * n + 3) + " 0 R>>";
+           + std::to_string(2 * n + 3) + " 0 R>>";
 }
 
 std::string Content(int n)

@@ -30,14 +30,14 @@ const std::string kSmallFile = "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStr
 
 // Its rebuilt body: 4 at 14, the page at 66 pointing to the new root 6 at 124, catalog 1 at 190.
 const std::string kSmallBody = kHeader
-    + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
-      "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
-      "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-      "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n";
+                               + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+                                 "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+                                 "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                                 "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n";
 const std::string kSmallNumberedXref = "\nxref\n0 7\n" + kFree + "0000000190 00000 n \n" + kFree
-    + "0000000066 00000 n \n0000000014 00000 n \n" + kFree + "0000000124 00000 n \n";
-const std::string kSmallOutput = kSmallBody + kSmallNumberedXref
-    + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n";
+                                       + "0000000066 00000 n \n0000000014 00000 n \n" + kFree + "0000000124 00000 n \n";
+const std::string kSmallOutput =
+    kSmallBody + kSmallNumberedXref + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n";
 
 // The expected output of a source that yields no page: there is none, the job fails.
 const std::string kNoPage;
@@ -74,144 +74,148 @@ std::vector<OutputCase> Cases()
     // Object 4 rewritten by an update: both versions are copied, the newer first, and the
     // table points to the newer one.
     cases.push_back({"IncrementalUpdateCopiesBothVersions",
-        kSmallFile + "4 0 obj\n<</Length 3>>\nstream\nq Q\nendstream\nendobj\n"
-                     "trailer\n<</Size 5/Root 1 0 R/Prev 200>>\nstartxref\n300\n%%EOF\n",
-        kHeader + "4 0 obj\n<</Length 3>>\nstream\nq Q\nendstream\nendobj\n" + kStream4
-            + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
-              "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-              "\nxref\n0 7\n"
-            + kFree + "0000000240 00000 n \n" + kFree + "0000000116 00000 n \n0000000014 00000 n \n" + kFree
-            + "0000000174 00000 n \n"
-              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n287\n%%EOF\n"});
+                     kSmallFile
+                         + "4 0 obj\n<</Length 3>>\nstream\nq Q\nendstream\nendobj\n"
+                           "trailer\n<</Size 5/Root 1 0 R/Prev 200>>\nstartxref\n300\n%%EOF\n",
+                     kHeader + "4 0 obj\n<</Length 3>>\nstream\nq Q\nendstream\nendobj\n" + kStream4
+                         + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+                           "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+                           "\nxref\n0 7\n"
+                         + kFree + "0000000240 00000 n \n" + kFree + "0000000116 00000 n \n0000000014 00000 n \n"
+                         + kFree
+                         + "0000000174 00000 n \n"
+                           " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n287\n%%EOF\n"});
 
     // One /Parent per 512-byte chunk is rewritten: page 3 has two in one chunk; page 5 has
     // one cut by the chunk boundary (kept) and a whole one in the next chunk (rewritten).
     {
         std::string page5Head = "5 0 obj\n<</Type/Page/F (" + std::string(484, 'x') + ")";
         cases.push_back({"ParentRewriteOncePerChunk",
-            "%PDF-1.4\n3 0 obj\n<</Type/Page/Parent 2 0 R/Parent 2 0 R>>\nendobj\n" + page5Head
-                + "/Parent 2 0 R/Parent 2 0 R>>\nendobj\n",
-            kHeader + page5Head + "/Parent 2 0 R/Parent 7 0 R>>\nendobj\n"
-                + "3 0 obj\n<</Type/Page/Parent 7 0 R/Parent 2 0 R>>\nendobj\n"
-                  "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 5 0 R  ]\n/Count 2\n>>\nendobj\n"
-                  "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
-                  "\nxref\n0 9\n"
-                + Frees(3) + "0000000559 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
-                + "0000000615 00000 n \n0000000687 00000 n \n"
-                  " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n734\n%%EOF\n"});
+                         "%PDF-1.4\n3 0 obj\n<</Type/Page/Parent 2 0 R/Parent 2 0 R>>\nendobj\n" + page5Head
+                             + "/Parent 2 0 R/Parent 2 0 R>>\nendobj\n",
+                         kHeader + page5Head + "/Parent 2 0 R/Parent 7 0 R>>\nendobj\n"
+                             + "3 0 obj\n<</Type/Page/Parent 7 0 R/Parent 2 0 R>>\nendobj\n"
+                               "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 5 0 R  ]\n/Count 2\n>>\nendobj\n"
+                               "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
+                               "\nxref\n0 9\n"
+                             + Frees(3) + "0000000559 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
+                             + "0000000615 00000 n \n0000000687 00000 n \n"
+                               " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n734\n%%EOF\n"});
     }
 
     // An /ID array with spaces is written whole, and the /Encrypt after it is still read.
     cases.push_back({"TrailerIdWithSpacesAndEncryptAfterIt",
-        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
-            + "trailer\n<</Size 5/Root 1 0 R/ID [<0A0B> <0C0D>]/Encrypt 9 0 R>>\n",
-        kSmallBody + kSmallNumberedXref
-            + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  /Encrypt 9 0 R \r\n/ID[<0A0B> <0C0D>]\r\n>>"
-              "\nstartxref\n237\n%%EOF\n"});
+                     "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
+                         + "trailer\n<</Size 5/Root 1 0 R/ID [<0A0B> <0C0D>]/Encrypt 9 0 R>>\n",
+                     kSmallBody + kSmallNumberedXref
+                         + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  /Encrypt 9 0 R \r\n/ID[<0A0B> <0C0D>]\r\n>>"
+                           "\nstartxref\n237\n%%EOF\n"});
 
     // An /ID array that does not close within 1024 bytes is left out.
     cases.push_back({"UnclosedIdIsLeftOut",
-        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
-            + "trailer\n<</Size 5/Root 1 0 R/ID [<0A0B> " + std::string(1100, 'x') + ">>\n",
-        kSmallOutput});
+                     "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4 + "trailer\n<</Size 5/Root 1 0 R/ID [<0A0B> "
+                         + std::string(1100, 'x') + ">>\n",
+                     kSmallOutput});
 
     // "<</DecodeParms" copies the source bytes at the fixed offsets 166 (15 bytes) and 200
     // (73 bytes) into the trailer; this source ends at 272, so the last byte is zero.
     cases.push_back({"DecodeParmsCopiesFixedOffsets",
-        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3
-            + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
-              "trailer\n<</Size 5/Root 1 0 R>>",
-        kHeader + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
-            + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
-              "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-              "\nxref\n0 7\n"
-            + kFree + "0000000216 00000 n \n" + kFree + "0000000092 00000 n \n0000000014 00000 n \n" + kFree
-            + "0000000150 00000 n \n"
-              " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  "
-              "0 obj\n<</Decode"
-              "/Length 5>>\nstream\nBT ET\nendstream\nendobj\ntrailer\n<</Size 5/Root 1 0 R>>\0"s
-            + "\r\n>>\nstartxref\n263\n%%EOF\n"});
+                     "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3
+                         + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+                           "trailer\n<</Size 5/Root 1 0 R>>",
+                     kHeader + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+                         + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+                           "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+                           "\nxref\n0 7\n"
+                         + kFree + "0000000216 00000 n \n" + kFree + "0000000092 00000 n \n0000000014 00000 n \n"
+                         + kFree
+                         + "0000000150 00000 n \n"
+                           " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  "
+                           "0 obj\n<</Decode"
+                           "/Length 5>>\nstream\nBT ET\nendstream\nendobj\ntrailer\n<</Size 5/Root 1 0 R>>\0"s
+                         + "\r\n>>\nstartxref\n263\n%%EOF\n"});
 
     // A "Kids" before any object header or endobj: the holder walk reaches offset 0 and the
     // scan ends there, so the page after it is never seen.
     cases.push_back({"KidsBeforeAnyObjectEndsScan",
-        "%PDF-1.4\n<</Kids [1 0 R]>>\n1 0 obj\n<</Type/Page>>\nendobj\ntrailer\n<</Size 2/Root 1 0 R>>\n",
-        kNoPage});
+                     "%PDF-1.4\n<</Kids [1 0 R]>>\n1 0 obj\n<</Type/Page>>\nendobj\ntrailer\n<</Size 2/Root 1 0 R>>\n",
+                     kNoPage});
 
     // Without page dictionaries and without a catalog, the /Kids references serve in their
     // own order; the objects are not pages, so their /Parent stays.
     cases.push_back({"KidsServeWhenNoPageDictionary",
-        "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R 5 0 R]>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
-        "5 0 obj\n<</Parent 2 0 R>>\nendobj\n",
-        kHeader + "5 0 obj\n<</Parent 2 0 R>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
-            + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 5 0 R  ]\n/Count 2\n>>\nendobj\n"
-              "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
-              "\nxref\n0 9\n"
-            + Frees(3) + "0000000047 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
-            + "0000000080 00000 n \n0000000152 00000 n \n"
-              " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n199\n%%EOF\n"});
+                     "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R 5 0 R]>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
+                     "5 0 obj\n<</Parent 2 0 R>>\nendobj\n",
+                     kHeader + "5 0 obj\n<</Parent 2 0 R>>\nendobj\n3 0 obj\n<</Parent 2 0 R>>\nendobj\n"
+                         + "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 5 0 R  ]\n/Count 2\n>>\nendobj\n"
+                           "8 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
+                           "\nxref\n0 9\n"
+                         + Frees(3) + "0000000047 00000 n \n" + kFree + "0000000014 00000 n \n" + kFree
+                         + "0000000080 00000 n \n0000000152 00000 n \n"
+                           " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n199\n%%EOF\n"});
 
     // A page naming a content stream that was not recorded is left out; as the only page, it
     // leaves the job without any.
     cases.push_back({"PageWithMissingContentsIsLeftOut",
-        "%PDF-1.4\n" + kCatalog1 + kTree2
-            + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4 + kTrailer,
-        kNoPage});
+                     "%PDF-1.4\n" + kCatalog1 + kTree2
+                         + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4
+                         + kTrailer,
+                     kNoPage});
 
     // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, but the intact
     // page tree does not reach it, so it stays out and the rebuilt file is the small file's.
     cases.push_back({"CatalogWithPageModeStaysOutOfAnIntactTree",
-        "%PDF-1.4\n1 0 obj\n<</Type/Catalog/PageMode/UseOutlines/Pages 2 0 R>>\nendobj\n" + kTree2 + kPage3
-            + kStream4 + kTrailer,
-        kSmallOutput});
+                     "%PDF-1.4\n1 0 obj\n<</Type/Catalog/PageMode/UseOutlines/Pages 2 0 R>>\nendobj\n" + kTree2 + kPage3
+                         + kStream4 + kTrailer,
+                     kSmallOutput});
 
     // Generation 1 is not recorded; a second header before endobj drops the first object;
     // a header after an endobj on one line reads as number 0, which Step 2 leaves out. The
     // page 4 (30 bytes) is all that is copied.
-    cases.push_back({"GenerationsAndUnclosedHeaders",
-        "%PDF-1.4\n7 1 obj\n<<>>\nendobj\n3 0 obj\n<<>>\n4 0 obj\n<</Type/Page>>\nendobj 13 0 obj\n<</B 2>>\nendobj\n",
-        kHeader + "4 0 obj\n<</Type/Page>>\nendobj\n"
-            + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [4 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-              "\nxref\n0 8\n"
-            + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000044 00000 n \n0000000110 00000 n \n"
-            + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n157\n%%EOF\n"});
+    cases.push_back(
+        {"GenerationsAndUnclosedHeaders",
+         "%PDF-1.4\n7 1 obj\n<<>>\nendobj\n3 0 obj\n<<>>\n4 0 obj\n<</Type/Page>>\nendobj 13 0 obj\n<</B 2>>\nendobj\n",
+         kHeader + "4 0 obj\n<</Type/Page>>\nendobj\n"
+             + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [4 0 R  ]\n/Count 1\n>>\nendobj\n"
+               "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+               "\nxref\n0 8\n"
+             + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000044 00000 n \n0000000110 00000 n \n"
+             + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n157\n%%EOF\n"});
 
     // A negative object number counts as the highest (compared unsigned), so the root's
     // number wraps round to 1, and the page prints as twenty digits.
-    cases.push_back({"NegativeObjectNumber",
-        "%PDF-1.4\n-1 0 obj\n<</Type/Page>>\nendobj\n",
-        kHeader + "-1 0 obj\n<</Type/Page>>\nendobj\n"
-            + "1 0 obj\n<< \n   /Type /Pages\n   /Kids [18446744073709551615 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "2 0 obj\n<</Type/Catalog/Pages 1 0 R\n>>\nendobj\n"
-              "\nxref\n0 3\n"
-            + kFree + "0000000045 00000 n \n0000000130 00000 n \n"
-            + " \ntrailer\n<< \n/Size 3 \n/Root 2 0 R  \r\n>>\nstartxref\n177\n%%EOF\n"});
+    cases.push_back(
+        {"NegativeObjectNumber", "%PDF-1.4\n-1 0 obj\n<</Type/Page>>\nendobj\n",
+         kHeader + "-1 0 obj\n<</Type/Page>>\nendobj\n"
+             + "1 0 obj\n<< \n   /Type /Pages\n   /Kids [18446744073709551615 0 R  ]\n/Count 1\n>>\nendobj\n"
+               "2 0 obj\n<</Type/Catalog/Pages 1 0 R\n>>\nendobj\n"
+               "\nxref\n0 3\n"
+             + kFree + "0000000045 00000 n \n0000000130 00000 n \n"
+             + " \ntrailer\n<< \n/Size 3 \n/Root 2 0 R  \r\n>>\nstartxref\n177\n%%EOF\n"});
 
     // The "j" boundary test: an "obj" whose j is the first scanned byte opens an object
     // whose header began before offset 8 (the number text starts after byte 0). The page 12
     // takes 31 bytes, the root 14 (from 45) 68.
-    cases.push_back({"ObjWhoseJOpensTheScan",
-        "x12 0 obj\n<</Type/Page>>\nendobj\n",
-        kHeader + "12 0 obj\n<</Type/Page>>\nendobj\n"
-            + "14 0 obj\n<< \n   /Type /Pages\n   /Kids [12 0 R  ]\n/Count 1\n>>\nendobj\n"
-              "15 0 obj\n<</Type/Catalog/Pages 14 0 R\n>>\nendobj\n"
-              "\nxref\n0 16\n"
-            + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000045 00000 n \n0000000113 00000 n \n"
-            + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n162\n%%EOF\n"});
+    cases.push_back({"ObjWhoseJOpensTheScan", "x12 0 obj\n<</Type/Page>>\nendobj\n",
+                     kHeader + "12 0 obj\n<</Type/Page>>\nendobj\n"
+                         + "14 0 obj\n<< \n   /Type /Pages\n   /Kids [12 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "15 0 obj\n<</Type/Catalog/Pages 14 0 R\n>>\nendobj\n"
+                           "\nxref\n0 16\n"
+                         + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000045 00000 n \n0000000113 00000 n \n"
+                         + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n162\n%%EOF\n"});
 
     // A large page (copied file to file) comes out byte for byte: 70051 bytes from 14.
     {
         std::string object = "1 0 obj\n<</Type/Page/L 1>>stream\n" + std::string(70000, 'z') + "\nendstream\n";
         cases.push_back({"LargeObjectIsCopiedWhole", "%PDF-1.4\n" + object + "endobj\n",
-            kHeader + object + "endobj\n"
-                + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R  ]\n/Count 1\n>>\nendobj\n"
-                  "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n"
-                  "\nxref\n0 5\n"
-                + kFree + "0000000014 00000 n \n" + kFree + "0000070065 00000 n \n0000070131 00000 n \n"
-                + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n70178\n%%EOF\n"});
+                         kHeader + object + "endobj\n"
+                             + "3 0 obj\n<< \n   /Type /Pages\n   /Kids [1 0 R  ]\n/Count 1\n>>\nendobj\n"
+                               "4 0 obj\n<</Type/Catalog/Pages 3 0 R\n>>\nendobj\n"
+                               "\nxref\n0 5\n"
+                             + kFree + "0000000014 00000 n \n" + kFree + "0000070065 00000 n \n0000070131 00000 n \n"
+                             + " \ntrailer\n<< \n/Size 5 \n/Root 4 0 R  \r\n>>\nstartxref\n70178\n%%EOF\n"});
     }
 
     // Keywords cut by the old 512-byte windows (at 520, 1032, 1544, 2056, 2568) are all
@@ -266,20 +270,20 @@ TEST_F(EngineTest, ClassicXrefLayout)
 {
     RepairRun small = Repair(kSmallFile, true);
     EXPECT_EQ(small.output, kSmallBody
-                  + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
-                    " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n");
+                                + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
+                                  " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n");
 
     // No page fails in this layout too.
     ExpectNoPageFailure(Repair("%PDF-1.7", true), "classic layout");
 
     // The usual /ID of two 16-byte strings without spaces: exactly its 70 bytes.
     std::string id = "[<" + std::string(32, 'A') + "><" + std::string(32, 'B') + ">]";
-    RepairRun withId = Repair("%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4
-                                  + "trailer\n<</Size 5/Root 1 0 R/ID" + id + ">>\n",
-                              true);
+    RepairRun withId = Repair(
+        "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3 + kStream4 + "trailer\n<</Size 5/Root 1 0 R/ID" + id + ">>\n", true);
     EXPECT_EQ(withId.output, kSmallBody
-                  + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
-                    " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \n/ID" + id + "\r\n>>\nstartxref\n237\n%%EOF\n");
+                                 + "\nxref\n0 4\n0000000014 00000 n \n0000000066 00000 n \n"
+                                   " \ntrailer\n<< \n/Size 5 \n/Root 1 0 R  \n/ID"
+                                 + id + "\r\n>>\nstartxref\n237\n%%EOF\n");
 }
 
 // The version digits of the header: 1.0 to 1.7 are kept, anything else becomes 1.4. Each
@@ -288,7 +292,7 @@ TEST_F(EngineTest, HeaderVersion)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"%PDF-1.0", "1.0"}, {"%PDF-1.7\n", "1.7"}, {"%PDF-2.0", "1.4"}, {"%PDF-1.8", "1.4"},
-        {"%PDF-1x5", "1.4"}, {"%PDF-", "1.4"},      {"", "1.4"},          {"junk!1.3", "1.3"},
+        {"%PDF-1x5", "1.4"}, {"%PDF-", "1.4"},      {"", "1.4"},         {"junk!1.3", "1.3"},
     };
     for (const auto& [source, version] : cases) {
         RepairRun run = Repair(source + "\n%pad\n1 0 obj\n<</Type/Page>>\nendobj\n");

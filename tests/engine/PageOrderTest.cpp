@@ -30,7 +30,7 @@ const std::string kTrailer = "trailer\n<</Size 20/Root 1 0 R>>\n%%EOF\n";
 std::string Root(int number, const std::string& kids, int count)
 {
     return std::to_string(number) + " 0 obj\n<< \n   /Type /Pages\n   /Kids [" + kids + " ]\n/Count "
-        + std::to_string(count) + "\n>>\nendobj\n";
+           + std::to_string(count) + "\n>>\nendobj\n";
 }
 
 struct OrderCase {
@@ -38,7 +38,6 @@ struct OrderCase {
     std::string source;
     std::string root;
 };
-
 
 // A chain of 300 nested nodes 10, 11, ..., 309 (deeper than any real tree) whose last holds
 // page 3; page 4 hangs at the top.
@@ -54,7 +53,8 @@ std::vector<OrderCase> OrderCases()
 {
     return {
         // Pages 3, 5, 7 in the file, the tree lists them the other way round.
-        {"ReversedTree", "%PDF-1.4\n" + kCatalog + Tree(2, "7 0 R 5 0 R 3 0 R") + Page(3) + Page(5) + Page(7) + kTrailer,
+        {"ReversedTree",
+         "%PDF-1.4\n" + kCatalog + Tree(2, "7 0 R 5 0 R 3 0 R") + Page(3) + Page(5) + Page(7) + kTrailer,
          Root(9, "7 0 R 5 0 R 3 0 R ", 3)},
         // Intermediate nodes 3 and 4, each listing its pages backwards.
         {"NestedTree",
@@ -83,8 +83,7 @@ std::vector<OrderCase> OrderCases()
              + Page(5) + Page(6) + kTrailer,
          Root(8, "4 0 R 6 0 R 5 0 R ", 3)},
         // An item of the tree's array that is not a reference damages it as well.
-        {"ItemThatIsNoReference",
-         "%PDF-1.4\n" + kCatalog + Tree(2, "5 0 R /Oops 3") + Page(3) + Page(5) + kTrailer,
+        {"ItemThatIsNoReference", "%PDF-1.4\n" + kCatalog + Tree(2, "5 0 R /Oops 3") + Page(3) + Page(5) + kTrailer,
          Root(7, "5 0 R 3 0 R ", 2)},
         // An update removed page 3 from the tree; its old object is still in the file.
         {"PageDeletedByAnUpdateStaysOut",

@@ -9,9 +9,8 @@ namespace {
 // Each string's bytes with an "!" after them, so that the decoded bytes show in the output.
 std::string Marked(std::string_view text)
 {
-    return RewritePdfStrings(text, [](const std::string& bytes, size_t ordinal) {
-        return bytes + static_cast<char>('0' + ordinal);
-    });
+    return RewritePdfStrings(
+        text, [](const std::string& bytes, size_t ordinal) { return bytes + static_cast<char>('0' + ordinal); });
 }
 
 } // namespace
@@ -24,15 +23,22 @@ TEST(PdfStrings, EachStringIsDecodedAndWrittenAsHex)
     };
     const Case cases[] = {
         // Escapes, nested parentheses, octal codes of one to three digits.
-        {"(a\\(b\\)c)", "<6128622963" "30>"},
-        {"(x(y)z)", "<78287929" "7a30>"},
-        {"(\\n\\r\\t\\b\\f\\\\\\q)", "<0a0d09080c5c71" "30>"},
-        {"(\\101\\7\\0053)", "<41070533" "30>"},
+        {"(a\\(b\\)c)", "<6128622963"
+                        "30>"},
+        {"(x(y)z)", "<78287929"
+                    "7a30>"},
+        {"(\\n\\r\\t\\b\\f\\\\\\q)", "<0a0d09080c5c71"
+                                     "30>"},
+        {"(\\101\\7\\0053)", "<41070533"
+                             "30>"},
         // A continued line adds nothing; an unescaped CR LF or CR reads as LF.
-        {"(ab\\\r\ncd\\\nef)", "<616263646566" "30>"},
-        {"(a\r\nb\rc)", "<610a620a63" "30>"},
+        {"(ab\\\r\ncd\\\nef)", "<616263646566"
+                               "30>"},
+        {"(a\r\nb\rc)", "<610a620a63"
+                        "30>"},
         // Hexadecimal strings: white space passed over, an odd last digit stands for its high half.
-        {"<41 4 2 4>", "<414240" "30>"},
+        {"<41 4 2 4>", "<414240"
+                       "30>"},
         {"<>", "<30>"},
         // Dictionaries, names and comments are not strings; the ordinal counts the strings.
         {"<</A (x) /B [<79> (z)]>>", "<</A <7830> /B [<7931> <7a32>]>>"},

@@ -68,9 +68,9 @@ TEST_F(RealFiles, PagesInTheTreesOrder)
     pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
     pdf.Packed(20, 13, "<</Type/Pages/Parent 2 0 R/Kids [10 0 R 4 0 R]/Count 2>>");
     for (int number : {4, 6, 8, 10}) {
-        pdf.Packed(20, number, "<</Type/Page/Parent " + std::string(number == 4 || number == 10 ? "13" : "2")
-                                   + " 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(number + 1)
-                                   + " 0 R>>");
+        pdf.Packed(20, number,
+                   "<</Type/Page/Parent " + std::string(number == 4 || number == 10 ? "13" : "2")
+                       + " 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " + std::to_string(number + 1) + " 0 R>>");
         pdf.Stream(number + 1, PageContent(number));
     }
     pdf.WriteObjectStreams();

@@ -258,7 +258,8 @@ TEST_F(RepairJob, NoProgressTargetIsFine)
 // Nothing of one job reaches the next: the second output has no /Encrypt or /ID.
 TEST_F(RepairJob, JobStateIsClearedBetweenJobs)
 {
-    std::string first = MakeSource(kSource + "trailer\n<</Size 2/Root 1 0 R/Encrypt 5 0 R/ID[<AA><BB>]>>\n", "first.pdf");
+    std::string first =
+        MakeSource(kSource + "trailer\n<</Size 2/Root 1 0 R/Encrypt 5 0 R/ID[<AA><BB>]>>\n", "first.pdf");
     std::string second = MakeSource(kSource, "second.pdf");
     ASSERT_EQ(RunOn(first), Outcome::Written);
     ASSERT_NE(ReadFileBytes(lastJob.outputPath).find("/Encrypt 5 0 R"), std::string::npos);

@@ -27,12 +27,13 @@ const std::string kPage3 = "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\
 // The rebuilt little file: stream 4 at 14, page 3 at 66, the new root 6 at 124, catalog 1 at
 // 190. Whatever the source's stream 4 looked like, once mended it is kStream4.
 const std::string kSmallOutput = kHeader + kStream4 + kPage3
-    + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-      "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
-      "\nxref\n0 7\n"
-    + kFree + "0000000190 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
-    + "0000000124 00000 n \n"
-      " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n";
+                                 + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                                   "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+                                   "\nxref\n0 7\n"
+                                 + kFree + "0000000190 00000 n \n" + kFree
+                                 + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
+                                 + "0000000124 00000 n \n"
+                                   " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n237\n%%EOF\n";
 
 struct MendRun {
     int result = 0;
@@ -61,7 +62,8 @@ std::string Inflate(const std::string& data)
     std::string out(1 << 20, '\0');
     uLongf size = out.size();
     if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                   data.size()) != Z_OK)
+                   data.size())
+        != Z_OK)
         return "<not inflated>";
     out.resize(size);
     return out;
@@ -72,7 +74,8 @@ std::string TextLines(const std::string& word, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "BT /F1 12 Tf 72 " + std::to_string(700 - 12 * i) + " Td (" + word + " " + std::to_string(i) + ") Tj ET\n";
+        text +=
+            "BT /F1 12 Tf 72 " + std::to_string(700 - 12 * i) + " Td (" + word + " " + std::to_string(i) + ") Tj ET\n";
     return text;
 }
 
@@ -111,12 +114,14 @@ TEST_F(StreamMendTest, MendedStreamsGiveTheSoundFile)
     } cases[] = {
         {"LengthTooLong", kHead + "4 0 obj\n<</Length 99>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
         {"LengthTooShort", kHead + "4 0 obj\n<</Length 2>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
-        {"LengthOfManyDigits", kHead + "4 0 obj\n<</Length 123456789012>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
+        {"LengthOfManyDigits",
+         kHead + "4 0 obj\n<</Length 123456789012>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
         {"LengthBeyondAnyNumber",
          kHead + "4 0 obj\n<</Length 99999999999999999999999>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
         {"NegativeLength", kHead + "4 0 obj\n<</Length -5>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
         {"LengthNotANumber", kHead + "4 0 obj\n<</Length (five)>>\nstream\nBT ET\nendstream\nendobj\n" + kTrailer},
-        {"WrongLengthAndCrLfBeforeEndstream", kHead + "4 0 obj\n<</Length 3>>\nstream\nBT ET\r\nendstream\nendobj\n" + kTrailer},
+        {"WrongLengthAndCrLfBeforeEndstream",
+         kHead + "4 0 obj\n<</Length 3>>\nstream\nBT ET\r\nendstream\nendobj\n" + kTrailer},
         // Cut off by the end of the source: closed around the bytes that are left.
         {"CutInTheData", kHead + "4 0 obj\n<</Length 5>>\nstream\nBT ET"},
         {"CutInEndstream", kHead + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstr"},
@@ -213,7 +218,7 @@ TEST_F(StreamMendTest, FlateCutShortAndFlateThatCannotBeRead)
 
     const std::string garbage = "4 0 obj\n<</Filter/FlateDecode/Length 9>>\nstream\nnot zlib!\nendstream\nendobj\n";
     const std::string encrypted = "4 0 obj\n<</Filter/FlateDecode/Length " + std::to_string(cut.size()) + ">>\nstream\n"
-        + cut + "\nendstream\nendobj\n";
+                                  + cut + "\nendstream\nendobj\n";
     const std::pair<std::string, std::string> untouched[] = {
         {garbage, kTrailer},
         {encrypted, "trailer\n<</Size 5/Root 1 0 R/Encrypt 9 0 R>>\n"},
@@ -271,8 +276,8 @@ PdfWriter TwoPages(const std::string& secondContents)
 TEST_F(MendedReadable, MendedStreamsAreAccepted)
 {
     const std::string data = DamagedFlate(TextLines("kept", 20), TextLines("lost", 20));
-    PdfWriter flate = TwoPages("<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
-                               + "\nendstream");
+    PdfWriter flate =
+        TwoPages("<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
     flate.Xref("/Root 1 0 R");
     ExpectReadable(flate.Bytes(), 2, {"first 2", "kept 19"});
 

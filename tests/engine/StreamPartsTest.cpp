@@ -148,12 +148,12 @@ TEST(StreamDecode, StopsAtTheSizeLimit)
 }
 
 // Rows of three one-byte pixels, one of each PNG filter type, worked out by hand.
-const std::string kPredictedRows = std::string("\0\x0A\x14\x1E", 4) // None: 10 20 30
-    + std::string("\x01\x01\x02\x03", 4)                               // Sub: 1 3 6
-    + std::string("\x02\x01\x01\x01", 4)                               // Up: 2 4 7
-    + std::string("\x03\x04\x04\x04", 4)                               // Average: 5 8 11
-    + std::string("\x04\x01\x01\x01", 4)                               // Paeth: 6 9 12
-    + std::string("\x02\x07", 2);                                      // an incomplete row
+const std::string kPredictedRows = std::string("\0\x0A\x14\x1E", 4)     // None: 10 20 30
+                                   + std::string("\x01\x01\x02\x03", 4) // Sub: 1 3 6
+                                   + std::string("\x02\x01\x01\x01", 4) // Up: 2 4 7
+                                   + std::string("\x03\x04\x04\x04", 4) // Average: 5 8 11
+                                   + std::string("\x04\x01\x01\x01", 4) // Paeth: 6 9 12
+                                   + std::string("\x02\x07", 2);        // an incomplete row
 const std::vector<uint8_t> kUnpredicted = {10, 20, 30, 1, 3, 6, 2, 4, 7, 5, 8, 11, 6, 9, 12};
 
 TEST(StreamDecode, UndoesEachPngFilterType)
@@ -188,7 +188,9 @@ TEST(StreamDecode, FollowsTheDictionarysFilter)
         {"<</Filter/LZWDecode>>", "abc", DecodeStatus::Unsupported, {}},
         {"<</Filter[/ASCIIHexDecode/FlateDecode]>>", "abc", DecodeStatus::Unsupported, {}},
         {"<</Filter/FlateDecode/DecodeParms<</Predictor 2>>>>", Deflate("abc"), DecodeStatus::Unsupported, {}},
-        {"<</Filter/FlateDecode/DecodeParms<</Predictor 12/Colors 0>>>>", Deflate("abc"), DecodeStatus::Unsupported,
+        {"<</Filter/FlateDecode/DecodeParms<</Predictor 12/Colors 0>>>>",
+         Deflate("abc"),
+         DecodeStatus::Unsupported,
          {}},
     };
     for (const Case& c : cases) {

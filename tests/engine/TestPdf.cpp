@@ -55,7 +55,8 @@ void ReaderCheckedTest::ExpectPageTexts(const std::vector<std::string>& texts)
     };
     for (size_t page = 1; page <= texts.size(); ++page) {
         const std::string number = std::to_string(page);
-        auto [status, text] = RunCommand("pdftotext -f " + number + " -l " + number + " '" + lastJob.outputPath + "' -");
+        auto [status, text] =
+            RunCommand("pdftotext -f " + number + " -l " + number + " '" + lastJob.outputPath + "' -");
         EXPECT_EQ(status, 0) << text;
         EXPECT_EQ(trimmed(text), texts[page - 1]) << "page " << page;
     }

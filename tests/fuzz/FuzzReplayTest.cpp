@@ -46,8 +46,7 @@ TEST_P(FuzzReplay, EveryKeptInputPasses)
     ASSERT_FALSE(inputs.empty()) << "no inputs under " << FuzzFolder() << " for " << GetParam();
     for (const fs::path& input : inputs) {
         std::string bytes = ReadWholeFile(input.string());
-        EXPECT_EQ(target->entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-            << input.string();
+        EXPECT_EQ(target->entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << input.string();
     }
 }
 

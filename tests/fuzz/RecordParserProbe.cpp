@@ -13,10 +13,14 @@ constexpr uint64_t kScanStart = 8;
 const char* Keyword(RecordParserProbe::Parser parser)
 {
     switch (parser) {
-    case RecordParserProbe::Parser::Page: return "/Page";
-    case RecordParserProbe::Parser::Catalog: return "Catalog";
-    case RecordParserProbe::Parser::Trailer: return "trailer";
-    case RecordParserProbe::Parser::Kids: return "Kids";
+    case RecordParserProbe::Parser::Page:
+        return "/Page";
+    case RecordParserProbe::Parser::Catalog:
+        return "Catalog";
+    case RecordParserProbe::Parser::Trailer:
+        return "trailer";
+    case RecordParserProbe::Parser::Kids:
+        return "Kids";
     }
     return "";
 }

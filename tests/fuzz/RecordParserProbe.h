@@ -16,6 +16,5 @@ public:
     static std::string Run(Parser parser, const uint8_t* data, size_t size);
 
 private:
-    static std::string Check(Parser parser, const PDF_Repair& engine, const uint8_t* data, size_t size,
-                             size_t calls);
+    static std::string Check(Parser parser, const PDF_Repair& engine, const uint8_t* data, size_t size, size_t calls);
 };

@@ -69,9 +69,9 @@ std::string PlainAndBrokenObjectStreams()
 {
     ObjectStreamData packed = PackObjects({{4, "<</Type/Page/Contents 5 0 R>>"}, {5, "(text)"}});
     return "%PDF-1.5\n1 0 obj\n<</Type/Catalog>>\nendobj\n10 0 obj\n<</Type/ObjStm/N 2/First "
-        + std::to_string(packed.first) + "/Length " + std::to_string(packed.data.size()) + ">>\nstream\n"
-        + packed.data + "\nendstream\nendobj\n11 0 obj\n<</Type/ObjStm/N 1000000000/First 4/Filter/FlateDecode>>\n"
-        + "stream\nx\x9c not zlib\nendstream\nendobj\ntrailer\n<</Size 12/Root 1 0 R>>\n";
+           + std::to_string(packed.first) + "/Length " + std::to_string(packed.data.size()) + ">>\nstream\n"
+           + packed.data + "\nendstream\nendobj\n11 0 obj\n<</Type/ObjStm/N 1000000000/First 4/Filter/FlateDecode>>\n"
+           + "stream\nx\x9c not zlib\nendstream\nendobj\ntrailer\n<</Size 12/Root 1 0 R>>\n";
 }
 
 // A page object that names the same content stream many times.
@@ -90,10 +90,15 @@ std::string DamagedStreams()
     std::string flate = Deflate(std::string(2000, 'q') + kContents);
     flate[flate.size() / 2] = static_cast<char>(flate[flate.size() / 2] ^ 0x5A);
     return "%PDF-1.4\n4 0 obj\n<</Type/Page/Contents [5 0 R 6 0 R 7 0 R]>>\nendobj\n"
-           "5 0 obj\n<</Length 999>>\nstream\n" + kContents + "\nendstream\nendobj\n"
-           "6 0 obj\n<</Filter/FlateDecode/Length " + std::to_string(flate.size()) + ">>\nstream\n" + flate
-        + "\nendstream\nendobj\n8 0 obj\n" + std::to_string(kContents.size()) + "\nendobj\n"
-          "7 0 obj\n<</Length 8 0 R/Filter/FlateDecode>>\nstream\n" + Deflate(kContents).substr(0, 12);
+           "5 0 obj\n<</Length 999>>\nstream\n"
+           + kContents
+           + "\nendstream\nendobj\n"
+             "6 0 obj\n<</Filter/FlateDecode/Length "
+           + std::to_string(flate.size()) + ">>\nstream\n" + flate + "\nendstream\nendobj\n8 0 obj\n"
+           + std::to_string(kContents.size())
+           + "\nendobj\n"
+             "7 0 obj\n<</Length 8 0 R/Filter/FlateDecode>>\nstream\n"
+           + Deflate(kContents).substr(0, 12);
 }
 
 // Every LF turned into CR LF, as a text-mode transfer does: an object stream, a deflated
@@ -109,7 +114,8 @@ std::string LineEndsConverted()
     for (int i = 0; i < 40; ++i)
         lines += kContents + " " + std::to_string(i * 7919) + "\n";
     const std::string flate = Deflate(lines);
-    pdf.Object(6, "<</Filter/FlateDecode/Length " + std::to_string(flate.size()) + ">>\nstream\n" + flate + "\nendstream");
+    pdf.Object(6,
+               "<</Filter/FlateDecode/Length " + std::to_string(flate.size()) + ">>\nstream\n" + flate + "\nendstream");
     pdf.WriteObjectStreams();
     pdf.XrefStream(12, "/Root 1 0 R");
     std::string converted;
@@ -138,8 +144,9 @@ void AddPdfSeeds(Seeds& seeds)
     seeds["cr-line-ends"] = crLines;
     seeds["no-line-breaks"] = "%PDF-1.3 1 0 obj <</Type/Catalog>> endobj 2 0 obj <</Type/Page/Contents 3 0 R>> "
                               "endobj 3 0 obj (x) endobj trailer <</Size 4/Root 1 0 R>>";
-    seeds["odd-objects"] = "%PDF-1.7\n5 1 obj\n<<>>\nendobj\n3 0 obj\n(lost)\n4 0 obj\n<</Type/Page>>\nendobj 13 0 obj\n"
-                           "<</Type/Catalog/Pages 9 0 R>>\nendobj\n-7 0 obj\n<<>>\nendobj\n99999999999 0 obj\n<<>>\nendobj\n";
+    seeds["odd-objects"] =
+        "%PDF-1.7\n5 1 obj\n<<>>\nendobj\n3 0 obj\n(lost)\n4 0 obj\n<</Type/Page>>\nendobj 13 0 obj\n"
+        "<</Type/Catalog/Pages 9 0 R>>\nendobj\n-7 0 obj\n<<>>\nendobj\n99999999999 0 obj\n<<>>\nendobj\n";
     seeds["kids-only"] = "%PDF-1.4\n2 0 obj\n<</Kids [3 0 R 5 0 R\r7 0 R]>>\nendobj\n3 0 obj\n<<>>\nendobj\n"
                          "5 0 obj\n<</Contents 9 0 R>>\nendobj\n7 0 obj\n<</Kids [8 0 R";
     seeds["encrypted"] = "%PDF-1.6\n1 0 obj\n<</Type/Catalog>>\nendobj\n2 0 obj\n<</Filter/Standard/V 2>>\nendobj\n"
@@ -153,8 +160,17 @@ void AddPdfSeeds(Seeds& seeds)
 
 void AddNumberSeeds(Seeds& seeds)
 {
-    const char* const texts[] = {"123", "  -42x", "+2147483648", "99999999999999999999", "\t\n\v\f\r7", "-",
-                                 "-2147483649", "0 0 R", "+-5", ("\x80" "5")};
+    const char* const texts[] = {"123",
+                                 "  -42x",
+                                 "+2147483648",
+                                 "99999999999999999999",
+                                 "\t\n\v\f\r7",
+                                 "-",
+                                 "-2147483649",
+                                 "0 0 R",
+                                 "+-5",
+                                 ("\x80"
+                                  "5")};
     int n = 0;
     for (const char* text : texts)
         seeds["number-" + std::to_string(n++)] = text;
@@ -172,9 +188,10 @@ void AddStreamSeeds(Seeds& dictionaries, Seeds& streams)
     ObjectStreamData packed = PackObjects(objects);
     streams["plain"] = "<</Type/ObjStm/N 3/First " + std::to_string(packed.first) + ">>\nstream\n" + packed.data;
     std::string rows = "\x02\x01\x02\x03\x02\x01\x01\x01";
-    streams["png-up"] = "<</Filter/FlateDecode/DecodeParms<</Predictor 12/Columns 3>>/N 1/First 0>>\nstream\n"
-        + Deflate(rows);
-    streams["bomb"] = "<</Type/ObjStm/N 1/First 0/Filter/FlateDecode>>\r\nstream\r\n" + Deflate(std::string(1 << 20, ' '));
+    streams["png-up"] =
+        "<</Filter/FlateDecode/DecodeParms<</Predictor 12/Columns 3>>/N 1/First 0>>\nstream\n" + Deflate(rows);
+    streams["bomb"] =
+        "<</Type/ObjStm/N 1/First 0/Filter/FlateDecode>>\r\nstream\r\n" + Deflate(std::string(1 << 20, ' '));
 }
 
 void WriteSeeds(const fs::path& folder, const Seeds& seeds)

@@ -31,7 +31,7 @@ TEST_F(SettingsTest, ReadsValueOfItsGroup)
                   "FilePath = /opt/dovrel pdf \nLogPath=/var/log/a=b\n");
     EXPECT_EQ(GetRegString(kKey, "FilePath"), "/opt/dovrel pdf");
     EXPECT_EQ(GetRegString(kKey, "LogPath"), "/var/log/a=b");
-    EXPECT_EQ(GetRegString(kKey, "filepath"), "/opt/dovrel pdf");  // names ignore case
+    EXPECT_EQ(GetRegString(kKey, "filepath"), "/opt/dovrel pdf"); // names ignore case
     EXPECT_EQ(GetRegString(kKey, "Missing"), "");
 }
 
@@ -64,8 +64,10 @@ TEST_F(SettingsTest, NoFileGivesEmpty)
 TEST_F(SettingsTest, ValueOver259CharactersReadsEmpty)
 {
     const QByteArray fits = "/" + QByteArray(258, 'a');
-    Write("home", "[DovrelSettingsTest]\nFits=" + fits + "\nTooLong=" + fits + "b\n"
-                  "Wide=/" + QString(258, QChar(0x00E9)).toUtf8() + "\n");
+    Write("home", "[DovrelSettingsTest]\nFits=" + fits + "\nTooLong=" + fits
+                      + "b\n"
+                        "Wide=/"
+                      + QString(258, QChar(0x00E9)).toUtf8() + "\n");
     EXPECT_EQ(GetRegString(kKey, "Fits"), QString::fromLatin1(fits));
     EXPECT_EQ(GetRegString(kKey, "TooLong"), "");
     // The limit counts characters, not bytes.

@@ -11,16 +11,16 @@ constexpr int kSkippedExitCode = 77;
 
 // Main of a Qt Test that needs a real X display, where other programs can see its windows.
 // Without a display the whole test is skipped, or fails where the display is required.
-#define DOVREL_XCB_TEST_MAIN(TestClass)                                                          \
-    int main(int argc, char* argv[])                                                             \
-    {                                                                                            \
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                            \
-            const bool required = ToolsAreRequired();                                            \
-            std::printf("%s: no X display (run under xvfb-run)\n", required ? "FAIL" : "SKIP");  \
-            return required ? 1 : kSkippedExitCode;                                              \
-        }                                                                                        \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                       \
-        QApplication application(argc, argv);                                                    \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+#define DOVREL_XCB_TEST_MAIN(TestClass)                                                                                \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                                                  \
+            const bool required = ToolsAreRequired();                                                                  \
+            std::printf("%s: no X display (run under xvfb-run)\n", required ? "FAIL" : "SKIP");                        \
+            return required ? 1 : kSkippedExitCode;                                                                    \
+        }                                                                                                              \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                             \
+        QApplication application(argc, argv);                                                                          \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

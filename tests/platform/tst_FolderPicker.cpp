@@ -12,15 +12,15 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
-#include <QStandardPaths>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Select the Destination Path");
 
-}  // namespace
+} // namespace
 
 class tst_FolderPicker : public QObject {
     Q_OBJECT
@@ -50,17 +50,26 @@ void tst_FolderPicker::initTestCase()
 void tst_FolderPicker::typedFolderIsTheAnswer_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("keys");      // shell lines of xdotool, run once the picker has the focus
-    QTest::addColumn<QString>("expected");  // below the root; "-" for a cancelled picker
+    QTest::addColumn<QString>("keys");     // shell lines of xdotool, run once the picker has the focus
+    QTest::addColumn<QString>("expected"); // below the root; "-" for a cancelled picker
     const QString root = m_env.Folder("root");
     const QString typeDest = "xdotool type --delay 20 '" + root + "/dest'";
-    QTest::newRow("full path, Return") << root + "/other" << typeDest + "; xdotool key Return" << "dest";
-    QTest::newRow("full path from its parent, Return") << root << typeDest + "; xdotool key Return" << "dest";
-    QTest::newRow("full path, Choose") << root + "/other" << typeDest + "; sleep 0.3; xdotool key alt+c" << "dest";
-    QTest::newRow("name in the start folder") << root << "xdotool type --delay 30 dest; xdotool key Return" << "dest";
-    QTest::newRow("nothing typed: the start folder") << root + "/other" << "xdotool key Return" << "other";
-    QTest::newRow("missing folder comes back") << root << "xdotool type --delay 30 '" + root + "/nothere'; xdotool key Return" << "nothere";
-    QTest::newRow("Escape cancels") << root << "xdotool type dest; xdotool key Escape; sleep 0.3; xdotool key Escape" << "-";
+    QTest::newRow("full path, Return") << root + "/other" << typeDest + "; xdotool key Return"
+                                       << "dest";
+    QTest::newRow("full path from its parent, Return") << root << typeDest + "; xdotool key Return"
+                                                       << "dest";
+    QTest::newRow("full path, Choose") << root + "/other" << typeDest + "; sleep 0.3; xdotool key alt+c"
+                                       << "dest";
+    QTest::newRow("name in the start folder") << root << "xdotool type --delay 30 dest; xdotool key Return"
+                                              << "dest";
+    QTest::newRow("nothing typed: the start folder") << root + "/other"
+                                                     << "xdotool key Return"
+                                                     << "other";
+    QTest::newRow("missing folder comes back")
+        << root << "xdotool type --delay 30 '" + root + "/nothere'; xdotool key Return"
+        << "nothere";
+    QTest::newRow("Escape cancels") << root << "xdotool type dest; xdotool key Escape; sleep 0.3; xdotool key Escape"
+                                    << "-";
 }
 
 void tst_FolderPicker::typedFolderIsTheAnswer()
@@ -73,15 +82,17 @@ void tst_FolderPicker::typedFolderIsTheAnswer()
     // The keys go to the focus in runs of their own: sent to a window found in the same run, they
     // would be marked as synthetic, and Qt ignores those.
     QProcess xdotool;
-    xdotool.start("sh", {"-c", "w=$(xdotool search --sync --onlyvisible --name '^" + kTitle + "$' | head -n 1) "
-                               "&& sleep 0.5 && xdotool windowfocus --sync \"$w\" && " + keys});
+    xdotool.start("sh", {"-c", "w=$(xdotool search --sync --onlyvisible --name '^" + kTitle
+                                   + "$' | head -n 1) "
+                                     "&& sleep 0.5 && xdotool windowfocus --sync \"$w\" && "
+                                   + keys});
     // Should the keys go astray, the test fails instead of waiting for ever.
     QTimer::singleShot(20000, [] {
         if (QWidget* picker = QApplication::activeModalWidget())
             picker->close();
     });
     const QString answer = Pickers().PickFolder(nullptr, kTitle, start);
-    xdotool.waitForFinished(10000);  // false as well when it had already finished
+    xdotool.waitForFinished(10000); // false as well when it had already finished
     QCOMPARE(xdotool.state(), QProcess::NotRunning);
     QCOMPARE(xdotool.exitCode(), 0);
 

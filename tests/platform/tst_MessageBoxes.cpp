@@ -20,8 +20,7 @@ private:
                 AnswerNextBox(answer);
                 return;
             }
-            m_seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                      box->windowModality()};
+            m_seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->windowModality()};
             box->button(answer)->click();
         });
     }
@@ -54,8 +53,8 @@ private slots:
         MsgResult result = MsgResult::Cancel;
         bool done = false;
         std::thread worker([&] {
-            result = MessageBoxes().Show(nullptr, "Cannot open file", "Dovrel_Pdf", MsgIcon::Exclamation,
-                                         MsgButtons::Ok);
+            result =
+                MessageBoxes().Show(nullptr, "Cannot open file", "Dovrel_Pdf", MsgIcon::Exclamation, MsgButtons::Ok);
             done = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(done, 20000);

@@ -72,14 +72,15 @@ void ArtworkTest::buttonPicturesFitTheirButtons_data()
     const QSize tool(34, 28);
     for (const char* name : {"Open.bmp", "Help.bmp", "AboutUsBT.bmp", "ExitBT.bmp", "SaveCurrent.bmp", "SaveAll.bmp"})
         QTest::newRow(name) << name << tool << kNormalKeyColour;
-    for (const char* name : {"OpenA.bmp", "OpenD.bmp", "SaveCurrentA.bmp", "SaveCurrentD.bmp", "SaveAllA.bmp", "SaveAllD.bmp",
-                             "HelpA.bmp", "AboutUsBTA.bmp", "ExitBTA.bmp"})
+    for (const char* name : {"OpenA.bmp", "OpenD.bmp", "SaveCurrentA.bmp", "SaveCurrentD.bmp", "SaveAllA.bmp",
+                             "SaveAllD.bmp", "HelpA.bmp", "AboutUsBTA.bmp", "ExitBTA.bmp"})
         QTest::newRow(name) << name << tool << kHoverKeyColour;
     // Text buttons are 14 dialog units high, the narrowest 40 wide (OK).
     const QSize text(40, 14);
-    for (const char* name : {"repair.bmp", "browseBt.bmp", "clearselected-a.bmp", "clearselected-d.bmp", "clear-all-d.bmp",
-                             "clearall-a.bmp", "clearall-d.bmp", "back.bmp", "SaveC-a.bmp", "SaveAll-a.bmp", "nextfile-a.bmp",
-                             "nextfile-d.bmp", "backfile-a.bmp", "backfile-d.bmp", "stop.bmp", "pause.bmp", "resume.bmp", "ok.bmp"})
+    for (const char* name :
+         {"repair.bmp", "browseBt.bmp", "clearselected-a.bmp", "clearselected-d.bmp", "clear-all-d.bmp",
+          "clearall-a.bmp", "clearall-d.bmp", "back.bmp", "SaveC-a.bmp", "SaveAll-a.bmp", "nextfile-a.bmp",
+          "nextfile-d.bmp", "backfile-a.bmp", "backfile-d.bmp", "stop.bmp", "pause.bmp", "resume.bmp", "ok.bmp"})
         QTest::newRow(name) << name << text << kHoverKeyColour;
 }
 
@@ -103,7 +104,8 @@ void ArtworkTest::splashIsShapedByItsKeyColour()
     QVERIFY(!splash.isNull());
     QCOMPARE(splash.pixel(0, 0) & RGB_MASK, kSplashKeyColour & RGB_MASK);
     QCOMPARE(splash.pixel(splash.width() - 1, splash.height() - 1) & RGB_MASK, kSplashKeyColour & RGB_MASK);
-    QVERIFY(Contains(splash.copy(splash.width() / 4, splash.height() / 4, splash.width() / 2, splash.height() / 2), qRgb(255, 255, 255)));
+    QVERIFY(Contains(splash.copy(splash.width() / 4, splash.height() / 4, splash.width() / 2, splash.height() / 2),
+                     qRgb(255, 255, 255)));
     QVERIFY(!Contains(splash.copy(2, splash.height() / 2, splash.width() - 4, 1), kSplashKeyColour));
 }
 

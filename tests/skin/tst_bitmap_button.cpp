@@ -124,7 +124,8 @@ void BitmapButtonTest::singlePictureShowsInEveryState()
 {
     TestPictures files;
     ButtonOnSkin fixture(files);
-    SetUpButton(fixture.button, QString(), files.Write("SaveAllD.bmp", FilledPicture(10, 10, kHoverColour)), "Save All");
+    SetUpButton(fixture.button, QString(), files.Write("SaveAllD.bmp", FilledPicture(10, 10, kHoverColour)),
+                "Save All");
     QCOMPARE(fixture.Button().pixel(20, 20), kHoverColour.rgb());
     Hover(fixture.button);
     QCOMPARE(fixture.Button().pixel(20, 20), kHoverColour.rgb());

@@ -10,8 +10,7 @@ namespace {
 constexpr QRect kLabelArea(10, 10, 280, 20);
 
 // A skinned dialog with one label of type T, and the same dialog's look without the label.
-template <typename T>
-struct LabelOnSkin {
+template <typename T> struct LabelOnSkin {
     TestPictures files;
     CSkinnedDialog dialog;
     T* label = nullptr;

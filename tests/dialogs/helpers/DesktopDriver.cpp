@@ -51,7 +51,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 const QString kOpenDialogCaption = QStringLiteral("^ Open Pdf files$");
 
-}  // namespace
+} // namespace
 
 QString XDo(const QStringList& arguments)
 {
@@ -132,7 +132,7 @@ DesktopProgram::~DesktopProgram()
 QString DesktopProgram::Start()
 {
     if (!QFileInfo::exists(m_appFolder + "/Dovrel_Pdf") || !VisibleWindows(kProgramCaption).isEmpty())
-        return {};  // no program built, or another copy is on the display
+        return {}; // no program built, or another copy is on the display
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", Path("config"));
     environment.insert("TMPDIR", Path("tmp"));

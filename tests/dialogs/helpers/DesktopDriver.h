@@ -22,8 +22,7 @@ QString XDo(const QStringList& arguments);
 QStringList VisibleWindows(const QString& captionPattern);
 
 // Handles events and waits until done() holds or the time is up; returns done().
-template <typename Predicate>
-bool WaitUntil(Predicate done, int ms = 30000)
+template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
