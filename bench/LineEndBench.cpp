@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "engine/LineEndRestore.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 
@@ -31,27 +32,6 @@ std::string ContentText(size_t compressedSize, std::mt19937& random)
     return text;
 }
 
-std::string Deflate(const std::string& text)
-{
-    uLongf size = compressBound(text.size());
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(),
-              Z_DEFAULT_COMPRESSION);
-    out.resize(size);
-    return out;
-}
-
-std::string Converted(const std::string& bytes)
-{
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            out += '\r';
-        out += bytes[i];
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,8 +45,8 @@ int main(int argc, char** argv)
         int withPairsRestored = 0;
         double milliseconds = 0;
         for (int i = 0; i < streams; ++i) {
-            const std::string data = Deflate(ContentText(size, random));
-            const std::string converted = Converted(data + "\n");
+            const std::string data = Deflate(ContentText(size, random), Z_DEFAULT_COMPRESSION);
+            const std::string converted = ConvertedLineEnds(data + "\n");
             const size_t ownPairs = CountCrLf(reinterpret_cast<const uint8_t*>(data.data()), data.size());
             RestoreWork work;
             auto start = std::chrono::steady_clock::now();

@@ -231,16 +231,7 @@ std::vector<Damage> Damages()
                                at = b.rfind(" obj", stream);
                            return at == std::string::npos ? b.substr(0, b.size() / 2) : b.substr(0, at);
                        }});
-    damages.push_back({"LF -> CR LF", [](const std::string& b) {
-                           std::string d;
-                           d.reserve(b.size() + b.size() / 64);
-                           for (size_t i = 0; i < b.size(); ++i) {
-                               if (b[i] == '\n' && (i == 0 || b[i - 1] != '\r'))
-                                   d += '\r';
-                               d += b[i];
-                           }
-                           return d;
-                       }});
+    damages.push_back({"LF -> CR LF", ConvertedLineEnds});
     return damages;
 }
 

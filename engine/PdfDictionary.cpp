@@ -10,17 +10,6 @@ bool IsDigit(uint8_t c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(uint8_t c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<uint64_t> ParseUnsigned(std::string_view text)
 {
     if (text.empty() || text.size() > kMaxDigits)
@@ -62,8 +51,8 @@ std::string DecodeName(std::string_view raw)
 {
     std::string name;
     for (size_t i = 0; i < raw.size(); ++i) {
-        int high = raw[i] == '#' && i + 2 < raw.size() ? HexValue(static_cast<uint8_t>(raw[i + 1])) : -1;
-        int low = high >= 0 ? HexValue(static_cast<uint8_t>(raw[i + 2])) : -1;
+        int high = raw[i] == '#' && i + 2 < raw.size() ? HexDigitValue(static_cast<uint8_t>(raw[i + 1])) : -1;
+        int low = high >= 0 ? HexDigitValue(static_cast<uint8_t>(raw[i + 2])) : -1;
         if (low >= 0) {
             name += static_cast<char>(high * 16 + low);
             i += 2;
@@ -466,4 +455,15 @@ std::optional<PdfDictionary> PdfDictionary::Dictionary(std::string_view key) con
     if (!dictionary.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), end))
         return std::nullopt;
     return dictionary;
+}
+
+int HexDigitValue(uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }

@@ -58,3 +58,6 @@ bool IsOneWholeObject(const uint8_t* bytes, size_t n);
 // Bytes that PDF counts as white space, and the delimiters that end a name or a number.
 bool IsPdfWhiteSpace(uint8_t c);
 bool IsPdfDelimiter(uint8_t c);
+
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(uint8_t c);

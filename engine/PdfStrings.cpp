@@ -1,17 +1,8 @@
 #include "engine/PdfStrings.h"
 
-namespace {
+#include "engine/PdfDictionary.h"
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 bool IsOctal(char c)
 {
@@ -88,7 +79,7 @@ std::optional<std::string> ReadHex(std::string_view text, size_t& pos)
                 bytes += static_cast<char>(high << 4);
             return bytes;
         }
-        int digit = HexDigit(c);
+        int digit = HexDigitValue(static_cast<uint8_t>(c));
         if (digit < 0)
             continue;
         if (high < 0) {

@@ -143,14 +143,38 @@ std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& obj
            + "/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
 }
 
-std::string Deflate(const std::string& bytes)
+std::string Deflate(const std::string& bytes, int level)
 {
     uLongf size = compressBound(bytes.size());
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                  bytes.size(), Z_BEST_COMPRESSION)
+                  bytes.size(), level)
         != Z_OK)
         throw std::runtime_error("compress2 failed");
     out.resize(size);
+    return out;
+}
+
+std::string Inflate(const std::string& data)
+{
+    std::string out(1 << 20, '\0');
+    uLongf size = out.size();
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                   data.size())
+        != Z_OK)
+        return "<not inflated>";
+    out.resize(size);
+    return out;
+}
+
+std::string ConvertedLineEnds(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 32);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
     return out;
 }

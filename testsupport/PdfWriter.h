@@ -66,5 +66,9 @@ ObjectStreamData PackObjects(const std::vector<std::pair<int, std::string>>& obj
 // The dictionary and deflated stream of an object stream holding `objects`.
 std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& objects);
 
-// zlib-compressed bytes.
-std::string Deflate(const std::string& bytes);
+// zlib-compressed bytes at `level` (zlib's 1 to 9).
+std::string Deflate(const std::string& bytes, int level = 9);
+// zlib-compressed data inflated (up to 1 MiB), or "<not inflated>" when it does not inflate whole.
+std::string Inflate(const std::string& data);
+// What a text-mode transfer does to a file: every LF that no CR precedes gets one.
+std::string ConvertedLineEnds(const std::string& bytes);

@@ -16,33 +16,9 @@ namespace {
 const std::string kHeader = "%PDF-1.4\r%\xE2\xE3\xCF\n";
 const std::string kFree = "0000000000 65535 f \n";
 
-// What a text-mode transfer does: every LF that no CR precedes gets one.
-std::string Converted(const std::string& bytes)
-{
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            out += '\r';
-        out += bytes[i];
-    }
-    return out;
-}
-
 size_t CrLfPairs(const std::string& bytes)
 {
     return CountCrLf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::string Inflate(const std::string& data)
-{
-    std::string out(1 << 20, '\0');
-    uLongf size = out.size();
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                   data.size())
-        != Z_OK)
-        return "<not inflated>";
-    out.resize(size);
-    return out;
 }
 
 // Lines of page text, as a content stream holds them; `seed` varies the numbers.
@@ -62,7 +38,7 @@ std::string TextWithCrLfInItsFlate(size_t pairs, int count, const std::string& t
     for (int seed = 1; seed < 100000; ++seed) {
         std::string text = TextLines(seed, count) + tail;
         std::string data = Deflate(text);
-        if (CrLfPairs(data) == pairs && Converted(data).size() > data.size() + pairs)
+        if (CrLfPairs(data) == pairs && ConvertedLineEnds(data).size() > data.size() + pairs)
             return text;
     }
     return {};
@@ -124,14 +100,14 @@ TEST(LineEndRestoreData, FlateDataComesBackWhole)
 {
     const std::string plain = Deflate(TextLines(1, 60));
     ASSERT_EQ(CrLfPairs(plain), 0u);
-    ASSERT_GT(Converted(plain).size(), plain.size());
+    ASSERT_GT(ConvertedLineEnds(plain).size(), plain.size());
     const std::string onePair = Deflate(TextWithCrLfInItsFlate(1, 60));
     ASSERT_EQ(CrLfPairs(onePair), 1u);
     const std::string twoPairs = Deflate(TextWithCrLfInItsFlate(2, 120));
     ASSERT_EQ(CrLfPairs(twoPairs), 2u);
     for (const std::string& data : {plain, onePair, twoPairs}) {
         // The line end before "endstream" is taken with the data, as a stream holds it.
-        const std::string converted = Converted(data + "\n");
+        const std::string converted = ConvertedLineEnds(data + "\n");
         EXPECT_EQ(RestoredFlate(converted, data.size()), data) << CrLfPairs(data);
         EXPECT_EQ(RestoredFlate(converted, std::nullopt), data) << CrLfPairs(data);
         // A /Length that promises the wrong number of kept CRs costs time, not the answer.
@@ -140,11 +116,11 @@ TEST(LineEndRestoreData, FlateDataComesBackWhole)
     // Once the job's allowance is spent, only data that needs no choice comes back.
     RestoreWork spent;
     spent.nJobAllowance = 0;
-    EXPECT_EQ(RestoredFlate(Converted(plain + "\n"), plain.size(), spent), plain);
-    EXPECT_EQ(RestoredFlate(Converted(onePair + "\n"), onePair.size(), spent), std::nullopt);
+    EXPECT_EQ(RestoredFlate(ConvertedLineEnds(plain + "\n"), plain.size(), spent), plain);
+    EXPECT_EQ(RestoredFlate(ConvertedLineEnds(onePair + "\n"), onePair.size(), spent), std::nullopt);
     // Data that no choice makes inflate, and zlib data cut short: nothing is claimed.
-    EXPECT_EQ(RestoredFlate(Converted("not zlib\n at all\n"), std::nullopt), std::nullopt);
-    EXPECT_EQ(RestoredFlate(Converted(plain.substr(0, plain.size() / 2)), std::nullopt), std::nullopt);
+    EXPECT_EQ(RestoredFlate(ConvertedLineEnds("not zlib\n at all\n"), std::nullopt), std::nullopt);
+    EXPECT_EQ(RestoredFlate(ConvertedLineEnds(plain.substr(0, plain.size() / 2)), std::nullopt), std::nullopt);
 }
 
 // Other data is restored only when /Length proves it: every CR LF pair then lost its CR.
@@ -173,7 +149,7 @@ TEST(LineEndRestoreData, OtherDataNeedsAnExactLength)
 TEST_F(LineEndRestore, UncompressedStreamOfAConvertedFile)
 {
     const std::string source =
-        Converted(kHead + "4 0 obj\n<</Length 5>>\nstream\nBT\nET\nendstream\nendobj\n" + kTrailer);
+        ConvertedLineEnds(kHead + "4 0 obj\n<</Length 5>>\nstream\nBT\nET\nendstream\nendobj\n" + kTrailer);
     RepairRun run = Repair(source);
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.output, kHeader + "4 0 obj\r\n<</Length 5>>\r\nstream\r\nBT\nET\nendstream\nendobj\n"
@@ -185,7 +161,7 @@ TEST_F(LineEndRestore, UncompressedStreamOfAConvertedFile)
 TEST_F(LineEndRestore, CrLfLineEndsAloneAreCopiedAsBefore)
 {
     const std::string source =
-        Converted(kHead + "4 0 obj\n<</Length 6>>\nstream\nBT\r\nET\nendstream\nendobj\n" + kTrailer);
+        ConvertedLineEnds(kHead + "4 0 obj\n<</Length 6>>\nstream\nBT\r\nET\nendstream\nendobj\n" + kTrailer);
     ASSERT_NE(source.find("<</Length 6>>\r\nstream\r\nBT\r\nET\r\nendstream"), std::string::npos);
     RepairRun run = Repair(source);
     EXPECT_EQ(run.result, 1);
@@ -211,7 +187,7 @@ TEST_F(LineEndRestore, DeflatedContentStreamOfAConvertedFile)
     pdf.Object(5, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
     pdf.Stream(6, "q\nQ");
     pdf.Xref("/Root 1 0 R");
-    ExpectReadable(Converted(pdf.Bytes()), 1, {"Restored page"});
+    ExpectReadable(ConvertedLineEnds(pdf.Bytes()), 1, {"Restored page"});
     const std::string output = ReadFileBytes(lastJob.outputPath);
     const std::string head =
         "4 0 obj\r\n<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\r\nstream\r\n";
@@ -261,7 +237,7 @@ TEST_F(LineEndRestore, ObjectStreamFileGetsItsPagesBack)
         std::vector<std::string> texts;
         for (int n = 1; n <= pages; ++n)
             texts.push_back("Page " + std::to_string(n) + " text");
-        ExpectReadable(Converted(bytes), pages, texts);
+        ExpectReadable(ConvertedLineEnds(bytes), pages, texts);
         return;
     }
     FAIL() << "no object stream data held an LF";

@@ -57,18 +57,6 @@ protected:
     }
 };
 
-std::string Inflate(const std::string& data)
-{
-    std::string out(1 << 20, '\0');
-    uLongf size = out.size();
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                   data.size())
-        != Z_OK)
-        return "<not inflated>";
-    out.resize(size);
-    return out;
-}
-
 // Lines of page text, as a content stream holds them.
 std::string TextLines(const std::string& word, int count)
 {
