@@ -9,7 +9,9 @@
 
 void TerminalHost::ShowMessage(const std::string& text)
 {
-    std::cerr << "dovrel-repair:" << text << '\n';
+    // One write: the processes of -j share standard error, and a line written in parts can be
+    // split by another's.
+    std::cerr << ("dovrel-repair:" + text + '\n');
 }
 
 bool TerminalHost::AskYesNo(const std::string& text)
