@@ -5,4 +5,6 @@
 struct JobAbort {
     enum Reason { EndRequested, SourceNotRead, DestinationNotWritten, NoPageRecovered };
     Reason reason;
+    // The system's error number when the system refused a read or a write, else 0.
+    int systemError = 0;
 };

@@ -16,6 +16,10 @@
 
 namespace {
 constexpr size_t kBufferSize = size_t{1} << 20;
+// The output goes to the disk in windows of this size while the job runs, so that the final
+// sync has little left to do: a large job ends soon after its last byte, and an end request
+// near the end is not kept waiting for the disk.
+constexpr uint64_t kWritebackWindow = uint64_t{8} << 20;
 // The file name's part of a temporary name: long names are cut so that the temporary name
 // still fits the file system's limit.
 constexpr size_t kNamePartLimit = 200;
@@ -66,6 +70,12 @@ std::string TemporaryName(const std::string& finalPath, std::mt19937& random)
     return name + ".part";
 }
 
+// What the system said about a write that put out `put` bytes (none means no room).
+int WriteError(ssize_t put)
+{
+    return put < 0 ? errno : ENOSPC;
+}
+
 // Puts a rename on the disk; a folder that cannot be synced leaves it to the system.
 void SyncFolderOf(const std::string& path)
 {
@@ -111,6 +121,9 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& source)
     SetPendingTemporary(temp);
     m_fd = fd;
     m_nPosition = 0;
+    m_nHandedOver = 0;
+    m_nWritebackStart = 0;
+    m_nCommitError = 0;
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
     m_strFinalPath = path;
@@ -132,9 +145,10 @@ void OutputFile::Write(const uint8_t* data, size_t n)
                 if (put < 0 && errno == EINTR)
                     continue;
                 if (put <= 0)
-                    throw JobAbort{JobAbort::DestinationNotWritten};
+                    throw JobAbort{JobAbort::DestinationNotWritten, WriteError(put)};
                 done += static_cast<size_t>(put);
             }
+            HandedOver(n);
             return;
         }
     }
@@ -162,6 +176,7 @@ uint64_t OutputFile::CopyFrom(const SourceFile& source, uint64_t offset, uint64_
         done += static_cast<uint64_t>(put);
     }
     m_nPosition += done;
+    HandedOver(done);
     return done;
 }
 
@@ -174,11 +189,29 @@ void OutputFile::Flush()
             continue;
         if (put <= 0) {
             m_buffer.clear();
-            throw JobAbort{JobAbort::DestinationNotWritten};
+            throw JobAbort{JobAbort::DestinationNotWritten, WriteError(put)};
         }
         done += static_cast<size_t>(put);
     }
     m_buffer.clear();
+    HandedOver(done);
+}
+
+void OutputFile::HandedOver(uint64_t n)
+{
+    m_nHandedOver += n;
+    while (m_nHandedOver - m_nWritebackStart >= kWritebackWindow) {
+        // This window starts on its way; the one before it is waited for, so at most two
+        // windows are left for the final sync. A file system that cannot do this leaves all
+        // of it to that sync.
+        const auto start = static_cast<off_t>(m_nWritebackStart);
+        const auto window = static_cast<off_t>(kWritebackWindow);
+        ::sync_file_range(m_fd, start, window, SYNC_FILE_RANGE_WRITE);
+        if (start >= window)
+            ::sync_file_range(m_fd, start - window, window,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        m_nWritebackStart += kWritebackWindow;
+    }
 }
 
 // The file takes its final name only once every byte of it is on the disk: a crash right
@@ -187,13 +220,16 @@ bool OutputFile::Commit()
 {
     if (m_fd < 0)
         return false;
+    m_nCommitError = 0;
     bool ok = CloseFile(true);
     // The check before the question cannot see what changes during the job: a rename over
     // the source's own name (or another link to it) would take the source's bytes away.
     if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity)
         ok = false;
-    if (ok && ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0)
+    if (ok && ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0) {
+        m_nCommitError = errno;
         ok = false;
+    }
     if (ok)
         SyncFolderOf(m_strFinalPath);
     else
@@ -224,14 +260,20 @@ bool OutputFile::CloseFile(bool bSync)
     bool ok = true;
     try {
         Flush();
-    } catch (const JobAbort&) {
+    } catch (const JobAbort& abort) {
+        m_nCommitError = abort.systemError;
         ok = false;
     }
     // EINVAL: a file system that has nothing to sync.
-    if (ok && bSync && ::fsync(m_fd) != 0 && errno != EINVAL)
+    if (ok && bSync && ::fsync(m_fd) != 0 && errno != EINVAL) {
+        m_nCommitError = errno;
         ok = false;
-    if (::close(m_fd) != 0)
+    }
+    if (::close(m_fd) != 0) {
+        if (ok)
+            m_nCommitError = errno;
         ok = false;
+    }
     m_fd = -1;
     m_buffer = {};
     return ok;

@@ -38,6 +38,8 @@ public:
     // final name. False when any of that fails, or when the final name has meanwhile become
     // the source: the temporary file is then removed and the final name keeps what it had.
     bool Commit();
+    // The system's error number of the last Commit that failed on a system call, else 0.
+    int CommitError() const { return m_nCommitError; }
     // Closes and removes the temporary file after a failed or ended job.
     void Discard();
     bool IsOpen() const { return m_fd >= 0; }
@@ -48,11 +50,17 @@ public:
 
 private:
     void Flush();
+    // Counts bytes the kernel took, and starts putting them on the disk a window at a time.
+    void HandedOver(uint64_t n);
     // Writes what is buffered (and with bSync puts it on the disk) and closes.
     bool CloseFile(bool bSync);
 
     int m_fd = -1;
     uint64_t m_nPosition = 0;
+    // Bytes the kernel took, and where the next window to put on the disk starts.
+    uint64_t m_nHandedOver = 0;
+    uint64_t m_nWritebackStart = 0;
+    int m_nCommitError = 0;
     std::vector<uint8_t> m_buffer;
     std::string m_strFinalPath;
     std::string m_strTempPath;

@@ -133,8 +133,8 @@ public:
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
     uint64_t ObjectsCopied() const { return m_xref.size(); }
-    // The system's error number when the last job's source could not be opened or its output
-    // not created, else 0.
+    // The system's error number when the system refused the last job's source or output (to
+    // open, read, create, write, sync or rename it), else 0.
     int SystemError() const { return m_nSystemError; }
 
     // The decimal digits of value: no sign, no leading zeros, "0" for zero.

@@ -95,6 +95,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         FinishOutput();
     } catch (const JobAbort& abort) {
         CloseJob(Outcome::Stopped);
+        m_nSystemError = abort.systemError;
         switch (abort.reason) {
         case JobAbort::EndRequested:
             break;
@@ -124,6 +125,7 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
         return outcome;
     }
     if (!m_fileDest.Commit()) {
+        m_nSystemError = m_fileDest.CommitError();
         ShowMessage(" Destination file is not written !! ");
         return Outcome::DestinationFailed;
     }

@@ -1,6 +1,7 @@
 #include "engine/SourceReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/JobAbort.h"
@@ -174,7 +175,7 @@ void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
         size_t wanted = static_cast<size_t>(std::min<uint64_t>(n, m_nLength - offset));
         int64_t read = m_file.ReadAt(offset, out, wanted);
         if (read < 0)
-            throw JobAbort{JobAbort::SourceNotRead};
+            throw JobAbort{JobAbort::SourceNotRead, errno};
         got = static_cast<size_t>(read);
     }
     // A source that shrank during the job reads as zeros, like the bytes past its end.

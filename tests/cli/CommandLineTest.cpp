@@ -111,8 +111,8 @@ protected:
     // standard error goes where errors says.
     Result Repair(const std::string& arguments, const char* errors = "2>&1")
     {
-        std::string command =
-            "cd '" + dir.string() + "' && '" DOVREL_REPAIR_PROGRAM "' " + arguments + " </dev/null " + errors;
+        std::string command = "cd '" + dir.string() + "' && " + shellSetup + "'" DOVREL_REPAIR_PROGRAM "' "
+                              + arguments + " </dev/null " + errors;
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -125,6 +125,8 @@ protected:
     }
 
     fs::path dir;
+    // Shell commands run before the program, in the same shell.
+    std::string shellSetup;
 };
 
 } // namespace
@@ -179,6 +181,20 @@ TEST_F(CommandLine, SomeFilesFail)
     // --quiet leaves out the progress and the counts.
     EXPECT_NE(run.out.find("\nsample.pdf -> out/sample.pdf\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Step"), std::string::npos) << run.out;
+}
+
+// A write the system refuses after the output was created: the line gives its reason too, and
+// no output is left behind.
+TEST_F(CommandLine, RefusedWriteGivesTheSystemsReason)
+{
+    // The file size limit makes the output's first write fail; the signal it would raise is ignored.
+    shellSetup = "trap '' XFSZ; ulimit -f 1; ";
+    Result run = Repair("-q -o out sample.pdf");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("sample.pdf: not repaired: Destination file is not written !!: File too large\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
 TEST_F(CommandLine, NeverWritesOverTheSource)
