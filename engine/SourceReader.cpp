@@ -52,6 +52,7 @@ const std::array<uint8_t, SourceReader::kBlockSize> SourceReader::kZeroBlock{};
 void SourceReader::ForgetBlocks()
 {
     m_tags.fill(UINT64_MAX);
+    m_nLastFetched = UINT64_MAX;
     SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
 }
 
@@ -67,11 +68,21 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
     size_t slot = static_cast<size_t>(blockIndex % m_nSlots);
     uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
-        // Unset while the slot changes: a failing read leaves no stale hot block behind.
-        m_tags[slot] = UINT64_MAX;
+        // The block right after the last one fetched: the blocks after it are fetched too,
+        // into the slots that follow.
+        size_t run = 1;
+        if (blockIndex == m_nLastFetched + 1) {
+            const uint64_t blocksLeft = ((m_nLength + kBlockSize - 1) >> kBlockBits) - blockIndex;
+            run = static_cast<size_t>(std::min<uint64_t>({kReadAhead, m_nSlots - slot, blocksLeft}));
+            run = std::max<size_t>(run, 1);
+        }
+        // Unset while the slots change: a failing read leaves no stale hot block behind.
+        std::fill_n(m_tags.begin() + static_cast<std::ptrdiff_t>(slot), run, UINT64_MAX);
         SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
-        ReadDirect(blockIndex << kBlockBits, data, kBlockSize);
-        m_tags[slot] = blockIndex;
+        ReadDirect(blockIndex << kBlockBits, data, run * kBlockSize);
+        for (size_t k = 0; k < run; ++k)
+            m_tags[slot + k] = blockIndex + k;
+        m_nLastFetched = blockIndex + run - 1;
     }
     SetHot(blockIndex << kBlockBits, data, kBlockSize);
     return data;

@@ -13,6 +13,8 @@ namespace {
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 // A stream's dictionary is looked for this far into its object.
 constexpr size_t kMaxHead = 16 * 1024;
+// What is read of an object first: enough for nearly every stream's head.
+constexpr size_t kFirstHead = 1024;
 // An indirect /Length is an object this short.
 constexpr size_t kMaxLengthObject = 64;
 constexpr std::string_view kObjHeader = " 0 obj";
@@ -70,8 +72,20 @@ bool StreamMender::ReadHead(SourceReader& source, uint64_t start, uint64_t end, 
 {
     if (end <= start)
         return false;
+    const size_t whole = static_cast<size_t>(std::min<uint64_t>(kMaxHead, end - start));
+    // Most heads are short: their first bytes decide, unless the head may run on past them
+    // (a byte past it was not looked at).
+    const size_t first = std::min(whole, kFirstHead);
+    const bool found = ReadHeadWithin(source, start, first, head);
+    if (first == whole || (found && head.bytes.size() < first))
+        return found;
+    return ReadHeadWithin(source, start, whole, head);
+}
+
+bool StreamMender::ReadHeadWithin(SourceReader& source, uint64_t start, size_t size, Head& head)
+{
     std::vector<uint8_t>& b = head.bytes;
-    b.resize(static_cast<size_t>(std::min<uint64_t>(kMaxHead, end - start)));
+    b.resize(size);
     source.Read(start, b.data(), b.size());
     size_t p = Find(b, kObjHeader);
     // Most objects are no streams: they go no further than this.

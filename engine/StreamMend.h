@@ -53,6 +53,8 @@ private:
         size_t nDictEnd = 0;   // past ">>"
     };
     static bool ReadHead(SourceReader& source, uint64_t start, uint64_t end, Head& head);
+    // The head within the object's first `size` bytes.
+    static bool ReadHeadWithin(SourceReader& source, uint64_t start, size_t size, Head& head);
     std::optional<uint64_t> DeclaredLength(const PdfDictionary& dictionary);
     std::optional<uint64_t> IndirectInteger(int32_t number);
     bool EndstreamAt(uint64_t at, uint64_t limit);
