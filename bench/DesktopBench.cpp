@@ -1,0 +1,141 @@
+// Times the desktop program's repair against the command line's on the dense file (about a
+// million small objects, 165 MB) and the big-stream file (300 MB), each job in a child process
+// of its own: dovrel-repair, RepairFile alone, and the desktop program's two jobs with their
+// real dialogs on the display (Repair's Analysis run into the workspace, Save Current into a
+// folder). Prints seconds, CPU seconds, peak memory, the desktop's time against the command
+// line's, and how often the progress bar changed and painted a second.
+// Usage: xvfb-run -a dovrel-bench-desktop [FOLDER (default: the temporary folder)]
+// Needs an X display and about 1 GB free in FOLDER; everything is deleted afterwards.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "ChildRun.h"
+#include "DesktopJob.h"
+#include "LargePdf.h"
+#include "ScalePdf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DesktopFigures {
+    Figures figures;
+    ProgressCounts progress;
+};
+
+// The desktop job in a child process; its progress counts come back through a pipe.
+DesktopFigures DesktopInChild(DesktopMode mode, const fs::path& source, const fs::path& folder)
+{
+    DesktopFigures result;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return result;
+    result.figures = RunInChild([&] {
+        ::close(channel[0]);
+        ProgressCounts counts;
+        const int status = RunDesktopJob(mode, source.string(), folder.string(), counts);
+        const bool sent = ::write(channel[1], &counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
+        return sent ? status : 1;
+    });
+    ::close(channel[1]);
+    if (::read(channel[0], &result.progress, sizeof result.progress) != static_cast<ssize_t>(sizeof result.progress))
+        result.progress = {};
+    ::close(channel[0]);
+    return result;
+}
+
+void Print(const std::string& what, double megabytes, const Figures& figures)
+{
+    std::printf("  %-17s %7.2f s  %6.0f MB/s  cpu %6.2f s  peak %5.0f MB%s\n", what.c_str(), figures.seconds,
+                megabytes / figures.seconds, figures.cpuSeconds, figures.peakMegabytes,
+                figures.succeeded ? "" : "  FAILED");
+    std::fflush(stdout);
+}
+
+void PrintDesktop(const std::string& what, double megabytes, const DesktopFigures& desktop, const Figures& cli)
+{
+    Print(what, megabytes, desktop.figures);
+    const ProgressCounts& progress = desktop.progress;
+    std::printf("  %-17s %7.2fx the command line's time, cpu %.2fx; progress bar: %d values, %d paints in "
+                "%.2f s of dialog, %.1f values/s, %.1f paints/s\n",
+                "", desktop.figures.seconds / cli.seconds, desktop.figures.cpuSeconds / cli.cpuSeconds, progress.values,
+                progress.paints, progress.dialogSeconds,
+                progress.dialogSeconds > 0 ? progress.values / progress.dialogSeconds : 0,
+                progress.dialogSeconds > 0 ? progress.paints / progress.dialogSeconds : 0);
+    std::fflush(stdout);
+}
+
+// A fresh, empty folder: no job meets an output of an earlier one, so no overwrite question.
+fs::path FreshFolder(const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Runs every kind of job on source, each starting with the source written out and no writes
+// pending; deletes the source. False when a job failed.
+bool Measure(const fs::path& folder, const fs::path& source, const std::string& title)
+{
+    const double megabytes = static_cast<double>(fs::file_size(source)) / 1e6;
+    std::printf("%s, %.1f MB\n", title.c_str(), megabytes);
+    const fs::path out = folder / "out";
+
+    ::sync();
+    const Figures cli =
+        CommandInChild({DOVREL_BENCH_REPAIR_PROGRAM, "-q", "-f", "-o", FreshFolder(out).string(), source.string()});
+    Print("dovrel-repair", megabytes, cli);
+    ::sync();
+    const Figures engine = RepairInChild(source, FreshFolder(out));
+    Print("RepairFile", megabytes, engine);
+    ::sync();
+    const DesktopFigures analysis = DesktopInChild(DesktopMode::Analysis, source, FreshFolder(out));
+    PrintDesktop("desktop analysis", megabytes, analysis, cli);
+    ::sync();
+    const DesktopFigures save = DesktopInChild(DesktopMode::Save, source, FreshFolder(out));
+    PrintDesktop("desktop save", megabytes, save, cli);
+
+    fs::remove_all(out);
+    fs::remove(source);
+    return cli.succeeded && engine.succeeded && analysis.figures.succeeded && save.figures.succeeded;
+}
+
+// The desktop jobs must not read or write the user's own settings, log or registrations.
+void UseScratchHome(const fs::path& folder)
+{
+    const char* const variables[][2] = {{"HOME", "home"},
+                                        {"XDG_CONFIG_HOME", "home/config"},
+                                        {"XDG_DATA_HOME", "home/data"},
+                                        {"XDG_STATE_HOME", "home/state"},
+                                        {"XDG_CACHE_HOME", "home/cache"}};
+    for (const auto& [variable, relative] : variables) {
+        const fs::path path = FreshFolder(folder / relative);
+        ::setenv(variable, path.c_str(), 1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "dovrel-bench-desktop needs an X display: run it under xvfb-run -a\n");
+        return 2;
+    }
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+    const fs::path folder = FreshFolder(base / "dovrel-bench-desktop");
+    UseScratchHome(folder);
+
+    const fs::path dense = folder / "dense.pdf";
+    const int pages = WriteDensePdf(dense.string(), 165);
+    bool succeeded = Measure(
+        folder, dense, "dense: " + std::to_string(pages) + " pages, " + std::to_string(3 * pages) + " small objects");
+    const fs::path big = folder / "big.pdf";
+    const LargePdfFacts facts = WriteLargeDamagedPdf(big.string(), 300);
+    succeeded = Measure(folder, big, "big streams: " + std::to_string(facts.objects) + " objects") && succeeded;
+    fs::remove_all(folder);
+    return succeeded ? 0 : 1;
+}
