@@ -20,6 +20,8 @@ double Seconds(const timeval& time)
 
 Figures RunInChild(const std::function<int()>& work)
 {
+    // Text still buffered would go out twice: once more from the child, should it flush.
+    std::fflush(nullptr);
     auto start = std::chrono::steady_clock::now();
     pid_t child = ::fork();
     if (child == 0)

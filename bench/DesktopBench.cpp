@@ -2,10 +2,12 @@
 // million small objects, 165 MB) and the big-stream file (300 MB), each job in a child process
 // of its own: dovrel-repair, RepairFile alone, and the desktop program's two jobs with their
 // real dialogs on the display (Repair's Analysis run into the workspace, Save Current into a
-// folder). Prints seconds, CPU seconds, peak memory, the desktop's time against the command
-// line's, and how often the progress bar changed and painted a second.
+// folder), three runs of each, taking turns. Prints the best run's seconds, CPU seconds and peak
+// memory, the desktop's time against the command line's, and how often the progress bar changed
+// and painted a second.
 // Usage: xvfb-run -a dovrel-bench-desktop [FOLDER (default: the temporary folder)]
 // Needs an X display and about 1 GB free in FOLDER; everything is deleted afterwards.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,19 +23,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DesktopFigures {
+// Each kind of job runs this often, the kinds taking turns; the best run counts, so that a
+// moment of load from elsewhere does not.
+constexpr int kRounds = 3;
+
+// The best runs of one kind of job: the least time and cpu, the highest peak; failed when any
+// run failed. The progress counts are the fastest run's.
+struct Best {
     Figures figures;
     ProgressCounts progress;
+    int runs = 0;
+
+    void Add(const Figures& run, const ProgressCounts& counts = {})
+    {
+        if (runs++ == 0) {
+            figures = run;
+            progress = counts;
+            return;
+        }
+        if (run.seconds < figures.seconds)
+            progress = counts;
+        figures.seconds = std::min(figures.seconds, run.seconds);
+        figures.cpuSeconds = std::min(figures.cpuSeconds, run.cpuSeconds);
+        figures.peakMegabytes = std::max(figures.peakMegabytes, run.peakMegabytes);
+        figures.succeeded = figures.succeeded && run.succeeded;
+    }
 };
 
 // The desktop job in a child process; its progress counts come back through a pipe.
-DesktopFigures DesktopInChild(DesktopMode mode, const fs::path& source, const fs::path& folder)
+void AddDesktopRun(Best& best, DesktopMode mode, const fs::path& source, const fs::path& folder)
 {
-    DesktopFigures result;
     int channel[2];
-    if (::pipe(channel) != 0)
-        return result;
-    result.figures = RunInChild([&] {
+    if (::pipe(channel) != 0) {
+        best.Add({});
+        return;
+    }
+    const Figures figures = RunInChild([&] {
         ::close(channel[0]);
         ProgressCounts counts;
         const int status = RunDesktopJob(mode, source.string(), folder.string(), counts);
@@ -41,10 +66,11 @@ DesktopFigures DesktopInChild(DesktopMode mode, const fs::path& source, const fs
         return sent ? status : 1;
     });
     ::close(channel[1]);
-    if (::read(channel[0], &result.progress, sizeof result.progress) != static_cast<ssize_t>(sizeof result.progress))
-        result.progress = {};
+    ProgressCounts counts;
+    if (::read(channel[0], &counts, sizeof counts) != static_cast<ssize_t>(sizeof counts))
+        counts = {};
     ::close(channel[0]);
-    return result;
+    best.Add(figures, counts);
 }
 
 void Print(const std::string& what, double megabytes, const Figures& figures)
@@ -52,20 +78,17 @@ void Print(const std::string& what, double megabytes, const Figures& figures)
     std::printf("  %-17s %7.2f s  %6.0f MB/s  cpu %6.2f s  peak %5.0f MB%s\n", what.c_str(), figures.seconds,
                 megabytes / figures.seconds, figures.cpuSeconds, figures.peakMegabytes,
                 figures.succeeded ? "" : "  FAILED");
-    std::fflush(stdout);
 }
 
-void PrintDesktop(const std::string& what, double megabytes, const DesktopFigures& desktop, const Figures& cli)
+void PrintDesktop(const std::string& what, double megabytes, const Best& desktop, const Figures& cli)
 {
     Print(what, megabytes, desktop.figures);
     const ProgressCounts& progress = desktop.progress;
+    const double seconds = progress.dialogSeconds > 0 ? progress.dialogSeconds : 1;
     std::printf("  %-17s %7.2fx the command line's time, cpu %.2fx; progress bar: %d values, %d paints in "
                 "%.2f s of dialog, %.1f values/s, %.1f paints/s\n",
                 "", desktop.figures.seconds / cli.seconds, desktop.figures.cpuSeconds / cli.cpuSeconds, progress.values,
-                progress.paints, progress.dialogSeconds,
-                progress.dialogSeconds > 0 ? progress.values / progress.dialogSeconds : 0,
-                progress.dialogSeconds > 0 ? progress.paints / progress.dialogSeconds : 0);
-    std::fflush(stdout);
+                progress.paints, progress.dialogSeconds, progress.values / seconds, progress.paints / seconds);
 }
 
 // A fresh, empty folder: no job meets an output of an earlier one, so no overwrite question.
@@ -76,31 +99,34 @@ fs::path FreshFolder(const fs::path& folder)
     return folder;
 }
 
-// Runs every kind of job on source, each starting with the source written out and no writes
-// pending; deletes the source. False when a job failed.
+// Runs every kind of job on source, each run starting with the source written out and no writes
+// pending and with an empty output folder; deletes the source. False when a job failed.
 bool Measure(const fs::path& folder, const fs::path& source, const std::string& title)
 {
     const double megabytes = static_cast<double>(fs::file_size(source)) / 1e6;
-    std::printf("%s, %.1f MB\n", title.c_str(), megabytes);
+    std::printf("%s, %.1f MB, best of %d runs\n", title.c_str(), megabytes, kRounds);
     const fs::path out = folder / "out";
-
-    ::sync();
-    const Figures cli =
-        CommandInChild({DOVREL_BENCH_REPAIR_PROGRAM, "-q", "-f", "-o", FreshFolder(out).string(), source.string()});
-    Print("dovrel-repair", megabytes, cli);
-    ::sync();
-    const Figures engine = RepairInChild(source, FreshFolder(out));
-    Print("RepairFile", megabytes, engine);
-    ::sync();
-    const DesktopFigures analysis = DesktopInChild(DesktopMode::Analysis, source, FreshFolder(out));
-    PrintDesktop("desktop analysis", megabytes, analysis, cli);
-    ::sync();
-    const DesktopFigures save = DesktopInChild(DesktopMode::Save, source, FreshFolder(out));
-    PrintDesktop("desktop save", megabytes, save, cli);
+    Best cli, engine, analysis, save;
+    for (int round = 0; round < kRounds; ++round) {
+        ::sync();
+        cli.Add(CommandInChild(
+            {DOVREL_BENCH_REPAIR_PROGRAM, "-q", "-f", "-o", FreshFolder(out).string(), source.string()}));
+        ::sync();
+        engine.Add(RepairInChild(source, FreshFolder(out)));
+        ::sync();
+        AddDesktopRun(analysis, DesktopMode::Analysis, source, FreshFolder(out));
+        ::sync();
+        AddDesktopRun(save, DesktopMode::Save, source, FreshFolder(out));
+    }
+    Print("dovrel-repair", megabytes, cli.figures);
+    Print("RepairFile", megabytes, engine.figures);
+    PrintDesktop("desktop analysis", megabytes, analysis, cli.figures);
+    PrintDesktop("desktop save", megabytes, save, cli.figures);
+    std::fflush(stdout);
 
     fs::remove_all(out);
     fs::remove(source);
-    return cli.succeeded && engine.succeeded && analysis.figures.succeeded && save.figures.succeeded;
+    return cli.figures.succeeded && engine.figures.succeeded && analysis.figures.succeeded && save.figures.succeeded;
 }
 
 // The desktop jobs must not read or write the user's own settings, log or registrations.
@@ -110,9 +136,11 @@ void UseScratchHome(const fs::path& folder)
                                         {"XDG_CONFIG_HOME", "home/config"},
                                         {"XDG_DATA_HOME", "home/data"},
                                         {"XDG_STATE_HOME", "home/state"},
-                                        {"XDG_CACHE_HOME", "home/cache"}};
+                                        {"XDG_CACHE_HOME", "home/cache"},
+                                        {"XDG_RUNTIME_DIR", "home/runtime"}};
     for (const auto& [variable, relative] : variables) {
         const fs::path path = FreshFolder(folder / relative);
+        fs::permissions(path, fs::perms::owner_all); // private, as a runtime folder must be
         ::setenv(variable, path.c_str(), 1);
     }
 }
