@@ -18,6 +18,13 @@ double Seconds(const timeval& time)
 
 } // namespace
 
+double OwnCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
 Figures RunInChild(const std::function<int()>& work)
 {
     // Text still buffered would go out twice: once more from the child, should it flush.

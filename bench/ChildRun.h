@@ -20,6 +20,9 @@ struct Figures {
 // child's own (ru_maxrss of the child). Work returns the child's exit status; 0 is success.
 Figures RunInChild(const std::function<int()>& work);
 
+// User and system time this process has used so far, all its threads.
+double OwnCpuSeconds();
+
 // Runs a program (looked up in PATH unless the first argument is a path) in a child process,
 // its output thrown away.
 Figures CommandInChild(std::vector<std::string> arguments);

@@ -28,29 +28,31 @@ namespace fs = std::filesystem;
 constexpr int kRounds = 3;
 
 // The best runs of one kind of job: the least time and cpu, the highest peak; failed when any
-// run failed. The progress counts are the fastest run's.
+// run failed. The same for the dialogs' own part, whose bar counts are those of its fastest run.
 struct Best {
     Figures figures;
-    ProgressCounts progress;
+    DialogFigures dialog;
     int runs = 0;
 
-    void Add(const Figures& run, const ProgressCounts& counts = {})
+    void Add(const Figures& run, const DialogFigures& runDialog = {})
     {
         if (runs++ == 0) {
             figures = run;
-            progress = counts;
+            dialog = runDialog;
             return;
         }
-        if (run.seconds < figures.seconds)
-            progress = counts;
         figures.seconds = std::min(figures.seconds, run.seconds);
         figures.cpuSeconds = std::min(figures.cpuSeconds, run.cpuSeconds);
         figures.peakMegabytes = std::max(figures.peakMegabytes, run.peakMegabytes);
         figures.succeeded = figures.succeeded && run.succeeded;
+        const double dialogCpu = std::min(dialog.cpuSeconds, runDialog.cpuSeconds);
+        if (runDialog.seconds < dialog.seconds)
+            dialog = runDialog;
+        dialog.cpuSeconds = dialogCpu;
     }
 };
 
-// The desktop job in a child process; its progress counts come back through a pipe.
+// The desktop job in a child process; the figures of its dialog come back through a pipe.
 void AddDesktopRun(Best& best, DesktopMode mode, const fs::path& source, const fs::path& folder)
 {
     int channel[2];
@@ -60,35 +62,46 @@ void AddDesktopRun(Best& best, DesktopMode mode, const fs::path& source, const f
     }
     const Figures figures = RunInChild([&] {
         ::close(channel[0]);
-        ProgressCounts counts;
-        const int status = RunDesktopJob(mode, source.string(), folder.string(), counts);
-        const bool sent = ::write(channel[1], &counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
+        DialogFigures dialog;
+        const int status = RunDesktopJob(mode, source.string(), folder.string(), dialog);
+        const bool sent = ::write(channel[1], &dialog, sizeof dialog) == static_cast<ssize_t>(sizeof dialog);
         return sent ? status : 1;
     });
     ::close(channel[1]);
-    ProgressCounts counts;
-    if (::read(channel[0], &counts, sizeof counts) != static_cast<ssize_t>(sizeof counts))
-        counts = {};
+    DialogFigures dialog;
+    if (::read(channel[0], &dialog, sizeof dialog) != static_cast<ssize_t>(sizeof dialog))
+        dialog = {};
     ::close(channel[0]);
-    best.Add(figures, counts);
+    best.Add(figures, dialog);
 }
 
-void Print(const std::string& what, double megabytes, const Figures& figures)
+void Print(const std::string& what, double megabytes, const Figures& figures, const std::string& note = "")
 {
-    std::printf("  %-17s %7.2f s  %6.0f MB/s  cpu %6.2f s  peak %5.0f MB%s\n", what.c_str(), figures.seconds,
+    std::printf("  %-17s %7.2f s  %6.0f MB/s  cpu %6.2f s  peak %5.0f MB%s%s\n", what.c_str(), figures.seconds,
                 megabytes / figures.seconds, figures.cpuSeconds, figures.peakMegabytes,
-                figures.succeeded ? "" : "  FAILED");
+                figures.succeeded ? "" : "  FAILED", note.c_str());
 }
 
+std::string AgainstCli(double seconds, double cpuSeconds, const Figures& cli)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "  %.2fx the command line, cpu %.2fx", seconds / cli.seconds,
+                  cpuSeconds / cli.cpuSeconds);
+    return text;
+}
+
+// The whole child (the program's start included), then its dialog's run alone and what reached
+// the dialog's progress bar a second.
 void PrintDesktop(const std::string& what, double megabytes, const Best& desktop, const Figures& cli)
 {
-    Print(what, megabytes, desktop.figures);
-    const ProgressCounts& progress = desktop.progress;
-    const double seconds = progress.dialogSeconds > 0 ? progress.dialogSeconds : 1;
-    std::printf("  %-17s %7.2fx the command line's time, cpu %.2fx; progress bar: %d values, %d paints in "
-                "%.2f s of dialog, %.1f values/s, %.1f paints/s\n",
-                "", desktop.figures.seconds / cli.seconds, desktop.figures.cpuSeconds / cli.cpuSeconds, progress.values,
-                progress.paints, progress.dialogSeconds, progress.values / seconds, progress.paints / seconds);
+    Print(what, megabytes, desktop.figures, AgainstCli(desktop.figures.seconds, desktop.figures.cpuSeconds, cli));
+    const DialogFigures& dialog = desktop.dialog;
+    const double seconds = dialog.seconds > 0 ? dialog.seconds : 1;
+    std::printf("    its dialog alone  %7.2f s  %6.0f MB/s  cpu %6.2f s%s; progress bar: %d values, %d paints, "
+                "%.1f values/s, %.1f paints/s\n",
+                dialog.seconds, megabytes / seconds, dialog.cpuSeconds,
+                AgainstCli(dialog.seconds, dialog.cpuSeconds, cli).c_str(), dialog.values, dialog.paints,
+                dialog.values / seconds, dialog.paints / seconds);
 }
 
 // A fresh, empty folder: no job meets an output of an earlier one, so no overwrite question.

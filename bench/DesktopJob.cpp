@@ -1,5 +1,6 @@
 #include "DesktopJob.h"
 
+#include "ChildRun.h"
 #include "app/AppState.h"
 #include "dialogs/AppIcon.h"
 #include "dialogs/CFileSave.h"
@@ -22,7 +23,7 @@ namespace {
 // Counts what reaches a progress bar: its changes of value and its paints.
 class ProgressWatch final : public QObject {
 public:
-    ProgressWatch(QProgressBar* bar, ProgressCounts& counts) : m_counts(counts)
+    ProgressWatch(QProgressBar* bar, DialogFigures& counts) : m_counts(counts)
     {
         bar->installEventFilter(this);
         connect(bar, &QProgressBar::valueChanged, this, [this] { ++m_counts.values; });
@@ -37,7 +38,7 @@ protected:
     }
 
 private:
-    ProgressCounts& m_counts;
+    DialogFigures& m_counts;
 };
 
 // The set-up of the program's start that the dialogs rely on: its pictures from the build tree's
@@ -70,7 +71,7 @@ bool RunCommand(DesktopMode mode, const QString& folder)
 
 } // namespace
 
-int RunDesktopJob(DesktopMode mode, const std::string& source, const std::string& folder, ProgressCounts& counts)
+int RunDesktopJob(DesktopMode mode, const std::string& source, const std::string& folder, DialogFigures& dialog)
 {
     // The workspace goes under the temporary folder.
     if (mode == DesktopMode::Analysis)
@@ -90,11 +91,13 @@ int RunDesktopJob(DesktopMode mode, const std::string& source, const std::string
     g_pFileList = new FileNode{QString::fromStdString(source), 1, nullptr};
     g_nFileCount = 1;
 
-    ProgressWatch watch(JobBar(mode), counts);
+    ProgressWatch watch(JobBar(mode), dialog);
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = OwnCpuSeconds();
     const bool written = RunCommand(mode, QString::fromStdString(folder));
-    counts.dialogSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    dialog.cpuSeconds = OwnCpuSeconds() - cpuBefore;
+    dialog.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
 
     for (const ScriptedMessageBoxes::Box& box : boxes.Boxes())
         std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
