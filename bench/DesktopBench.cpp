@@ -97,9 +97,9 @@ void PrintDesktop(const std::string& what, double megabytes, const Best& desktop
     Print(what, megabytes, desktop.figures, AgainstCli(desktop.figures.seconds, desktop.figures.cpuSeconds, cli));
     const DialogFigures& dialog = desktop.dialog;
     const double seconds = dialog.seconds > 0 ? dialog.seconds : 1;
-    std::printf("    its dialog alone  %7.2f s  %6.0f MB/s  cpu %6.2f s%s; progress bar: %d values, %d paints, "
+    std::printf("  %-17s %7.2f s  %6.0f MB/s  cpu %6.2f s  %13s%s; progress bar: %d values, %d paints, "
                 "%.1f values/s, %.1f paints/s\n",
-                dialog.seconds, megabytes / seconds, dialog.cpuSeconds,
+                "  dialog alone", dialog.seconds, megabytes / seconds, dialog.cpuSeconds, "",
                 AgainstCli(dialog.seconds, dialog.cpuSeconds, cli).c_str(), dialog.values, dialog.paints,
                 dialog.values / seconds, dialog.paints / seconds);
 }

@@ -23,7 +23,7 @@ namespace {
 // Counts what reaches a progress bar: its changes of value and its paints.
 class ProgressWatch final : public QObject {
 public:
-    ProgressWatch(QProgressBar* bar, DialogFigures& counts) : m_counts(counts)
+    ProgressWatch(QProgressBar* bar, DialogFigures& figures) : m_counts(figures)
     {
         bar->installEventFilter(this);
         connect(bar, &QProgressBar::valueChanged, this, [this] { ++m_counts.values; });
