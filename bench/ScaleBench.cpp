@@ -7,84 +7,19 @@
 //    (within 1.5x).
 // Usage: dovrel-bench-scale [FOLDER (default: the temporary folder)]
 // Needs about 1 GB free in FOLDER; the files are deleted afterwards.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
-#include "BenchHost.h"
+#include "ChildRun.h"
 #include "LargePdf.h"
 #include "ScalePdf.h"
-#include "engine/PDF_Repair.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the dense file's pages are written with: about 495 bytes come out a page, three
-// objects of about 165 bytes.
-constexpr size_t kDenseBytesPerPage = 605;
-constexpr double kDenseMegabytesPerPage = 495e-6;
-
-struct Figures {
-    double seconds = 0;
-    // User and system time: the work itself, without the waits for the disk.
-    double cpuSeconds = 0;
-    double peakMegabytes = 0;
-    bool succeeded = false;
-    double megabytes = 0;
-};
-
-// Runs work in a child process and measures it from fork to exit; the peak memory is the
-// child's own (ru_maxrss of the child). Work returns the child's exit status.
-Figures RunInChild(const std::function<int()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(work());
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
-        return {};
-    Figures figures;
-    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
-    figures.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return figures;
-}
-
-Figures RepairInChild(const fs::path& source, const fs::path& destination)
-{
-    return RunInChild([&] {
-        BenchHost host;
-        PDF_Repair engine;
-        return engine.RepairFile(source.string(), SaveInto(destination.string() + "/"), host, nullptr).Written() ? 0
-                                                                                                                 : 1;
-    });
-}
-
-Figures CommandInChild(std::vector<std::string> arguments)
-{
-    return RunInChild([&] {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (std::freopen("/dev/null", "w", stderr) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
-            return 127;
-        ::execvp(argv[0], argv.data());
-        return 127;
-    });
-}
 
 void Print(const std::string& what, double megabytes, const Figures& figures)
 {
@@ -129,8 +64,7 @@ Figures Measure(const fs::path& folder, const fs::path& source, const std::strin
 Figures MeasureDense(const fs::path& folder, double megabytes, bool others)
 {
     fs::path source = folder / "dense.pdf";
-    int pages = static_cast<int>(megabytes / kDenseMegabytesPerPage);
-    WriteScalePdf(source.string(), pages, kDenseBytesPerPage);
+    int pages = WriteDensePdf(source.string(), megabytes);
     return Measure(folder, source,
                    "dense: " + std::to_string(pages) + " pages, " + std::to_string(3 * pages) + " small objects",
                    others);

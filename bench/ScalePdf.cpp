@@ -61,3 +61,13 @@ uint64_t WriteScalePdf(const std::string& path, int pages, size_t bytesPerPage)
     pdf.SpillTo(out);
     return pdf.Offset();
 }
+
+int WriteDensePdf(const std::string& path, double megabytes)
+{
+    // Written with 605 bytes a page, a page comes out at about 495 bytes.
+    constexpr size_t kBytesPerPage = 605;
+    constexpr double kMegabytesPerPage = 495e-6;
+    const int pages = static_cast<int>(megabytes / kMegabytesPerPage);
+    WriteScalePdf(path, pages, kBytesPerPage);
+    return pages;
+}

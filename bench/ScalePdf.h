@@ -8,3 +8,7 @@
 // own (three objects a page), the pages hang from a two-level tree of /Kids arrays, and the
 // cross-reference table at the end has wrong offsets. Returns the bytes written.
 uint64_t WriteScalePdf(const std::string& path, int pages, size_t bytesPerPage);
+
+// Writes a file of the benchmarks' dense kind at path, about `megabytes` MB: pages of about 495
+// bytes, three objects of about 165 bytes each. Returns the number of pages.
+int WriteDensePdf(const std::string& path, double megabytes);
