@@ -344,4 +344,12 @@ private:
     };
     std::vector<NumberedRecord> m_recordsByNumber;
     std::vector<int64_t> m_passingVersions;
+    // When the numbers lie close together: for each number from m_nLowestNumber on, where its
+    // records begin in m_recordsByNumber (one more entry marks the end); else empty.
+    std::vector<size_t> m_numberStarts;
+    int64_t m_nLowestNumber = 0;
+    size_t NumberSlot(int64_t number) const
+    {
+        return static_cast<size_t>(static_cast<uint64_t>(number) - static_cast<uint64_t>(m_nLowestNumber));
+    }
 };

@@ -3,6 +3,16 @@
 
 #include "engine/PDF_Repair.h"
 
+namespace {
+
+// Numbers are counted into place when their range is at most this many times the number of
+// records: the table of where each number begins then costs little more than the index.
+constexpr uint64_t kMaxNumberSpanPerRecord = 4;
+// Check points while the index is built.
+constexpr size_t kIndexCheckStride = 65536;
+
+} // namespace
+
 // The new flat page-tree root: the admitted pages (those with a version whose content
 // streams were all recorded), each once, in the order PageOrder gives.
 void PDF_Repair::WritePagesObject()
@@ -25,30 +35,65 @@ void PDF_Repair::WritePagesObject()
     m_fileDest.Write("\n>>\nendobj\n");
     // The index has served: the cross-reference table that comes next needs the memory.
     std::vector<NumberedRecord>().swap(m_recordsByNumber);
+    std::vector<size_t>().swap(m_numberStarts);
     std::vector<int64_t>().swap(m_passingVersions);
 }
 
 // The records sorted by number, newest first within a number; a number's records then lie
-// side by side and are found by binary search. Each entry carries its number, so the search
-// stays within one array.
+// side by side. Each entry carries its number, so a binary search stays within one array.
+// Numbers that lie close together (as in nearly every file) are counted into place instead,
+// and where each number's records begin is kept in a table: linear work and direct lookups.
 void PDF_Repair::IndexObjects()
 {
     m_recordsByNumber.resize(m_objects.size());
+    m_numberStarts.clear();
+    m_passingVersions.assign(m_objects.size(), -1);
+    if (m_objects.empty())
+        return;
+    auto [lowest, highest] =
+        std::minmax_element(m_objects.begin(), m_objects.end(),
+                            [](const ObjectRecord& a, const ObjectRecord& b) { return a.nNumber < b.nNumber; });
+    m_nLowestNumber = lowest->nNumber;
+    const uint64_t span = static_cast<uint64_t>(highest->nNumber) - static_cast<uint64_t>(lowest->nNumber);
+    if (span <= kMaxNumberSpanPerRecord * m_objects.size()) {
+        m_numberStarts.assign(static_cast<size_t>(span) + 2, 0);
+        for (const ObjectRecord& record : m_objects)
+            ++m_numberStarts[NumberSlot(record.nNumber) + 1];
+        for (size_t slot = 1; slot < m_numberStarts.size(); ++slot)
+            m_numberStarts[slot] += m_numberStarts[slot - 1];
+        // m_objects is newest first: taken in its order, the newer record of a number comes first.
+        std::vector<size_t> next(m_numberStarts.begin(), m_numberStarts.end() - 1);
+        size_t index = 0;
+        for (const ObjectRecord& record : m_objects) {
+            m_recordsByNumber[next[NumberSlot(record.nNumber)]++] = NumberedRecord{record.nNumber, index};
+            ++index;
+            if (index % kIndexCheckStride == 0)
+                CheckPoint();
+        }
+        return;
+    }
     size_t index = 0;
     for (const ObjectRecord& record : m_objects) {
         m_recordsByNumber[index] = NumberedRecord{record.nNumber, index};
         ++index;
     }
-    // m_objects is newest first: within a number the lower index is the newer record.
+    CheckPoint();
+    // Within a number the lower index is the newer record.
     std::sort(m_recordsByNumber.begin(), m_recordsByNumber.end(), [](const NumberedRecord& a, const NumberedRecord& b) {
         return a.nNumber != b.nNumber ? a.nNumber < b.nNumber : a.nIndex < b.nIndex;
     });
-    m_passingVersions.assign(m_objects.size(), -1);
+    CheckPoint();
 }
 
 // Where the records of number lie in m_recordsByNumber: [first, last).
 std::pair<size_t, size_t> PDF_Repair::RecordsOfNumber(int64_t number) const
 {
+    if (!m_numberStarts.empty()) {
+        const uint64_t slot = static_cast<uint64_t>(number) - static_cast<uint64_t>(m_nLowestNumber);
+        if (number < m_nLowestNumber || slot + 1 >= m_numberStarts.size())
+            return {0, 0};
+        return {m_numberStarts[static_cast<size_t>(slot)], m_numberStarts[static_cast<size_t>(slot) + 1]};
+    }
     auto begin = m_recordsByNumber.begin();
     auto first = std::lower_bound(begin, m_recordsByNumber.end(), number,
                                   [](const NumberedRecord& record, int64_t n) { return record.nNumber < n; });

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/PDF_Repair.h"
@@ -100,7 +99,15 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
         size_t next;
     };
     std::vector<Level> stack;
-    std::unordered_set<int64_t> visited;
+    // By the first of each number's records: a number without records is never read.
+    std::vector<bool> visited(m_recordsByNumber.size(), false);
+    auto visit = [&](int64_t number) {
+        auto [first, last] = RecordsOfNumber(number);
+        if (first == last || visited[first])
+            return false;
+        visited[first] = true;
+        return true;
+    };
     for (int64_t catalog : catalogs) {
         PdfDictionary dictionary;
         if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary))
@@ -110,7 +117,7 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
         bool intact = true;
         if (!root || ReadTreeObject(*root, kids, intact) != TreeObject::Node || !intact)
             continue;
-        visited.insert(*root);
+        visit(*root);
         stack.push_back(Level{std::move(kids), 0});
         break;
     }
@@ -124,7 +131,7 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
             continue;
         }
         const int32_t kid = stack.back().kids[stack.back().next++];
-        if (kid <= 0 || !visited.insert(kid).second) {
+        if (kid <= 0 || !visit(kid)) {
             damaged = true;
             continue;
         }
@@ -132,8 +139,12 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
         bool intact = true;
         TreeObject object = ReadTreeObject(kid, kids, intact);
         damaged = damaged || !intact || object == TreeObject::Missing;
-        if (object == TreeObject::Leaf)
+        if (object == TreeObject::Leaf) {
             leaves.push_back(kid);
+            // Worked out now, while the page's bytes are in the cache: the pages are judged
+            // only after the walk, and on a large file they would all be read again.
+            PassingVersions(kid);
+        }
         if (object != TreeObject::Node || kids.empty())
             continue;
         if (stack.size() >= kMaxTreeDepth) {

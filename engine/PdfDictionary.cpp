@@ -1,9 +1,23 @@
 #include "engine/PdfDictionary.h"
 
+#include <array>
+
 namespace {
 
 // A whole number written with at most this many digits fits any value we read.
 constexpr size_t kMaxDigits = 18;
+constexpr size_t kTypicalEntries = 8;
+
+// What each byte is to the lexer: white space, a delimiter, or a regular character.
+enum : uint8_t { kWhite = 1, kDelimiter = 2 };
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (uint8_t c : {' ', '\n', '\r', '\t', '\f', '\0'})
+        classes[c] = kWhite;
+    for (uint8_t c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+        classes[c] = kDelimiter;
+    return classes;
+}();
 
 bool IsDigit(uint8_t c)
 {
@@ -49,6 +63,8 @@ bool IsObjectWord(std::string_view word)
 
 std::string DecodeName(std::string_view raw)
 {
+    if (raw.find('#') == std::string_view::npos)
+        return std::string(raw);
     std::string name;
     for (size_t i = 0; i < raw.size(); ++i) {
         int high = raw[i] == '#' && i + 2 < raw.size() ? HexDigitValue(static_cast<uint8_t>(raw[i + 1])) : -1;
@@ -156,7 +172,7 @@ private:
 
     void SkipRegular()
     {
-        while (m_pos < m_n && !IsPdfWhiteSpace(m_bytes[m_pos]) && !IsPdfDelimiter(m_bytes[m_pos]))
+        while (m_pos < m_n && kByteClasses[m_bytes[m_pos]] == 0)
             ++m_pos;
     }
 
@@ -186,20 +202,21 @@ private:
     }
 
     // After an opening token: up to the token that closes it. Each close must match the
-    // innermost open one; the open ones are kept as bits, dictionary 1, array 0.
+    // innermost open one; the open ones are kept as characters, dictionary 1, array 0 (a
+    // short string: values nested a few deep need no allocation).
     bool SkipComposite(Token opening, size_t& end)
     {
-        std::vector<bool> open(1, opening == Token::DictOpen);
+        std::string open(1, opening == Token::DictOpen);
         size_t begin = 0;
         while (!open.empty()) {
             switch (Token token = Next(begin)) {
             case Token::DictOpen:
             case Token::ArrayOpen:
-                open.push_back(token == Token::DictOpen);
+                open.push_back(static_cast<char>(token == Token::DictOpen));
                 break;
             case Token::DictClose:
             case Token::ArrayClose:
-                if (open.back() != (token == Token::DictClose))
+                if (open.back() != static_cast<char>(token == Token::DictClose))
                     return false;
                 open.pop_back();
                 break;
@@ -308,31 +325,19 @@ bool IsOneWholeObject(const uint8_t* bytes, size_t n)
 
 bool IsPdfWhiteSpace(uint8_t c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    return kByteClasses[c] == kWhite;
 }
 
 bool IsPdfDelimiter(uint8_t c)
 {
-    switch (c) {
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '/':
-    case '%':
-        return true;
-    default:
-        return false;
-    }
+    return kByteClasses[c] == kDelimiter;
 }
 
 bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
 {
     m_entries.clear();
+    // Room for the keys of a typical page or stream dictionary at once.
+    m_entries.reserve(kTypicalEntries);
     Lexer lexer(bytes, n);
     size_t begin = 0;
     if (lexer.Next(begin) != Token::DictOpen || begin != 0)

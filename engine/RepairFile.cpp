@@ -190,6 +190,7 @@ void PDF_Repair::ClearJobState()
     m_kidsHolders.Forget();
     m_kidsDelimiters.Forget();
     m_recordsByNumber.clear();
+    m_numberStarts.clear();
     m_passingVersions.clear();
 }
 

@@ -52,7 +52,8 @@ const std::array<uint8_t, SourceReader::kBlockSize> SourceReader::kZeroBlock{};
 void SourceReader::ForgetBlocks()
 {
     m_tags.fill(UINT64_MAX);
-    m_nLastFetched = UINT64_MAX;
+    m_nFetchedFirst = 0;
+    m_nFetchedLast = UINT64_MAX;
     SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
 }
 
@@ -68,21 +69,27 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
     size_t slot = static_cast<size_t>(blockIndex % m_nSlots);
     uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
-        // The block right after the last one fetched: the blocks after it are fetched too,
-        // into the slots that follow.
+        // A pass that moves on block by block, forward or (as the copy does) backward, gets
+        // the blocks ahead of it in the same read, into the neighbouring slots.
+        uint64_t first = blockIndex;
         size_t run = 1;
-        if (blockIndex == m_nLastFetched + 1) {
+        if (blockIndex == m_nFetchedLast + 1) {
             const uint64_t blocksLeft = ((m_nLength + kBlockSize - 1) >> kBlockBits) - blockIndex;
-            run = static_cast<size_t>(std::min<uint64_t>({kReadAhead, m_nSlots - slot, blocksLeft}));
-            run = std::max<size_t>(run, 1);
+            run = static_cast<size_t>(
+                std::max<uint64_t>(1, std::min<uint64_t>({kReadAhead, m_nSlots - slot, blocksLeft})));
+        } else if (blockIndex + 1 == m_nFetchedFirst) {
+            run = static_cast<size_t>(std::min<uint64_t>({kReadAhead, slot + 1, blockIndex + 1}));
+            first = blockIndex + 1 - run;
         }
+        const size_t firstSlot = slot - static_cast<size_t>(blockIndex - first);
         // Unset while the slots change: a failing read leaves no stale hot block behind.
-        std::fill_n(m_tags.begin() + static_cast<std::ptrdiff_t>(slot), run, UINT64_MAX);
+        std::fill_n(m_tags.begin() + static_cast<std::ptrdiff_t>(firstSlot), run, UINT64_MAX);
         SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
-        ReadDirect(blockIndex << kBlockBits, data, run * kBlockSize);
+        ReadDirect(first << kBlockBits, m_blocks.get() + firstSlot * kBlockSize, run * kBlockSize);
         for (size_t k = 0; k < run; ++k)
-            m_tags[slot + k] = blockIndex + k;
-        m_nLastFetched = blockIndex + run - 1;
+            m_tags[firstSlot + k] = first + k;
+        m_nFetchedFirst = first;
+        m_nFetchedLast = first + run - 1;
     }
     SetHot(blockIndex << kBlockBits, data, kBlockSize);
     return data;

@@ -61,7 +61,7 @@ public:
 private:
     static constexpr size_t kChunk = size_t{1} << 20;
     // Small blocks: a read at a far place (a page, a stream's head) costs little to fetch.
-    // A pass that moves forward block by block gets kReadAhead of them per system call.
+    // A pass that moves block by block gets kReadAhead of them per system call.
     static constexpr int kBlockBits = 12;
     static constexpr uint64_t kBlockSize = uint64_t{1} << kBlockBits;
     static constexpr size_t kSlots = 1024;
@@ -88,8 +88,9 @@ private:
     uint64_t m_nLength = 0;
     std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
-    // The last block fetched from the file.
-    uint64_t m_nLastFetched = UINT64_MAX;
+    // The blocks fetched from the file last: m_nFetchedFirst to m_nFetchedLast.
+    uint64_t m_nFetchedFirst = 0;
+    uint64_t m_nFetchedLast = UINT64_MAX;
     // The block or chunk read last: offsets from m_nHotStart on, m_nHotSize of them, lie in m_pHot.
     uint64_t m_nHotStart = kNoBlock;
     uint64_t m_nHotSize = kBlockSize;

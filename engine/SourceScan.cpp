@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/PDF_Repair.h"
 #include "engine/StreamMend.h"
@@ -37,12 +40,34 @@ inline uint8_t MayStartKeyword(uint8_t c, uint8_t d)
            | ((c == 'K') & (d == 'i'));
 }
 
+#if defined(__SSE2__)
+// Positions i to i + 15 where a keyword may begin, as the bits of a mask: sixteen positions
+// tested at once with the processor's vector compares.
+inline unsigned KeywordStartMask(const uint8_t* b)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+    auto is = [](__m128i v, char x) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(x)); };
+    auto both = [&](char x, char y) { return _mm_and_si128(is(c, x), is(d, y)); };
+    const __m128i slash = _mm_and_si128(is(c, '/'), _mm_or_si128(_mm_or_si128(is(d, 'P'), is(d, 'O')), is(d, 'X')));
+    const __m128i others = _mm_or_si128(_mm_or_si128(both('C', 'a'), both('o', 'b')),
+                                        _mm_or_si128(_mm_or_si128(both('<', '<'), both('t', 'r')), both('K', 'i')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(slash, others)));
+}
+#endif
+
 // The first i below n where a keyword may begin at b[i], or n; b[n] must be readable. Every
 // other position fails all the keyword tests, so they are passed over a block at a time.
 size_t NextKeywordCandidate(const uint8_t* b, size_t n)
 {
-    constexpr size_t kBlock = 64;
     size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (unsigned mask = KeywordStartMask(b + i))
+            return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#else
+    constexpr size_t kBlock = 64;
     for (; i + kBlock <= n; i += kBlock) {
         uint8_t may[kBlock];
         for (size_t k = 0; k < kBlock; ++k)
@@ -58,6 +83,7 @@ size_t NextKeywordCandidate(const uint8_t* b, size_t n)
             }
         }
     }
+#endif
     for (; i < n; ++i) {
         if (MayStartKeyword(b[i], b[i + 1]))
             return i;
@@ -186,22 +212,37 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
 // look-back reached the start of the file, which ends the scan.
 bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
 {
-    if ((tests & kPageTest) && Holds(b, "/Page") && b[5] != 's')
-        TypeLookBack(at);
-    if ((tests & kCatalogTest) && Holds(b, "Catalog"))
-        RecordCatalog(at);
-    if ((tests & kObjTest) && Holds(b, "obj"))
-        ObjectKeyword(at - 3);
-    if (tests & kFileTests) {
-        if (Holds(b, "<</DecodeParms"))
-            ReadDecodeParmsBytes();
-        if (Holds(b, "trailer"))
-            ParseTrailer(at);
-        if (Holds(b, "/ObjStm") || Holds(b, "/XRef"))
+    // The keywords' first bytes tell them apart: at most one test can pass here.
+    switch (b[0]) {
+    case '/':
+        if ((tests & kPageTest) && Holds(b, "/Page") && b[5] != 's')
+            TypeLookBack(at);
+        else if ((tests & kFileTests) && (Holds(b, "/ObjStm") || Holds(b, "/XRef")))
             NoteStreamKeyword(at);
+        break;
+    case 'C':
+        if ((tests & kCatalogTest) && Holds(b, "Catalog"))
+            RecordCatalog(at);
+        break;
+    case 'o':
+        if ((tests & kObjTest) && Holds(b, "obj"))
+            ObjectKeyword(at - 3);
+        break;
+    case '<':
+        if ((tests & kFileTests) && Holds(b, "<</DecodeParms"))
+            ReadDecodeParmsBytes();
+        break;
+    case 't':
+        if ((tests & kFileTests) && Holds(b, "trailer"))
+            ParseTrailer(at);
+        break;
+    case 'K':
+        if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
+            return false;
+        break;
+    default:
+        break;
     }
-    if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
-        return false;
     return true;
 }
 
