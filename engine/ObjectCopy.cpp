@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/LargePages.h"
 #include "engine/PDF_Repair.h"
 #include "engine/StreamMend.h"
 
@@ -23,7 +24,7 @@ void PDF_Repair::CopyObjects()
     // One entry per copied object at most: reserved at once, the list never holds two copies
     // of itself while it grows.
     m_xref.clear();
-    m_xref.reserve(m_objects.size());
+    ReserveLarge(m_xref, m_objects.size());
     BeginStep(2);
     const int64_t treeRoot = m_nTreeRootObject;
     const int64_t catalog = TrailerInEffect().nRoot;

@@ -343,7 +343,7 @@ private:
         size_t nIndex;
     };
     std::vector<NumberedRecord> m_recordsByNumber;
-    std::vector<int64_t> m_passingVersions;
+    std::vector<int32_t> m_passingVersions;
     // When the numbers lie close together: for each number from m_nLowestNumber on, where its
     // records begin in m_recordsByNumber (one more entry marks the end); else empty.
     std::vector<size_t> m_numberStarts;

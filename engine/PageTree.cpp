@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/LargePages.h"
 #include "engine/PDF_Repair.h"
 
 namespace {
@@ -36,7 +37,7 @@ void PDF_Repair::WritePagesObject()
     // The index has served: the cross-reference table that comes next needs the memory.
     std::vector<NumberedRecord>().swap(m_recordsByNumber);
     std::vector<size_t>().swap(m_numberStarts);
-    std::vector<int64_t>().swap(m_passingVersions);
+    std::vector<int32_t>().swap(m_passingVersions);
 }
 
 // The records sorted by number, newest first within a number; a number's records then lie
@@ -45,8 +46,10 @@ void PDF_Repair::WritePagesObject()
 // and where each number's records begin is kept in a table: linear work and direct lookups.
 void PDF_Repair::IndexObjects()
 {
+    ReserveLarge(m_recordsByNumber, m_objects.size());
     m_recordsByNumber.resize(m_objects.size());
     m_numberStarts.clear();
+    ReserveLarge(m_passingVersions, m_objects.size());
     m_passingVersions.assign(m_objects.size(), -1);
     if (m_objects.empty())
         return;
@@ -56,17 +59,18 @@ void PDF_Repair::IndexObjects()
     m_nLowestNumber = lowest->nNumber;
     const uint64_t span = static_cast<uint64_t>(highest->nNumber) - static_cast<uint64_t>(lowest->nNumber);
     if (span <= kMaxNumberSpanPerRecord * m_objects.size()) {
+        ReserveLarge(m_numberStarts, static_cast<size_t>(span) + 2);
         m_numberStarts.assign(static_cast<size_t>(span) + 2, 0);
+        // Each number's count, summed up to it: where its records end.
         for (const ObjectRecord& record : m_objects)
-            ++m_numberStarts[NumberSlot(record.nNumber) + 1];
+            ++m_numberStarts[NumberSlot(record.nNumber)];
         for (size_t slot = 1; slot < m_numberStarts.size(); ++slot)
             m_numberStarts[slot] += m_numberStarts[slot - 1];
-        // m_objects is newest first: taken in its order, the newer record of a number comes first.
-        std::vector<size_t> next(m_numberStarts.begin(), m_numberStarts.end() - 1);
-        size_t index = 0;
-        for (const ObjectRecord& record : m_objects) {
-            m_recordsByNumber[next[NumberSlot(record.nNumber)]++] = NumberedRecord{record.nNumber, index};
-            ++index;
+        // Placed from the end, oldest record first (m_objects is newest first): the newer record
+        // of a number comes first, and each entry ends up holding where its number's records begin.
+        for (size_t index = m_objects.size(); index-- > 0;) {
+            const int64_t number = m_objects[index].nNumber;
+            m_recordsByNumber[--m_numberStarts[NumberSlot(number)]] = NumberedRecord{number, index};
             if (index % kIndexCheckStride == 0)
                 CheckPoint();
         }
@@ -110,7 +114,7 @@ uint64_t PDF_Repair::PassingVersions(int64_t number)
     if (first == last)
         return 0;
     if (m_passingVersions[first] < 0) {
-        int64_t passing = 0;
+        int32_t passing = 0;
         for (size_t i = first; i < last; ++i) {
             const ObjectRecord& record = m_objects[m_recordsByNumber[i].nIndex];
             passing += ContentsPresent(record.nStart, record.nEnd);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/LargePages.h"
 #include "engine/PDF_Repair.h"
 #include "engine/PdfDictionary.h"
 
@@ -34,6 +35,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     // The candidates in the order found: page dictionaries, or without any, the /Kids
     // references (m_kids holds them newest first, each array reversed).
     std::vector<int64_t> found;
+    ReserveLarge(found, m_pages.empty() ? m_kids.size() : m_pages.size());
     if (!m_pages.empty()) {
         for (const PageRecord& page : m_pages)
             found.push_back(page.nNumber);
@@ -48,6 +50,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     std::vector<bool> judged(candidates.size(), false);
 
     std::vector<int64_t> order;
+    ReserveLarge(order, candidates.size());
     // `leaf`: the walk already read the object and found no tree node.
     auto take = [&](int64_t number, bool leaf) {
         CheckPoint();
@@ -63,6 +66,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     };
 
     std::vector<int64_t> reached;
+    ReserveLarge(reached, candidates.size());
     bool damaged = false;
     if (WalkPageTree(reached, damaged)) {
         for (int64_t number : reached)

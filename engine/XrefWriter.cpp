@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/LargePages.h"
 #include "engine/PDF_Repair.h"
 
 namespace {
@@ -74,7 +75,9 @@ void PDF_Repair::WriteNumberedXref()
             highest = std::max(highest, number);
     }
     // offsets[n] is 1 + the offset of object n, or 0 when n was not written.
-    std::vector<uint64_t> offsets(static_cast<size_t>(highest) + 1, 0);
+    std::vector<uint64_t> offsets;
+    ReserveLarge(offsets, static_cast<size_t>(highest) + 1);
+    offsets.assign(static_cast<size_t>(highest) + 1, 0);
     auto note = [&](int64_t number, uint64_t offset) {
         if (inTable(number) && offsets[static_cast<size_t>(number)] == 0)
             offsets[static_cast<size_t>(number)] = offset + 1;
