@@ -48,4 +48,6 @@ void PDF_Repair::CheckPoint()
 {
     if (m_settings.pJobControl && m_settings.pJobControl->CheckPoint())
         throw JobAbort{JobAbort::EndRequested};
+    if (m_bStopPageOrder.load(std::memory_order_relaxed))
+        throw JobAbort{JobAbort::EndRequested};
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/BackgroundTask.h"
 #include "engine/LargePages.h"
 #include "engine/PDF_Repair.h"
 #include "engine/StreamMend.h"
@@ -43,6 +44,11 @@ void PDF_Repair::CopyObjects()
     StreamMender mender(m_source, m_objects, m_nSourceLength, !m_bEncrypt,
                         m_bLineEndsConverted ? &m_restoreWork : nullptr);
     StreamMend mend;
+    // The order of the pages depends on the scan's findings only: it is worked out on a
+    // second thread (with a reader of its own) while the objects are copied.
+    IndexObjects();
+    m_bStopPageOrder = false;
+    BackgroundTask<std::vector<int64_t>> pageOrder([this] { return PageOrder(); }, [this] { m_bStopPageOrder = true; });
 
     for (const ObjectRecord& record : m_objects) {
         // The source's page-tree root and catalog are replaced by new ones.
@@ -61,7 +67,7 @@ void PDF_Repair::CopyObjects()
     }
     // Every object is copied: the bar is full while the page tree and the table are written.
     ReportPercent(m_nSourceLength, 0);
-    WritePagesObject();
+    WritePagesObject(pageOrder.Take());
     m_nXrefCount += 2;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -234,7 +235,7 @@ private:
     void WriteWithParentRewrite(const uint8_t* b, size_t n);
 
     // PageTree.cpp
-    void WritePagesObject();
+    void WritePagesObject(const std::vector<int64_t>& order);
     int ContentsPresent(uint64_t start, uint64_t end);
     void IndexObjects();
     std::pair<size_t, size_t> RecordsOfNumber(int64_t number) const;
@@ -266,6 +267,10 @@ private:
     SourceFile m_fileSource;
     OutputFile m_fileDest;
     SourceReader m_source{m_fileSource};
+    // The page order's own reader, for its thread; it reads the decoded area of m_source.
+    SourceReader m_treeSource{m_fileSource};
+    // Set when the page order must stop because the copy beside it ended early.
+    std::atomic<bool> m_bStopPageOrder{false};
     uint64_t m_nSourceLength = 0;
 
     // What the scan recorded.

@@ -16,15 +16,14 @@ constexpr size_t kIndexCheckStride = 65536;
 
 // The new flat page-tree root: the admitted pages (those with a version whose content
 // streams were all recorded), each once, in the order PageOrder gives.
-void PDF_Repair::WritePagesObject()
+void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
 {
-    IndexObjects();
     m_nPagesOffset = m_fileDest.Position();
     m_fileDest.Write(FormatDecimal(m_nPagesObject));
     m_fileDest.Write(" 0 obj\n<< \n   /Type /Pages\n   /Kids [");
     uint64_t count = 0;
     // An empty list is never delivered: a job that admits no page fails.
-    for (int64_t number : PageOrder()) {
+    for (int64_t number : order) {
         WriteNumber(number);
         m_fileDest.Write(" 0 R ");
         ++count;
@@ -129,18 +128,19 @@ uint64_t PDF_Repair::PassingVersions(int64_t number)
 int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
 {
     std::vector<int32_t> contentRefs;
+    std::vector<uint8_t> digitBytes;
     int stop = 0;
     uint64_t p = start;
     while (p < end) {
-        p = m_source.Find(p, end, "Contents");
+        p = m_treeSource.Find(p, end, "Contents");
         if (p < end) {
             p += 8;
-            uint8_t c = m_source.At(p);
+            uint8_t c = m_treeSource.At(p);
             for (;;) {
                 if (c == '/' || p >= end)
                     break;
                 while (c != 'R') {
-                    c = m_source.At(++p);
+                    c = m_treeSource.At(++p);
                     if (c == '/' || p >= end) {
                         stop = 1;
                         break;
@@ -151,13 +151,15 @@ int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
                     break;
                 p -= 4;
                 uint64_t before = p;
-                while (m_source.At(before) >= '0' && m_source.At(before) <= '9')
+                while (m_treeSource.At(before) >= '0' && m_treeSource.At(before) <= '9')
                     --before;
                 uint64_t first = before + 1;
                 uint64_t digits = p - before;
-                contentRefs.push_back(ParseDecimalAt(first, digits));
+                digitBytes.resize(static_cast<size_t>(digits));
+                m_treeSource.Read(first, digitBytes.data(), digitBytes.size());
+                contentRefs.push_back(ParseDecimal(digitBytes.data(), digitBytes.size()));
                 p = first + digits + 4;
-                c = m_source.At(p);
+                c = m_treeSource.At(p);
             }
         }
         ++p;

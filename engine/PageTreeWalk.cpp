@@ -219,7 +219,7 @@ bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes)
     if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
         return false;
     bytes.resize(static_cast<size_t>(record.nEnd - record.nStart));
-    m_source.Read(record.nStart, bytes.data(), bytes.size());
+    m_treeSource.Read(record.nStart, bytes.data(), bytes.size());
     return true;
 }
 

@@ -83,6 +83,8 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 
     try {
         m_source.Begin(m_fileSource.Length());
+        m_treeSource.Begin(m_fileSource.Length());
+        m_treeSource.ShareDecodedOf(m_source);
         m_bUnsupportedVersion = 0;
         WriteHeader();
         if (m_bUnsupportedVersion) {
@@ -117,6 +119,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
 {
     m_source.Finish();
+    m_treeSource.Finish();
     m_fileSource.Close();
     if (!m_fileDest.IsOpen())
         return outcome;
@@ -141,6 +144,7 @@ void PDF_Repair::ShowMessage(const std::string& text)
 void PDF_Repair::ClearJobState()
 {
     m_source.Finish();
+    m_treeSource.Finish();
     m_fileSource.Close();
     m_fileDest.Discard();
     m_nSourceLength = 0;

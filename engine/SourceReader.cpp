@@ -17,6 +17,7 @@ void SourceReader::Begin(uint64_t length)
     m_bChunk = false;
     m_decoded.assign(kLookahead, 0);
     m_nDecodedSize = 0;
+    m_pDecodedOwner = nullptr;
 }
 
 void SourceReader::Finish()
@@ -28,6 +29,7 @@ void SourceReader::Finish()
     m_nLength = 0;
     std::vector<uint8_t>(kLookahead, 0).swap(m_decoded);
     m_nDecodedSize = 0;
+    m_pDecodedOwner = nullptr;
 }
 
 const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)

@@ -52,9 +52,12 @@ public:
 
     // Appends bytes to the decoded area and returns the offset the first of them got.
     uint64_t AppendDecoded(const uint8_t* data, size_t n);
-    uint64_t DecodedEnd() const { return kDecodedBase + m_nDecodedSize; }
+    // Reads its decoded area from owner's, which must outlive it and get no more bytes while
+    // this reader reads (a second reader for another thread; Begin ends the sharing).
+    void ShareDecodedOf(const SourceReader& owner) { m_pDecodedOwner = &owner; }
+    uint64_t DecodedEnd() const { return kDecodedBase + DecodedOwner().m_nDecodedSize; }
     // The decoded bytes from offset on, with at least kLookahead bytes readable.
-    const uint8_t* Decoded(uint64_t offset) const { return m_decoded.data() + (offset - kDecodedBase); }
+    const uint8_t* Decoded(uint64_t offset) const { return DecodedOwner().m_decoded.data() + (offset - kDecodedBase); }
     // Where the part that holds offset ends: the source or the decoded area.
     uint64_t EndOfPart(uint64_t offset) const { return offset >= kDecodedBase ? DecodedEnd() : m_nLength; }
 
@@ -71,6 +74,7 @@ private:
     static constexpr uint64_t kNoBlock = UINT64_MAX - kBlockSize + 1;
     static const std::array<uint8_t, kBlockSize> kZeroBlock;
 
+    const SourceReader& DecodedOwner() const { return m_pDecodedOwner ? *m_pDecodedOwner : *this; }
     uint8_t AtElsewhere(uint64_t offset);
     // The bytes from offset on that lie in one buffer; n receives how many (at least one).
     const uint8_t* Span(uint64_t offset, uint64_t& n);
@@ -104,4 +108,5 @@ private:
     // The decoded area, followed by kLookahead zero bytes.
     std::vector<uint8_t> m_decoded = std::vector<uint8_t>(kLookahead, 0);
     uint64_t m_nDecodedSize = 0;
+    const SourceReader* m_pDecodedOwner = nullptr;
 };
