@@ -336,8 +336,12 @@ bool IsPdfDelimiter(uint8_t c)
 bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
 {
     m_entries.clear();
+    m_text.clear();
     // Room for the keys of a typical page or stream dictionary at once.
     m_entries.reserve(kTypicalEntries);
+    // Decoded keys, each marked by its offset here past kEscapedKey until they are placed.
+    constexpr size_t kEscapedKey = size_t{1} << (sizeof(size_t) * 8 - 1);
+    std::string escapedKeys;
     Lexer lexer(bytes, n);
     size_t begin = 0;
     if (lexer.Next(begin) != Token::DictOpen || begin != 0)
@@ -346,6 +350,15 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
         Token token = lexer.Next(begin);
         if (token == Token::DictClose) {
             end = lexer.Pos();
+            m_text.reserve(end + escapedKeys.size());
+            m_text.assign(reinterpret_cast<const char*>(bytes), end);
+            m_text += escapedKeys;
+            for (Entry& entry : m_entries) {
+                if (entry.nKeyBegin & kEscapedKey) {
+                    entry.nKeyBegin = entry.nKeyBegin - kEscapedKey + end;
+                    entry.nKeyEnd = entry.nKeyEnd - kEscapedKey + end;
+                }
+            }
             return true;
         }
         size_t valueBegin = 0;
@@ -354,20 +367,26 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
             m_entries.clear();
             return false;
         }
-        std::string key = DecodeName(TextOf(bytes, begin + 1, lexer.Pos()));
+        size_t keyBegin = begin + 1;
+        size_t keyEnd = lexer.Pos();
+        std::string_view rawKey = TextOf(bytes, keyBegin, keyEnd);
+        if (rawKey.find('#') != std::string_view::npos) {
+            keyBegin = kEscapedKey + escapedKeys.size();
+            escapedKeys += DecodeName(rawKey);
+            keyEnd = kEscapedKey + escapedKeys.size();
+        }
         if (!lexer.Value(valueBegin, valueEnd)) {
             m_entries.clear();
             return false;
         }
-        m_entries.push_back(
-            Entry{std::move(key), std::string(bytes + valueBegin, bytes + valueEnd), valueBegin, valueEnd});
+        m_entries.push_back(Entry{keyBegin, keyEnd, valueBegin, valueEnd});
     }
 }
 
 const PdfDictionary::Entry* PdfDictionary::Find(std::string_view key) const
 {
     for (const Entry& entry : m_entries) {
-        if (entry.key == key)
+        if (Text(entry.nKeyBegin, entry.nKeyEnd) == key)
             return &entry;
     }
     return nullptr;
@@ -378,7 +397,7 @@ std::optional<std::string_view> PdfDictionary::Raw(std::string_view key) const
     const Entry* entry = Find(key);
     if (!entry)
         return std::nullopt;
-    return std::string_view(entry->value);
+    return Text(entry->nValueBegin, entry->nValueEnd);
 }
 
 std::optional<std::pair<size_t, size_t>> PdfDictionary::ValueSpan(std::string_view key) const

@@ -37,14 +37,19 @@ public:
     std::optional<std::pair<size_t, size_t>> ValueSpan(std::string_view key) const;
 
 private:
+    // Keys and values lie in m_text, as offsets (a copied dictionary stays whole): values
+    // within the dictionary's own bytes, keys there too unless they held #xx escapes, whose
+    // decoded text follows those bytes.
     struct Entry {
-        std::string key;
-        std::string value;
+        size_t nKeyBegin;
+        size_t nKeyEnd;
         size_t nValueBegin;
         size_t nValueEnd;
     };
+    std::string_view Text(size_t begin, size_t end) const { return std::string_view(m_text).substr(begin, end - begin); }
     const Entry* Find(std::string_view key) const;
     std::vector<Entry> m_entries;
+    std::string m_text;
 };
 
 // The object numbers of the items of the array that opens `text` (with "[" first), as
