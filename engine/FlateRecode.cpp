@@ -10,18 +10,35 @@ constexpr size_t kPiece = size_t{1} << 16;
 
 using Sink = std::function<bool(const uint8_t*, size_t)>;
 
+// Frees a zlib state however its work ends: a check point may end the job by throwing.
+template <int (*End)(z_streamp)> class ZlibState {
+public:
+    explicit ZlibState(z_stream& zs) : m_zs(zs) {}
+    ZlibState(const ZlibState&) = delete;
+    ZlibState& operator=(const ZlibState&) = delete;
+    ~ZlibState() { End(&m_zs); }
+
+private:
+    z_stream& m_zs;
+};
+
 // Inflates [from, to) of the source and hands the output to sink, at most `limit` bytes of it;
-// a sink that returns false ends the work. The status says how the data ended.
-FlateCheck InflatePieces(SourceReader& source, uint64_t from, uint64_t to, uint64_t limit, const Sink& sink)
+// a sink that returns false ends the work. The status says how the data ended. checkPoint
+// runs before each piece: a large stream is work enough to be held or ended in.
+FlateCheck InflatePieces(SourceReader& source, uint64_t from, uint64_t to, uint64_t limit, const Sink& sink,
+                         const CheckPointFunction& checkPoint)
 {
     FlateCheck check;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return check;
+    ZlibState<inflateEnd> inflater(zs);
     std::vector<uint8_t> in(kPiece);
     std::vector<uint8_t> out(kPiece);
     uint64_t off = from;
     for (;;) {
+        if (checkPoint)
+            checkPoint();
         if (zs.avail_in == 0) {
             if (off >= to) {
                 // Input used up before the end of the zlib stream: cut short.
@@ -70,24 +87,26 @@ FlateCheck InflatePieces(SourceReader& source, uint64_t from, uint64_t to, uint6
             break;
         }
     }
-    inflateEnd(&zs);
     return check;
 }
 
 } // namespace
 
-FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t maxOut)
+FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t maxOut,
+                      const CheckPointFunction& checkPoint)
 {
-    return InflatePieces(source, from, to, maxOut, [](const uint8_t*, size_t) { return true; });
+    return InflatePieces(
+        source, from, to, maxOut, [](const uint8_t*, size_t) { return true; }, checkPoint);
 }
 
 bool RecodeFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t good, size_t maxEncoded,
-                 std::vector<uint8_t>& out)
+                 std::vector<uint8_t>& out, const CheckPointFunction& checkPoint)
 {
     out.clear();
     z_stream zs{};
     if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
         return false;
+    ZlibState<deflateEnd> deflater(zs);
     std::vector<uint8_t> piece(kPiece);
     // Compresses what zs holds as input onto out; with Z_FINISH also ends the zlib stream.
     auto compress = [&](int flush) {
@@ -104,15 +123,17 @@ bool RecodeFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t good
         }
     };
     bool fits = true;
-    FlateCheck check = InflatePieces(source, from, to, good, [&](const uint8_t* bytes, size_t n) {
-        // zlib's interface takes no const input.
-        zs.next_in = const_cast<Bytef*>(bytes);
-        zs.avail_in = static_cast<uInt>(n);
-        fits = compress(Z_NO_FLUSH);
-        return fits;
-    });
+    FlateCheck check = InflatePieces(
+        source, from, to, good,
+        [&](const uint8_t* bytes, size_t n) {
+            // zlib's interface takes no const input.
+            zs.next_in = const_cast<Bytef*>(bytes);
+            zs.avail_in = static_cast<uInt>(n);
+            fits = compress(Z_NO_FLUSH);
+            return fits;
+        },
+        checkPoint);
     bool done = fits && check.nGood == good && compress(Z_FINISH);
-    deflateEnd(&zs);
     if (!done)
         out.clear();
     return done;

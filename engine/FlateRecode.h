@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/SourceReader.h"
@@ -17,12 +18,16 @@ struct FlateCheck {
     uint64_t nGoodLines = 0;
 };
 
+// The job's check point, run between pieces of work (none when empty); it may throw to end the job.
+using CheckPointFunction = std::function<void()>;
+
 // Inflates the zlib data at [from, to) of the source a piece at a time, keeping none of the
 // output, so a stream of any size costs a few fixed buffers. Stops beyond maxOut bytes.
-FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t maxOut);
+FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t maxOut,
+                      const CheckPointFunction& checkPoint);
 
 // Compresses again the first `good` bytes that the zlib data at [from, to) inflates to (as
 // CheckFlate counted them), into `out`. False, with `out` empty, when the result would be
 // longer than maxEncoded or zlib fails.
 bool RecodeFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t good, size_t maxEncoded,
-                 std::vector<uint8_t>& out);
+                 std::vector<uint8_t>& out, const CheckPointFunction& checkPoint);

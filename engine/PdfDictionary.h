@@ -46,7 +46,10 @@ private:
         size_t nValueBegin;
         size_t nValueEnd;
     };
-    std::string_view Text(size_t begin, size_t end) const { return std::string_view(m_text).substr(begin, end - begin); }
+    std::string_view Text(size_t begin, size_t end) const
+    {
+        return std::string_view(m_text).substr(begin, end - begin);
+    }
     const Entry* Find(std::string_view key) const;
     std::vector<Entry> m_entries;
     std::string m_text;

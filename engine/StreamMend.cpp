@@ -55,9 +55,10 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
 } // namespace
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                           bool bDecodeFlate, RestoreWork* restoreWork)
+                           bool bDecodeFlate, RestoreWork* restoreWork, CheckPointFunction checkPoint)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
-      m_restoreWork(restoreWork), m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
+      m_restoreWork(restoreWork), m_checkPoint(std::move(checkPoint)),
+      m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
 {
 }
 
@@ -315,13 +316,13 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
         return false;
     const uint64_t allowance =
         std::min(m_nInflateBudget, std::max(kInflateExpansion * (to - from), kMinInflateAllowance));
-    FlateCheck check = CheckFlate(m_source, from, to, allowance);
+    FlateCheck check = CheckFlate(m_source, from, to, allowance, m_checkPoint);
     m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
     if (check.status != DecodeStatus::Partial || check.nGood == 0)
         return false;
     const uint64_t good = check.nGoodLines > 0 ? check.nGoodLines : check.nGood;
     m_nInflateBudget -= std::min(m_nInflateBudget, good);
-    return RecodeFlate(m_source, from, to, good, kMaxRecoded, recoded);
+    return RecodeFlate(m_source, from, to, good, kMaxRecoded, recoded, m_checkPoint);
 }
 
 // The head with /Length set to length: its value replaced, or the key added at the end of the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FlateRecode.h"
 #include "engine/LineEndRestore.h"
 #include "engine/PDF_Repair.h"
 #include "engine/PdfDictionary.h"
@@ -30,9 +31,9 @@ class StreamMender {
 public:
     // bDecodeFlate is false for an encrypted source, whose stream data cannot be inflated.
     // With restoreWork (a source whose LFs all became CR LF), each stream's data is first
-    // restored to its original, spending from it.
+    // restored to its original, spending from it. checkPoint runs while Flate data is checked.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                 bool bDecodeFlate, RestoreWork* restoreWork = nullptr);
+                 bool bDecodeFlate, RestoreWork* restoreWork = nullptr, CheckPointFunction checkPoint = {});
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
@@ -71,6 +72,7 @@ private:
     uint64_t m_nSourceLength;
     bool m_bDecodeFlate;
     RestoreWork* m_restoreWork;
+    CheckPointFunction m_checkPoint;
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.
     uint64_t m_nInflateBudget;

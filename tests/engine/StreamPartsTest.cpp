@@ -1,13 +1,19 @@
 // The pieces that read object streams: stream dictionaries, zlib and PNG predictors, and the
 // index that slices a decoded object stream into its objects.
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TestPdf.h"
+#include "engine/FlateRecode.h"
 #include "engine/ObjectStreamIndex.h"
 #include "engine/PdfDictionary.h"
+#include "engine/SourceFile.h"
+#include "engine/SourceReader.h"
 #include "engine/StreamDecode.h"
 
 namespace {
@@ -234,4 +240,39 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
                               + c.data.substr(slice.nBegin, slice.nEnd - slice.nBegin));
         EXPECT_EQ(objects, c.objects) << c.name;
     }
+}
+
+// Checking Flate data runs the job's check point as it goes: a stream that inflates to much
+// (here 4 MiB from a few kilobytes) can be held or ended in the middle, and its zlib state is
+// freed when the check point ends the job by throwing.
+TEST(FlateCheck, RunsTheCheckPointAsItGoes)
+{
+    const std::string data = Deflate(std::string(size_t{4} << 20, 'x'));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("dovrel-flate-check-" + std::to_string(::getpid()) + ".bin");
+    std::ofstream(path, std::ios::binary) << data;
+    SourceFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    SourceReader reader(file);
+    reader.Begin(file.Length());
+
+    int checkPoints = 0;
+    FlateCheck check = CheckFlate(reader, 0, data.size(), uint64_t{1} << 30, [&] { ++checkPoints; });
+    EXPECT_EQ(check.status, DecodeStatus::Complete);
+    EXPECT_EQ(check.nGood, uint64_t{4} << 20);
+    // At least one for each 64 KiB inflated.
+    EXPECT_GE(checkPoints, 64);
+
+    struct Ended {};
+    int calls = 0;
+    EXPECT_THROW(CheckFlate(reader, 0, data.size(), uint64_t{1} << 30,
+                            [&] {
+                                if (++calls == 3)
+                                    throw Ended{};
+                            }),
+                 Ended);
+    EXPECT_EQ(calls, 3);
+    reader.Finish();
+    file.Close();
+    std::filesystem::remove(path);
 }
