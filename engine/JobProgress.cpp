@@ -19,6 +19,7 @@ void PDF_Repair::BeginStep(int step)
     static const char* const kSaveLabels[] = {"( Step 1 / 2 )", "( Step 2 / 2 )"};
     // The target shows 0 after BeginStep.
     m_nLastPercent = 0;
+    m_nLastAskedPercent = 0;
     m_nLastReportMs = JobClockMs();
     if (ProgressTarget* target = Target())
         target->BeginStep(m_settings.bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
@@ -35,6 +36,11 @@ void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
     // is not sent again, and a changed one at most about 30 times a second, except the full bar.
     if (static_cast<int>(percent) == m_nLastPercent)
         return;
+    // A value held back by the interval is not weighed again: the clock is read once per
+    // value, not once per call (the scan asks every few hundred bytes).
+    if (static_cast<int>(percent) == m_nLastAskedPercent)
+        return;
+    m_nLastAskedPercent = static_cast<int>(percent);
     const int64_t now = JobClockMs();
     if (percent != 100 && now - m_nLastReportMs < kReportIntervalMs)
         return;

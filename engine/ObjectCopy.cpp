@@ -47,7 +47,6 @@ void PDF_Repair::CopyObjects()
     // The order of the pages depends on the scan's findings only: it is worked out on a
     // second thread (with a reader of its own) while the objects are copied.
     IndexObjects();
-    m_bStopPageOrder = false;
     BackgroundTask<std::vector<int64_t>> pageOrder([this] { return PageOrder(); }, [this] { m_bStopPageOrder = true; });
 
     for (const ObjectRecord& record : m_objects) {

@@ -327,6 +327,8 @@ private:
     uint64_t m_nStreamsMended = 0;
     int m_nSystemError = 0;
     int m_nLastPercent = -1;
+    // The value the last report was asked for, sent or held back.
+    int m_nLastAskedPercent = -1;
     // When the last step or percent went to the progress target (JobClockMs).
     int64_t m_nLastReportMs = 0;
 

@@ -185,6 +185,9 @@ void PDF_Repair::ClearJobState()
     m_nStreamsMended = 0;
     m_nSystemError = 0;
     m_nLastPercent = -1;
+    m_nLastAskedPercent = -1;
+    // A job that ended during its copy asked the page order beside it to stop.
+    m_bStopPageOrder = false;
     m_nLastReportMs = 0;
     m_lineBreaks.Forget();
     m_pageLineBreaks.Forget();

@@ -127,6 +127,29 @@ TEST_F(JobControlTest, EndDuringCopyKeepsTheExistingFile)
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
 }
 
+// An end asked for while the objects are copied (and the page order is worked out beside
+// them) leaves the engine ready: the next job runs whole.
+TEST_F(JobControlTest, NextJobRunsAfterAnEndDuringCopy)
+{
+    // The test clock lets every value reach the target: the first one of the copy asks for the end.
+    bool copying = false;
+    acting.onCall = [this, &copying](const std::string& call) {
+        if (call == "step ( Step 2 / 2 )")
+            copying = true;
+        else if (copying && call.rfind("percent", 0) == 0)
+            control.RequestEnd();
+    };
+    const std::string source = ManyPagesSource(2000);
+    StartJob(source);
+    EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
+    EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{});
+
+    control.Reset();
+    acting.onCall = [](const std::string&) {};
+    StartJob(source);
+    EXPECT_EQ(FinishJob(), RepairResult::Outcome::Written);
+}
+
 TEST_F(JobControlTest, EndWhileHeld)
 {
     acting.onCall = [this](const std::string& call) {

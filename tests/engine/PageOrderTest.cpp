@@ -112,8 +112,8 @@ std::vector<OrderCase> OrderCases()
          Root(8, "5 0 R 3 0 R ", 2)},
         // Numbers far apart (looked up by search, not by table), page 3 in two versions.
         {"NumbersFarApart",
-         "%PDF-1.4\n" + kCatalog + Tree(2, "5 0 R 3 0 R") + Page(3) + Page(5) + Obj(100000, "<<>>") + kTrailer
-             + Page(3) + kTrailer,
+         "%PDF-1.4\n" + kCatalog + Tree(2, "5 0 R 3 0 R") + Page(3) + Page(5) + Obj(100000, "<<>>") + kTrailer + Page(3)
+             + kTrailer,
          Root(100002, "5 0 R 3 0 R ", 2)},
         // No catalog at all: the surviving /Kids arrays order the pages they name, oldest
         // first, and page 9, named by none, follows in the order found.
