@@ -1,0 +1,97 @@
+#include "dialogs/UiThreadCall.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Tells a waiting worker that its call is over.
+class Completion {
+public:
+    void Signal()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bDone = true;
+        }
+        m_done.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_bDone; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_bDone = false;
+};
+
+struct PendingCall {
+    QPointer<QObject> receiver;
+    std::function<void()> call;
+    std::shared_ptr<Completion> completion; // none when nobody waits
+};
+
+std::mutex g_queueMutex;
+std::deque<PendingCall> g_queue;
+
+// Runs the calls queued so far, in order, on the user-interface thread.
+void RunQueuedCalls()
+{
+    for (;;) {
+        PendingCall next;
+        {
+            const std::lock_guard lock(g_queueMutex);
+            if (g_queue.empty())
+                return;
+            next = std::move(g_queue.front());
+            g_queue.pop_front();
+        }
+        if (next.receiver)
+            next.call();
+        if (next.completion)
+            next.completion->Signal();
+    }
+}
+
+void Enqueue(PendingCall pending)
+{
+    {
+        const std::lock_guard lock(g_queueMutex);
+        g_queue.push_back(std::move(pending));
+    }
+    // Qt's event only wakes the user-interface thread: it carries nothing that thread reads.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { RunQueuedCalls(); }, Qt::QueuedConnection);
+}
+
+bool OnUiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+void RunOnUiThread(QObject* receiver, const std::function<void()>& call)
+{
+    if (OnUiThread()) {
+        call();
+        return;
+    }
+    const auto completion = std::make_shared<Completion>();
+    Enqueue({receiver, call, completion});
+    completion->Wait();
+}
+
+void PostToUiThread(QObject* receiver, std::function<void()> call)
+{
+    Enqueue({receiver, std::move(call), nullptr});
+}
