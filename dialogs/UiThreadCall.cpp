@@ -62,20 +62,26 @@ void RunQueuedCalls()
     }
 }
 
-void Enqueue(PendingCall pending)
+// False when the application has ended: then nobody would run the call, and it is dropped.
+bool Enqueue(PendingCall pending)
 {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application)
+        return false;
     {
         const std::lock_guard lock(g_queueMutex);
         g_queue.push_back(std::move(pending));
     }
     // Qt's event only wakes the user-interface thread: it carries nothing that thread reads.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { RunQueuedCalls(); }, Qt::QueuedConnection);
+        application, [] { RunQueuedCalls(); }, Qt::QueuedConnection);
+    return true;
 }
 
 bool OnUiThread()
 {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
+    const QCoreApplication* const application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
 } // namespace
@@ -87,8 +93,8 @@ void RunOnUiThread(QObject* receiver, const std::function<void()>& call)
         return;
     }
     const auto completion = std::make_shared<Completion>();
-    Enqueue({receiver, call, completion});
-    completion->Wait();
+    if (Enqueue({receiver, call, completion}))
+        completion->Wait();
 }
 
 void PostToUiThread(QObject* receiver, std::function<void()> call)

@@ -10,9 +10,10 @@
 #include <functional>
 
 // Runs `call` on the user-interface thread and returns once it has run; on that thread, runs it
-// at once. The call does not run when `receiver` is gone by the time its turn comes.
+// at once. The call does not run when `receiver` is gone by the time its turn comes, nor once
+// the application has ended.
 void RunOnUiThread(QObject* receiver, const std::function<void()>& call);
 
 // Queues `call` for the user-interface thread and returns at once; it does not run when
-// `receiver` is gone by the time its turn comes.
+// `receiver` is gone by the time its turn comes, nor once the application has ended.
 void PostToUiThread(QObject* receiver, std::function<void()> call);
