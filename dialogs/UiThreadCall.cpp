@@ -62,12 +62,28 @@ void RunQueuedCalls()
     }
 }
 
+// Drops the calls that will not run, as the application ends: what they hold goes while Qt is
+// still there, and a worker waiting for one of them goes on.
+void DropQueuedCalls()
+{
+    std::deque<PendingCall> dropped;
+    {
+        const std::lock_guard lock(g_queueMutex);
+        dropped.swap(g_queue);
+    }
+    for (const PendingCall& pending : dropped)
+        if (pending.completion)
+            pending.completion->Signal();
+}
+
 // False when the application has ended: then nobody would run the call, and it is dropped.
 bool Enqueue(PendingCall pending)
 {
     QCoreApplication* const application = QCoreApplication::instance();
     if (!application)
         return false;
+    static std::once_flag dropAtEnd;
+    std::call_once(dropAtEnd, [] { qAddPostRoutine(DropQueuedCalls); });
     {
         const std::lock_guard lock(g_queueMutex);
         g_queue.push_back(std::move(pending));
