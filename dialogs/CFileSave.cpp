@@ -6,6 +6,7 @@
 #include "dialogs/CViewLog.h"
 #include "dialogs/SaveWorkflow.h"
 #include "dialogs/SystemMenu.h"
+#include "dialogs/UiThreadCall.h"
 #include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
@@ -251,7 +252,7 @@ void CFileSave::EndOfRun()
 
 void CFileSave::ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count)
 {
-    RunOnUiThread([=, this] {
+    RunOnUiThread(this, [=, this] {
         m_lblFileName->setText(path);
         m_lblFilePath->setText(folder);
         m_lblFileNumber->setText(number);
@@ -261,5 +262,5 @@ void CFileSave::ShowFile(const QString& path, const QString& folder, const QStri
 
 void CFileSave::SetOverall(int n)
 {
-    RunOnUiThread([this, n] { m_barOverall->setValue(n); });
+    RunOnUiThread(this, [this, n] { m_barOverall->setValue(n); });
 }

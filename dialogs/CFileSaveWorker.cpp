@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "dialogs/SaveWorkflow.h"
+#include "dialogs/UiThreadCall.h"
 #include "engine/EngineGlobals.h"
 #include "platform/Sleep.h"
 
@@ -94,7 +95,6 @@ int SaveThreadProc(CFileSave* dialog)
     g_jobControl.CheckPoint();
     g_pEngineHost = host;
     dialog->m_bFinished = 1;
-    QMetaObject::invokeMethod(
-        dialog, [dialog] { dialog->update(); }, Qt::QueuedConnection);
+    PostToUiThread(dialog, [dialog] { dialog->update(); });
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "dialogs/AppIcon.h"
 #include "dialogs/GuiEngineHost.h"
+#include "dialogs/UiThreadCall.h"
 #include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
@@ -111,7 +112,7 @@ int AnalysisThreadProc(CProgressBar* dialog)
     dialog->m_bResult = RunCurrentFile();
     dialog->m_bFinished = 1;
     dialog->m_bJobReturned = true;
-    QMetaObject::invokeMethod(dialog, &CProgressBar::OnJobReturned, Qt::QueuedConnection);
+    PostToUiThread(dialog, [dialog] { dialog->OnJobReturned(); });
     return 0;
 }
 

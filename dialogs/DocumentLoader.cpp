@@ -1,5 +1,7 @@
 #include "dialogs/DocumentLoader.h"
 
+#include "dialogs/UiThreadCall.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -34,12 +36,9 @@ void LoadDocumentAsync(const QString& path, QObject* receiver, std::function<voi
         auto loaded = std::make_shared<LoadedDocument>(Load(path, uiThread));
         if (!application)
             return;
-        QMetaObject::invokeMethod(
-            application,
-            [receiver, done, loaded] {
-                if (receiver)
-                    done(std::move(*loaded));
-            },
-            Qt::QueuedConnection);
+        PostToUiThread(application, [receiver, done, loaded] {
+            if (receiver)
+                done(std::move(*loaded));
+        });
     }).detach();
 }

@@ -1,13 +1,13 @@
 #include "dialogs/GuiEngineHost.h"
 
 #include "app/AppState.h"
+#include "dialogs/UiThreadCall.h"
 #include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -15,13 +15,9 @@ namespace {
 // user-interface thread, while a calling worker waits for the answer.
 MsgResult ShowOnUiThread(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
 {
-    const auto show = [&] {
-        return MessageBoxes().Show(QApplication::activeModalWidget(), text, caption, icon, buttons);
-    };
-    if (QThread::currentThread() == qApp->thread())
-        return show();
     MsgResult result = MsgResult::Cancel;
-    QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection, &result);
+    RunOnUiThread(
+        qApp, [&] { result = MessageBoxes().Show(QApplication::activeModalWidget(), text, caption, icon, buttons); });
     return result;
 }
 

@@ -1,16 +1,16 @@
 #include "dialogs/JobProgressDialog.h"
 
 #include "app/AppState.h"
+#include "dialogs/UiThreadCall.h"
 #include "skin/BitmapButton.h"
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 
 void JobProgressDialog::BeginStep(const std::string& label)
 {
     const QString text = QString::fromStdString(label);
-    RunOnUiThread([this, text] {
+    RunOnUiThread(this, [this, text] {
         m_barStep->setValue(0);
         update();
         m_lblStep->setText(text);
@@ -19,15 +19,7 @@ void JobProgressDialog::BeginStep(const std::string& label)
 
 void JobProgressDialog::SetPercent(int n)
 {
-    RunOnUiThread([this, n] { m_barStep->setValue(n); });
-}
-
-void JobProgressDialog::RunOnUiThread(const std::function<void()>& action)
-{
-    if (QThread::currentThread() == thread())
-        action();
-    else
-        QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
+    RunOnUiThread(this, [this, n] { m_barStep->setValue(n); });
 }
 
 void JobProgressDialog::SetPauseLook(bool paused)

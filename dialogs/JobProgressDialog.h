@@ -7,8 +7,6 @@
 #include "engine/ProgressTarget.h"
 #include "skin/CSkinnedDialog.h"
 
-#include <functional>
-
 class BitmapButton;
 class QLabel;
 class QProgressBar;
@@ -24,8 +22,6 @@ public:
     void SetPercent(int n) override;
 
 protected:
-    // Runs the action on the user-interface thread; called from another thread, waits for it.
-    void RunOnUiThread(const std::function<void()>& action);
     // The Pause button's caption, picture and tooltip: "Resume" while paused, else "Pause".
     void SetPauseLook(bool paused);
 

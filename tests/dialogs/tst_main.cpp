@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -52,18 +53,20 @@ QRgb Colour(const QImage& picture)
     return picture.isNull() ? 0 : picture.pixel(0, 0) | 0xff000000;
 }
 
-// Calls action with the first modal window of type T that comes up.
-template <class T> void WhenModal(std::function<void(T*)> action)
+// Calls action with the first modal window of type T that comes up while the returned watcher
+// lives. The watcher ends with the test's scope, also when no such window came: a watcher left
+// running would hand a later test's window to an action whose captures are gone.
+template <class T> [[nodiscard]] std::unique_ptr<QTimer> WhenModal(std::function<void(T*)> action)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    auto watcher = std::make_unique<QTimer>();
+    QObject::connect(watcher.get(), &QTimer::timeout, [timer = watcher.get(), action] {
         if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
             timer->stop();
             action(window);
         }
     });
-    timer->start(10);
+    watcher->start(10);
+    return watcher;
 }
 
 } // namespace
@@ -367,7 +370,7 @@ void tst_main::repairShowsPreviewThenCleansTheWorkspace()
     Browse({m_env->MakeFile("damaged.pdf", DamagedPdf(20))});
     bool mainHiddenDuringPreview = false;
     QString shownCopy;
-    WhenModal<CPreview>([&](CPreview* preview) {
+    const auto previewWatcher = WhenModal<CPreview>([&](CPreview* preview) {
         mainHiddenDuringPreview = !m_window->isVisible();
         shownCopy = QString::fromStdString(g_strOutputPath);
         preview->reject();
@@ -390,7 +393,7 @@ void tst_main::repairOfUnreadableSourceStaysInMainWindow()
     QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0); // held by "another program"
     Browse({source});
     bool previewShown = false;
-    WhenModal<CPreview>([&](CPreview* preview) {
+    const auto previewWatcher = WhenModal<CPreview>([&](CPreview* preview) {
         previewShown = true;
         preview->reject();
     });
@@ -475,7 +478,7 @@ void tst_main::aboutAndHelpCommands()
              [this] { Button(1044)->click(); }, [this] { m_window->findChild<QAction*>("32785")->trigger(); },
              [this] { m_window->findChild<QAction*>("16")->trigger(); }}) {
         QWidget* owner = nullptr;
-        WhenModal<CAboutDlg>([&](CAboutDlg* about) {
+        const auto aboutWatcher = WhenModal<CAboutDlg>([&](CAboutDlg* about) {
             owner = about->parentWidget();
             about->reject();
         });
