@@ -21,7 +21,7 @@ void PDF_Repair::DetectLineEndConversion()
     m_bLineEndsConverted = false;
     if (m_nSourceLength <= kAfterHeader || HasBareLineFeed())
         return;
-    StreamMender mender(m_source, m_objects, m_nSourceLength, false);
+    StreamMender mender(m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, false);
     for (const ObjectRecord& record : m_objects) {
         if (mender.ShowsLineEndConversion(record)) {
             m_bLineEndsConverted = true;

@@ -41,7 +41,7 @@ void PDF_Repair::CopyObjects()
         largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
     // Encrypted stream data cannot be inflated to be checked.
-    StreamMender mender(m_source, m_objects, m_nSourceLength, !m_bEncrypt,
+    StreamMender mender(m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, !m_bEncrypt,
                         m_bLineEndsConverted ? &m_restoreWork : nullptr, [this] { CheckPoint(); });
     StreamMend mend;
     // The order of the pages depends on the scan's findings only: it is worked out on a

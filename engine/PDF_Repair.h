@@ -279,6 +279,9 @@ private:
     std::deque<KidRecord> m_kids;         // newest first
     std::deque<TrailerRecord> m_trailers; // newest first; the head is in effect
     std::vector<XrefEntry> m_xref;        // in write order
+    // Where the source holds "endstream", in file order; whole only when the scan reached the end.
+    std::vector<uint64_t> m_endstreams;
+    bool m_bEndstreamsWhole = false;
 
     uint64_t m_nPagesObject = 0;
     uint64_t m_nXrefCount = 0;

@@ -153,6 +153,8 @@ void PDF_Repair::ClearJobState()
     m_kids.clear();
     m_trailers.clear();
     m_xref.clear();
+    m_endstreams.clear();
+    m_bEndstreamsWhole = false;
     m_nPagesObject = 0;
     m_nXrefCount = 0;
     m_nStartXref = 0;

@@ -56,6 +56,7 @@ void SourceReader::ForgetBlocks()
     m_tags.fill(UINT64_MAX);
     m_nFetchedFirst = 0;
     m_nFetchedLast = UINT64_MAX;
+    m_nFetchedRun = 0;
     SetHot(kNoBlock, kZeroBlock.data(), kBlockSize);
 }
 
@@ -72,15 +73,16 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
     uint8_t* data = m_blocks.get() + slot * kBlockSize;
     if (m_tags[slot] != blockIndex) {
         // A pass that moves on block by block, forward or (as the copy does) backward, gets
-        // the blocks ahead of it in the same read, into the neighbouring slots.
+        // the blocks ahead of it in the same read, into the neighbouring slots: twice as many
+        // each time it goes on, so that a read that merely spans two blocks fetches little.
         uint64_t first = blockIndex;
         size_t run = 1;
+        const uint64_t wanted = std::min<uint64_t>(kReadAhead, 2 * m_nFetchedRun);
         if (blockIndex == m_nFetchedLast + 1) {
             const uint64_t blocksLeft = ((m_nLength + kBlockSize - 1) >> kBlockBits) - blockIndex;
-            run = static_cast<size_t>(
-                std::max<uint64_t>(1, std::min<uint64_t>({kReadAhead, m_nSlots - slot, blocksLeft})));
+            run = static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>({wanted, m_nSlots - slot, blocksLeft})));
         } else if (blockIndex + 1 == m_nFetchedFirst) {
-            run = static_cast<size_t>(std::min<uint64_t>({kReadAhead, slot + 1, blockIndex + 1}));
+            run = static_cast<size_t>(std::min<uint64_t>({wanted, slot + 1, blockIndex + 1}));
             first = blockIndex + 1 - run;
         }
         const size_t firstSlot = slot - static_cast<size_t>(blockIndex - first);
@@ -92,6 +94,7 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
             m_tags[firstSlot + k] = first + k;
         m_nFetchedFirst = first;
         m_nFetchedLast = first + run - 1;
+        m_nFetchedRun = run;
     }
     SetHot(blockIndex << kBlockBits, data, kBlockSize);
     return data;

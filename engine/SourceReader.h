@@ -64,7 +64,7 @@ public:
 private:
     static constexpr size_t kChunk = size_t{1} << 20;
     // Small blocks: a read at a far place (a page, a stream's head) costs little to fetch.
-    // A pass that moves block by block gets kReadAhead of them per system call.
+    // A pass that moves block by block gets up to kReadAhead of them per system call.
     static constexpr int kBlockBits = 12;
     static constexpr uint64_t kBlockSize = uint64_t{1} << kBlockBits;
     static constexpr size_t kSlots = 1024;
@@ -95,6 +95,7 @@ private:
     // The blocks fetched from the file last: m_nFetchedFirst to m_nFetchedLast.
     uint64_t m_nFetchedFirst = 0;
     uint64_t m_nFetchedLast = UINT64_MAX;
+    uint64_t m_nFetchedRun = 0;
     // The block or chunk read last: offsets from m_nHotStart on, m_nHotSize of them, lie in m_pHot.
     uint64_t m_nHotStart = kNoBlock;
     uint64_t m_nHotSize = kBlockSize;

@@ -31,13 +31,13 @@ enum : unsigned {
 constexpr uint64_t kDecodedPiece = 64 * 1024;
 
 // Whether a keyword may begin with the bytes c, d: they are the first two bytes of "/Page",
-// "/ObjStm", "/XRef", "Catalog", "obj", "<</DecodeParms", "trailer" or "Kids". Written without
-// branches, so that the compiler tests many positions at once.
+// "/ObjStm", "/XRef", "Catalog", "obj", "<</DecodeParms", "trailer", "Kids" or "endstream".
+// Written without branches, so that the compiler tests many positions at once.
 inline uint8_t MayStartKeyword(uint8_t c, uint8_t d)
 {
     return static_cast<uint8_t>((c == '/') & ((d == 'P') | (d == 'O') | (d == 'X'))) | ((c == 'C') & (d == 'a'))
            | ((c == 'o') & (d == 'b')) | ((c == '<') & (d == '<')) | ((c == 't') & (d == 'r'))
-           | ((c == 'K') & (d == 'i'));
+           | ((c == 'K') & (d == 'i')) | ((c == 'e') & (d == 'n'));
 }
 
 #if defined(__SSE2__)
@@ -50,7 +50,7 @@ inline unsigned KeywordStartMask(const uint8_t* b)
     auto is = [](__m128i v, char x) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(x)); };
     auto both = [&](char x, char y) { return _mm_and_si128(is(c, x), is(d, y)); };
     const __m128i slash = _mm_and_si128(is(c, '/'), _mm_or_si128(_mm_or_si128(is(d, 'P'), is(d, 'O')), is(d, 'X')));
-    const __m128i others = _mm_or_si128(_mm_or_si128(both('C', 'a'), both('o', 'b')),
+    const __m128i others = _mm_or_si128(_mm_or_si128(_mm_or_si128(both('C', 'a'), both('o', 'b')), both('e', 'n')),
                                         _mm_or_si128(_mm_or_si128(both('<', '<'), both('t', 'r')), both('K', 'i')));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(slash, others)));
 }
@@ -104,6 +104,8 @@ bool Holds(const uint8_t* b, const char* text)
 void PDF_Repair::ScanSource()
 {
     m_objects.clear();
+    m_endstreams.clear();
+    m_bEndstreamsWhole = false;
     m_pages.clear();
     m_kids.clear();
     m_trailers.clear();
@@ -142,6 +144,8 @@ void PDF_Repair::ScanSource()
             ++b;
         }
     }
+    // Every position was tested: the list of "endstream" keywords is whole.
+    m_bEndstreamsWhole = true;
     // An object that no endobj closed before the end is lost, unless it is a stream cut off
     // there: the copy closes it around its surviving bytes.
     if (m_bInObject && StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength)) {
@@ -239,6 +243,11 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
     case 'K':
         if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
             return false;
+        break;
+    case 'e':
+        // Where each stream's data may end, for the copy: it then need not read the data.
+        if ((tests & kFileTests) && Holds(b, "endstream"))
+            m_endstreams.push_back(at);
         break;
     default:
         break;

@@ -23,6 +23,8 @@ constexpr std::string_view kEndstream = "endstream";
 // Blanks allowed between the data that /Length counts and "endstream".
 constexpr size_t kMaxBlanksBeforeEndstream = 4;
 constexpr size_t kSearchPiece = 64 * 1024;
+// The scan's list holds every "endstream" from here on (its first positions are tested apart).
+constexpr uint64_t kEndstreamsListedFrom = 16;
 // Inflating checks a stream up to this many times its size (at least kMinInflateAllowance),
 // and a whole job up to this many times the source plus kJobInflateAllowance. Beyond, a
 // stream counts as sound: it is copied as it is.
@@ -55,9 +57,10 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
 } // namespace
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                           bool bDecodeFlate, RestoreWork* restoreWork, CheckPointFunction checkPoint)
+                           const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork,
+                           CheckPointFunction checkPoint)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
-      m_restoreWork(restoreWork), m_checkPoint(std::move(checkPoint)),
+      m_pEndstreams(endstreams), m_restoreWork(restoreWork), m_checkPoint(std::move(checkPoint)),
       m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
 {
 }
@@ -261,6 +264,10 @@ bool StreamMender::EndstreamAt(uint64_t at, uint64_t limit)
 // The first "endstream" in [from, to), read a piece at a time; `to` when there is none.
 uint64_t StreamMender::FindEndstream(uint64_t from, uint64_t to)
 {
+    if (m_pEndstreams && from >= kEndstreamsListedFrom) {
+        auto found = std::lower_bound(m_pEndstreams->begin(), m_pEndstreams->end(), from);
+        return found != m_pEndstreams->end() && *found + kEndstream.size() <= to ? *found : to;
+    }
     std::vector<uint8_t> piece;
     for (uint64_t off = from; off < to;) {
         piece.resize(static_cast<size_t>(std::min<uint64_t>(kSearchPiece, to - off)));

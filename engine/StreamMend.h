@@ -29,11 +29,14 @@ struct StreamMend {
 // copied byte for byte.
 class StreamMender {
 public:
+    // endstreams, when given, lists every offset of the source where "endstream" begins (from
+    // the scan), in order: the data then need not be read to find where it ends.
     // bDecodeFlate is false for an encrypted source, whose stream data cannot be inflated.
     // With restoreWork (a source whose LFs all became CR LF), each stream's data is first
     // restored to its original, spending from it. checkPoint runs while Flate data is checked.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
-                 bool bDecodeFlate, RestoreWork* restoreWork = nullptr, CheckPointFunction checkPoint = {});
+                 const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork = nullptr,
+                 CheckPointFunction checkPoint = {});
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
@@ -71,6 +74,7 @@ private:
     const std::deque<ObjectRecord>& m_objects;
     uint64_t m_nSourceLength;
     bool m_bDecodeFlate;
+    const std::vector<uint64_t>* m_pEndstreams;
     RestoreWork* m_restoreWork;
     CheckPointFunction m_checkPoint;
     // What inflating may still produce in this job: hostile data cannot make the work grow
