@@ -191,6 +191,8 @@ private:
     uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
+    // ParseDecimal of n bytes of source from offset.
+    static int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n);
     int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
     uint64_t FindObjHeaderNear(uint64_t q);
 

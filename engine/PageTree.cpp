@@ -128,7 +128,6 @@ uint64_t PDF_Repair::PassingVersions(int64_t number)
 int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
 {
     std::vector<int32_t> contentRefs;
-    std::vector<uint8_t> digitBytes;
     int stop = 0;
     uint64_t p = start;
     while (p < end) {
@@ -155,9 +154,7 @@ int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
                     --before;
                 uint64_t first = before + 1;
                 uint64_t digits = p - before;
-                digitBytes.resize(static_cast<size_t>(digits));
-                m_treeSource.Read(first, digitBytes.data(), digitBytes.size());
-                contentRefs.push_back(ParseDecimal(digitBytes.data(), digitBytes.size()));
+                contentRefs.push_back(ParseDecimalIn(m_treeSource, first, digits));
                 p = first + digits + 4;
                 c = m_treeSource.At(p);
             }

@@ -41,9 +41,14 @@ int32_t PDF_Repair::ParseDecimal(const uint8_t* bytes, size_t n)
     return ParseDecimalWith([bytes](uint64_t i) { return bytes[i]; }, n);
 }
 
+int32_t PDF_Repair::ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n)
+{
+    return ParseDecimalWith([&source, offset](uint64_t i) { return source.At(offset + i); }, n);
+}
+
 int32_t PDF_Repair::ParseDecimalAt(uint64_t offset, uint64_t n)
 {
-    return ParseDecimalWith([this, offset](uint64_t i) { return m_source.At(offset + i); }, n);
+    return ParseDecimalIn(m_source, offset, n);
 }
 
 // ParseDecimal of the bytes from offset up to the first space or CR or the end of the source.
