@@ -39,40 +39,79 @@ void PDF_Repair::WriteHeader()
 
 void PDF_Repair::FinishOutput()
 {
-    uint64_t highest = 0;
-    for (const ObjectRecord& record : m_objects)
-        highest = std::max(highest, static_cast<uint64_t>(record.nNumber));
-    m_nPagesObject = highest + 2;
+    m_nPagesObject = NewPagesNumber();
     if (m_trailers.empty() || m_bTrailerIncomplete)
         MakeTrailer();
-    CopyObjects();
+    // Strings moved into the new catalog or into a page must be encrypted with its key.
+    if (m_bEncrypt)
+        OpenSecurityForStrings();
+    DocumentParts parts = CopyObjects();
     // A document without a page is no repair, whatever else was found.
     if (m_nPagesListed == 0)
         throw JobAbort{JobAbort::NoPageRecovered};
-    WriteCatalog();
+    WriteCatalog(parts);
     WriteXref();
-    WriteTrailer();
+    WriteTrailer(parts);
     WriteTail();
+}
+
+// Two above the highest number an object of the source may have: a number read from a header
+// inside binary data, or a garbled one, is no object a reader can find and decides nothing.
+// Without room above it (the highest possible number is taken), the lowest two free numbers
+// in a row.
+uint64_t PDF_Repair::NewPagesNumber() const
+{
+    int64_t highest = 0;
+    for (const ObjectRecord& record : m_objects) {
+        if (IsSaneNumber(record.nNumber))
+            highest = std::max(highest, record.nNumber);
+    }
+    if (highest + 3 <= kHighestObjectNumber)
+        return static_cast<uint64_t>(highest + 2);
+    std::vector<int64_t> numbers;
+    for (const ObjectRecord& record : m_objects) {
+        if (IsSaneNumber(record.nNumber))
+            numbers.push_back(record.nNumber);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    int64_t candidate = 1;
+    for (int64_t used : numbers) {
+        if (used > candidate + 1)
+            break;
+        candidate = used + 1;
+    }
+    return static_cast<uint64_t>(candidate);
 }
 
 void PDF_Repair::MakeTrailer()
 {
-    m_trailers.push_front(TrailerRecord{static_cast<int32_t>(m_objects.size()), m_nCatalogObject, m_nEncryptObject});
+    m_trailers.push_front(
+        TrailerRecord{static_cast<int32_t>(m_objects.size()), m_nCatalogObject, m_nEncryptObject, 0});
 }
 
-void PDF_Repair::WriteCatalog()
+// The source's catalog number when the trailer in effect names one readers can use, else one
+// above the new page-tree root.
+int64_t PDF_Repair::NewCatalogNumber() const
+{
+    const int32_t root = m_trailers.front().nRoot;
+    return IsSaneNumber(root) ? root : static_cast<int64_t>(m_nPagesObject) + 1;
+}
+
+void PDF_Repair::WriteCatalog(const DocumentParts& parts)
 {
     TrailerRecord& trailer = TrailerInEffect();
-    if (trailer.nRoot == 0)
-        trailer.nRoot = static_cast<int32_t>(m_nPagesObject + 1);
+    trailer.nRoot = static_cast<int32_t>(NewCatalogNumber());
     m_nCatalogOffset = m_fileDest.Position();
     WriteNumber(trailer.nRoot);
     m_fileDest.Write(" 0 obj\n<</Type/Catalog/Pages ");
     m_fileDest.Write(FormatDecimal(m_nPagesObject));
-    m_fileDest.Write(" 0 R\n>>\nendobj\n");
+    m_fileDest.Write(" 0 R");
+    m_fileDest.Write(parts.catalogEntries);
+    m_fileDest.Write("\n>>\nendobj\n");
 }
 
-void PDF_Repair::WriteTrailer()
+void PDF_Repair::WriteTrailer(const DocumentParts& parts)
 {
     const TrailerRecord& trailer = TrailerInEffect();
     m_fileDest.Write(" \ntrailer\n<< \n/Size ");
@@ -83,6 +122,11 @@ void PDF_Repair::WriteTrailer()
     m_fileDest.Write(" \n/Root ");
     WriteNumber(trailer.nRoot);
     m_fileDest.Write(" 0 R  ");
+    if (parts.nInfo != 0) {
+        m_fileDest.Write("\n/Info ");
+        WriteNumber(parts.nInfo);
+        m_fileDest.Write(" 0 R  ");
+    }
     if (m_bEncrypt) {
         m_fileDest.Write("/Encrypt ");
         WriteNumber(trailer.nEncrypt);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,11 @@ struct PageRecord {
     int64_t nNumber;
 };
 
-// One object number read from a /Kids array.
+// One object number read from a /Kids array, and the number of the object that holds the
+// array (0 when the array stands in no object).
 struct KidRecord {
     int64_t nNumber;
+    int64_t nHolder;
 };
 
 // The values of one source trailer, or of the trailer the writers make up.
@@ -48,6 +51,7 @@ struct TrailerRecord {
     int32_t nSize;
     int32_t nRoot;
     int32_t nEncrypt;
+    int32_t nInfo;
 };
 
 // Where one copied object starts in the output. nNumber is the object's number, which the
@@ -73,6 +77,29 @@ struct StreamMark {
     int32_t nCatalog;
 };
 
+// A value a page inherits from a node of its page tree: its raw text and the object it was
+// written in (whose key encrypts its strings).
+struct InheritedValue {
+    std::string text;
+    int64_t nFrom;
+};
+// The inheritable entries of a page, in the order of kInheritableKeys.
+using InheritedValues = std::array<std::optional<InheritedValue>, 4>;
+
+// What the new catalog and trailer carry over from the source: the catalog's entries beside
+// /Type and /Pages (each on a line of its own, strings readable in the new catalog), and the
+// document information dictionary to name (0: none).
+struct DocumentParts {
+    std::string catalogEntries;
+    int64_t nInfo = 0;
+};
+
+// What the thread beside the copy works out: the order of the pages, and the document parts.
+struct TreeFindings {
+    std::vector<int64_t> order;
+    DocumentParts parts;
+};
+
 struct MarkedStream;
 struct RecoveredObjects;
 struct StreamMend;
@@ -95,6 +122,8 @@ class PdfDictionary;
 //   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
 //   PageTree.cpp       the new page-tree root and its admission test
 //   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
+//   PageInheritance.cpp  what each page inherited from the nodes above it
+//   DocumentParts.cpp  the catalog's entries and the document information carried over
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
 public:
@@ -147,6 +176,10 @@ public:
     // ten billion or more cannot be written in ten digits; it gives a free entry instead, so
     // the table stays well formed and readers find that object by rebuilding the table.
     static std::string XrefLine(uint64_t offset, char chType);
+    // The highest object number readers accept: a number beyond it (or below 1) never names
+    // an object the engine writes or lists.
+    static constexpr int64_t kHighestObjectNumber = 8388607;
+    static bool IsSaneNumber(int64_t number) { return number >= 1 && number <= kHighestObjectNumber; }
 
 private:
     // Drives the record parsers one at a time over a source, for the fuzz targets.
@@ -165,8 +198,10 @@ private:
     void WriteHeader();
     void FinishOutput();
     void MakeTrailer();
-    void WriteCatalog();
-    void WriteTrailer();
+    void WriteCatalog(const DocumentParts& parts);
+    int64_t NewCatalogNumber() const;
+    uint64_t NewPagesNumber() const;
+    void WriteTrailer(const DocumentParts& parts);
     void WriteTail();
     void WriteNumber(int64_t number);
     TrailerRecord& TrailerInEffect() { return m_trailers.front(); }
@@ -212,6 +247,7 @@ private:
 
     // SourceEncryption.cpp
     void OpenEncryption(const std::vector<MarkedStream>& streams);
+    void OpenSecurity(int32_t number, std::string_view idText);
     bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 
     // StreamPlacement.cpp
@@ -231,10 +267,33 @@ private:
     uint64_t ReadIdArray(uint64_t p);
 
     // ObjectCopy.cpp
-    void CopyObjects();
+    DocumentParts CopyObjects();
     void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
     void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
-    void WriteWithParentRewrite(const uint8_t* b, size_t n);
+    bool HoldsOtherKids(int64_t number);
+    void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer);
+    void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
+
+    // PageInheritance.cpp
+    std::string InheritedEntries(int64_t page, const PdfDictionary& dictionary);
+    const InheritedValues* ParentValues(int64_t number, const PdfDictionary& dictionary, size_t depth);
+    const InheritedValues* NodeValues(int64_t node, size_t depth);
+    int64_t KidsHolderOf(int64_t number);
+    std::string MovedStrings(int64_t from, int64_t to, std::string_view text) const;
+
+    // DocumentParts.cpp
+    DocumentParts FindDocumentParts();
+    bool CatalogEntries(int64_t number, std::string& entries);
+    int64_t InfoNamedByTrailers() const;
+    struct SearchedParts {
+        int64_t nInfo = 0;
+        int64_t nCatalog = 0;
+        int64_t nOutlines = 0;
+        int64_t nForm = 0;
+    };
+    void SearchDocumentParts(bool info, bool catalog, SearchedParts& found);
+    bool IsRecorded(int64_t number) const;
+    void OpenSecurityForStrings();
 
     // PageTree.cpp
     void WritePagesObject(const std::vector<int64_t>& order);
@@ -245,13 +304,17 @@ private:
 
     // PageTreeWalk.cpp
     enum class TreeObject { Missing, Leaf, Node };
+    TreeFindings FindTreeFindings();
     std::vector<int64_t> PageOrder();
     bool WalkPageTree(std::vector<int64_t>& leaves, bool& damaged);
     TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
     bool IsPageTreeNodeObject(int64_t number);
-    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary);
-    bool ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes);
-    bool ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
+    static bool IsPageTreeNode(const PdfDictionary& dictionary);
+    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary, SourceReader& reader);
+    bool ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes, SourceReader& reader);
+    static bool ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader);
+    // The dictionary that follows an object's header line; where its "<<" lies in the bytes.
+    static std::optional<size_t> ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
 
     // JobProgress.cpp
     ProgressTarget* Target() const;
@@ -318,6 +381,14 @@ private:
     // the finding that it needs a real one.
     std::optional<StandardSecurity> m_security;
     bool m_bUserPasswordNeeded = false;
+
+    // What pages inherit, by page-tree node (nullopt: the object is no node), and which node's
+    // /Kids names each object (newest array first), made when first needed.
+    std::unordered_map<int64_t, std::optional<InheritedValues>> m_nodeValues;
+    std::vector<std::pair<int64_t, int64_t>> m_holderOfKid;
+    bool m_bHoldersKnown = false;
+    // The security handler was asked for already (it may still be absent).
+    bool m_bSecurityTried = false;
 
     // Where the writers put the page-tree root and the catalog, for the numbered table.
     uint64_t m_nPagesOffset = 0;

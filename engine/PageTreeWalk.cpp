@@ -17,12 +17,15 @@ constexpr uint64_t kMaxNodeBytes = 4 * 1024 * 1024;
 // The object's header line is read up to this long before its dictionary.
 constexpr size_t kMaxHeaderBytes = 1100;
 
-bool IsPageTreeNode(const PdfDictionary& dictionary)
-{
-    return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
-}
-
 } // namespace
+
+TreeFindings PDF_Repair::FindTreeFindings()
+{
+    TreeFindings findings;
+    findings.order = PageOrder();
+    findings.parts = FindDocumentParts();
+    return findings;
+}
 
 // The pages to list, each once and each admitted (and none a node of the source's tree, which
 // the /Kids references also name): those the source's own page tree reaches, in its order.
@@ -54,6 +57,9 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     // `leaf`: the walk already read the object and found no tree node.
     auto take = [&](int64_t number, bool leaf) {
         CheckPoint();
+        // A reader could not find a page whose number lies beyond the table.
+        if (!IsSaneNumber(number))
+            return;
         auto at = std::lower_bound(candidates.begin(), candidates.end(), number);
         if (at == candidates.end() || *at != number)
             return;
@@ -114,7 +120,7 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
     };
     for (int64_t catalog : catalogs) {
         PdfDictionary dictionary;
-        if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary))
+        if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary, m_treeSource))
             continue;
         std::optional<int32_t> root = dictionary.Reference("Pages");
         std::vector<int32_t> kids;
@@ -167,7 +173,7 @@ bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
 PDF_Repair::TreeObject PDF_Repair::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadNewestObject(number, bytes))
+    if (!ReadNewestObject(number, bytes, m_treeSource))
         return TreeObject::Missing;
     PdfDictionary dictionary;
     std::optional<std::vector<int32_t>> references;
@@ -195,6 +201,11 @@ PDF_Repair::TreeObject PDF_Repair::ReadTreeObject(int64_t number, std::vector<in
     return TreeObject::Node;
 }
 
+bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
+{
+    return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
+}
+
 bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
 {
     std::vector<int32_t> kids;
@@ -202,35 +213,37 @@ bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
     return ReadTreeObject(number, kids, intact) == TreeObject::Node;
 }
 
-bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary)
+bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary, SourceReader& reader)
 {
     std::vector<uint8_t> bytes;
-    return ReadNewestObject(number, bytes) && ParseObjectDictionary(bytes, dictionary);
+    return ReadNewestObject(number, bytes, reader) && ParseObjectDictionary(bytes, dictionary);
 }
 
 // The bytes of the newest recorded version of object `number`, its header line first. False
 // when no version was recorded or it is too long for a tree node or page.
-bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes)
+bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes, SourceReader& reader)
 {
     auto [first, last] = RecordsOfNumber(number);
-    if (first == last)
-        return false;
-    const ObjectRecord& record = m_objects[m_recordsByNumber[first].nIndex];
+    return first != last && ReadRecordBytes(m_objects[m_recordsByNumber[first].nIndex], bytes, reader);
+}
+
+// The bytes of one recorded object, unless it is too long for a tree node, page or catalog.
+bool PDF_Repair::ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader)
+{
     if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
         return false;
     bytes.resize(static_cast<size_t>(record.nEnd - record.nStart));
-    m_treeSource.Read(record.nStart, bytes.data(), bytes.size());
+    reader.Read(record.nStart, bytes.data(), bytes.size());
     return true;
 }
 
-// The dictionary that follows the header line of an object's bytes.
-bool PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary)
+std::optional<size_t> PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary)
 {
     const uint8_t kKeyword[] = {'o', 'b', 'j'};
     auto headerEnd = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxHeaderBytes));
     auto obj = std::search(bytes.begin(), headerEnd, std::begin(kKeyword), std::end(kKeyword));
     if (obj == headerEnd)
-        return false;
+        return std::nullopt;
     size_t p = static_cast<size_t>(obj - bytes.begin()) + sizeof kKeyword;
     // White space and comments up to the dictionary.
     while (p < bytes.size() && (IsPdfWhiteSpace(bytes[p]) || bytes[p] == '%')) {
@@ -242,5 +255,7 @@ bool PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDic
         }
     }
     size_t end = 0;
-    return dictionary.Parse(bytes.data() + p, bytes.size() - p, end);
+    if (!dictionary.Parse(bytes.data() + p, bytes.size() - p, end))
+        return std::nullopt;
+    return p;
 }

@@ -379,7 +379,7 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
             m_entries.clear();
             return false;
         }
-        m_entries.push_back(Entry{keyBegin, keyEnd, valueBegin, valueEnd});
+        m_entries.push_back(Entry{begin, keyBegin, keyEnd, valueBegin, valueEnd});
     }
 }
 
@@ -406,6 +406,15 @@ std::optional<std::pair<size_t, size_t>> PdfDictionary::ValueSpan(std::string_vi
     if (!entry)
         return std::nullopt;
     return std::make_pair(entry->nValueBegin, entry->nValueEnd);
+}
+
+std::vector<PdfDictionary::RawEntry> PdfDictionary::Entries() const
+{
+    std::vector<RawEntry> entries;
+    entries.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        entries.push_back(RawEntry{Text(entry.nKeyBegin, entry.nKeyEnd), Text(entry.nSlash, entry.nValueEnd)});
+    return entries;
 }
 
 std::optional<std::string> PdfDictionary::Name(std::string_view key) const

@@ -36,11 +36,21 @@ public:
     // Where the raw value of key lies in the bytes given to Parse: [first, second).
     std::optional<std::pair<size_t, size_t>> ValueSpan(std::string_view key) const;
 
+    // One entry as it stands: its key decoded, and its raw text from the "/" of the key to the
+    // end of the value.
+    struct RawEntry {
+        std::string_view key;
+        std::string_view text;
+    };
+    // The entries in the order they were written.
+    std::vector<RawEntry> Entries() const;
+
 private:
     // Keys and values lie in m_text, as offsets (a copied dictionary stays whole): values
     // within the dictionary's own bytes, keys there too unless they held #xx escapes, whose
     // decoded text follows those bytes.
     struct Entry {
+        size_t nSlash;
         size_t nKeyBegin;
         size_t nKeyEnd;
         size_t nValueBegin;

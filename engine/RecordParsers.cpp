@@ -136,8 +136,11 @@ bool PDF_Repair::ParseKids(uint64_t at)
         at, 1, [this](uint64_t o) { return m_source.Matches(o, " 0 obj") || m_source.Matches(o, "endobj"); });
     if (holder == kNone)
         return true;
-    if (m_source.Matches(holder, " 0 obj"))
-        m_nTreeRootObject = HeaderNumberBefore(holder, m_kidsLineBreaks);
+    int32_t holderNumber = 0;
+    if (m_source.Matches(holder, " 0 obj")) {
+        holderNumber = HeaderNumberBefore(holder, m_kidsLineBreaks);
+        m_nTreeRootObject = holderNumber;
+    }
 
     // The walk stays within the source, or within the decoded objects for a /Kids found there.
     const uint64_t length = m_source.EndOfPart(at);
@@ -158,7 +161,7 @@ bool PDF_Repair::ParseKids(uint64_t at)
         });
         uint64_t first = before == kNone ? 1 : before + 1;
         uint64_t n = lastDigit + 1 - first;
-        m_kids.push_front(KidRecord{ParseDecimalAt(first, n)});
+        m_kids.push_front(KidRecord{ParseDecimalAt(first, n), holderNumber});
         p = first + n + 4;
         c = m_source.At(p);
     }

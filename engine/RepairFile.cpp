@@ -178,6 +178,10 @@ void PDF_Repair::ClearJobState()
     m_streamMarks.clear();
     m_nContainedObjects = 0;
     m_security.reset();
+    m_bSecurityTried = false;
+    m_nodeValues.clear();
+    m_holderOfKid.clear();
+    m_bHoldersKnown = false;
     m_bUserPasswordNeeded = false;
     m_nPagesOffset = 0;
     m_nCatalogOffset = 0;

@@ -35,6 +35,16 @@ void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
             break;
         }
     }
+    OpenSecurity(number, idText);
+}
+
+// Opens the standard security handler with the empty user password from the /Encrypt object
+// `number` and the trailer's /ID; at most once per job.
+void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
+{
+    if (m_bSecurityTried)
+        return;
+    m_bSecurityTried = true;
     auto record = std::find_if(m_objects.begin(), m_objects.end(),
                                [number](const ObjectRecord& r) { return r.nNumber == number; });
     if (number <= 0 || record == m_objects.end() || record->nEnd <= record->nStart)
@@ -55,6 +65,18 @@ void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
     case StandardSecurity::Opening::Unsupported:
         break;
     }
+}
+
+// The writers move strings into the new catalog and into pages: they need the file key also
+// where no object stream asked for it.
+// A file without object streams tells nothing of a password it needs: the strings keep their
+// bytes then.
+void PDF_Repair::OpenSecurityForStrings()
+{
+    const bool passwordNeeded = m_bUserPasswordNeeded;
+    OpenSecurity(m_nEncryptObject,
+                 std::string_view(reinterpret_cast<const char*>(m_idText.data()), m_bId ? m_nIdLength : 0));
+    m_bUserPasswordNeeded = passwordNeeded;
 }
 
 // Replaces the first `size` bytes of an object stream's data by their clear text. False when

@@ -341,3 +341,37 @@ std::string StandardSecurity::EncryptStrings(int32_t number, uint16_t generation
         return EncryptString(number, generation, bytes, ordinal);
     });
 }
+
+std::optional<std::string> StandardSecurity::DecryptString(int32_t number, uint16_t generation,
+                                                           const std::string& bytes) const
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    Bytes key = ObjectKey(number, generation, m_string);
+    std::optional<Bytes> clear;
+    switch (m_string) {
+    case Method::Identity:
+        return bytes;
+    case Method::Rc4:
+        clear = Rc4(key, data, bytes.size());
+        break;
+    case Method::Aes:
+        // The initialisation vector, then the padded blocks.
+        if (bytes.size() < 32 || bytes.size() % 16 != 0)
+            return std::nullopt;
+        clear = AesCbc(false, key, Bytes(data, data + 16), data + 16, bytes.size() - 16, true);
+        break;
+    }
+    if (!clear)
+        return std::nullopt;
+    return std::string(clear->begin(), clear->end());
+}
+
+std::string StandardSecurity::MoveStrings(int32_t from, int32_t to, std::string_view text) const
+{
+    if (m_string == Method::Identity || m_bAes256 || from == to)
+        return std::string(text);
+    return RewritePdfStrings(text, [&](const std::string& bytes, size_t ordinal) {
+        std::optional<std::string> clear = DecryptString(from, 0, bytes);
+        return clear ? EncryptString(to, 0, *clear, ordinal) : bytes;
+    });
+}

@@ -35,6 +35,10 @@ public:
     std::string EncryptString(int32_t number, uint16_t generation, const std::string& bytes, size_t ordinal) const;
     // The text of an object with every string in it encrypted for that object.
     std::string EncryptStrings(int32_t number, uint16_t generation, std::string_view object) const;
+    // The text of a value taken out of object `from` to stand in object `to`: each string
+    // decrypted with the key of the one and encrypted with that of the other, so that it reads
+    // the same. Unchanged where the keys are the same; a string that does not decrypt stays as it is.
+    std::string MoveStrings(int32_t from, int32_t to, std::string_view text) const;
     // Whether streams need DecryptStream at all (a crypt filter may leave them in clear).
     bool StreamsEncrypted() const { return m_stream != Method::Identity; }
     const std::vector<uint8_t>& FileKey() const { return m_fileKey; }
@@ -44,6 +48,7 @@ private:
 
     Opening OpenRevision2To4(const PdfDictionary& encrypt, int revision, const std::string& firstId);
     Opening OpenRevision5Or6(const PdfDictionary& encrypt, int revision);
+    std::optional<std::string> DecryptString(int32_t number, uint16_t generation, const std::string& bytes) const;
     std::vector<uint8_t> ObjectKey(int32_t number, uint16_t generation, Method method) const;
 
     std::vector<uint8_t> m_fileKey;

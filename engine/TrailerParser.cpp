@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/PDF_Repair.h"
+#include "engine/PdfDictionary.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ void PDF_Repair::ParseTrailer(uint64_t at)
 {
     int32_t size = 0;
     int32_t root = 0;
-    TrailerRecord record{0, 0, m_nEncryptObject};
+    int32_t info = 0;
+    TrailerRecord record{0, 0, m_nEncryptObject, 0};
     uint64_t p = at;
     uint8_t w[5];
     m_source.Read(p, w, sizeof w);
@@ -47,6 +49,12 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             root = ParseDecimalUntilBlankOrCr(p);
             readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
+        // Only the key itself: "Info" also ends other names.
+        if (Begins(w, "Info") && p > 0 && m_source.At(p - 1) == '/') {
+            p += 5;
+            info = ParseDecimalUntilBlankOrCr(p);
+            readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
+        }
         if (Begins(w, "Encry")) {
             m_bEncrypt = 1;
             p += 8;
@@ -54,7 +62,10 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
         if (Begins(w, "ID")) {
-            p += w[2] == ' ' ? 3 : 2;
+            p += 2;
+            // The array may follow after a line break (as some producers write it).
+            for (int blanks = 0; blanks < 4 && IsPdfWhiteSpace(m_source.At(p)); ++blanks)
+                ++p;
             // Only a whole array is written: its strings may hold spaces, and what follows
             // it (an /Encrypt, say) must still be read.
             uint64_t close = m_source.At(p) == '[' ? ReadIdArray(p) : kNone;
@@ -70,7 +81,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         }
         ++p;
         m_source.Read(p, w, sizeof w);
-        record = TrailerRecord{size, root, m_nEncryptObject};
+        record = TrailerRecord{size, root, m_nEncryptObject, info};
     }
     m_trailers.push_front(record);
     m_bTrailerIncomplete = record.nSize == 0 || record.nRoot == 0;

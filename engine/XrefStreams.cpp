@@ -38,6 +38,7 @@ void PDF_Repair::TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams)
         m_nIdLength = id->size();
         m_bId = 1;
     }
-    m_trailers.push_front(TrailerRecord{size, root, m_nEncryptObject});
+    const int32_t info = chosen->Reference("Info").value_or(0);
+    m_trailers.push_front(TrailerRecord{size, root, m_nEncryptObject, info});
     m_bTrailerIncomplete = size == 0 || root == 0;
 }

@@ -59,17 +59,11 @@ std::vector<HostileCase> HostileCases()
     // ends there and the page after it is never seen.
     cases.push_back({"KidsAtOffset8", "%PDF-1.4Kids [2 0 R]\n2 0 obj\n<</Type/Page>>\nendobj\n", kNoPage});
 
-    // Numbers beyond the 32-bit range read as the nearest 32-bit value. The lowest, widened
-    // with its sign, is the highest number compared unsigned, so the root and the catalog get
-    // twenty-digit numbers; no number fits the table, which holds only entry 0.
-    cases.push_back(
-        {"ObjectNumbersBeyond32Bits",
-         "%PDF-1.4\n99999999999 0 obj\n<</Type/Page>>\nendobj\n-2147483649 0 obj\n<<>>\nendobj\n",
-         kHeader + "-2147483649 0 obj\n<<>>\nendobj\n99999999999 0 obj\n<</Type/Page>>\nendobj\n"
-             + "18446744071562067970 0 obj\n<< \n   /Type /Pages\n   /Kids [2147483647 0 R  ]\n/Count 1\n>>\nendobj\n"
-               "18446744071562067971 0 obj\n<</Type/Catalog/Pages 18446744071562067970 0 R\n>>\nendobj\n"
-               "\nxref\n0 1\n"
-             + kFree + " \ntrailer\n<< \n/Size 1 \n/Root 18446744071562067971 0 R  \r\n>>\nstartxref\n263\n%%EOF\n"});
+    // Numbers beyond the 32-bit range read as the nearest 32-bit value, which lies beyond the
+    // table readers accept: neither object is listed as a page, so there is none.
+    cases.push_back({"ObjectNumbersBeyond32Bits",
+                     "%PDF-1.4\n99999999999 0 obj\n<</Type/Page>>\nendobj\n-2147483649 0 obj\n<<>>\nendobj\n",
+                     kNoPage});
 
     // Without a number at the start of the line every object reads as number 0, which Step 2
     // leaves out (it is also the page-tree holder's number when no /Kids was found).

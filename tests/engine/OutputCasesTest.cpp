@@ -165,11 +165,17 @@ std::vector<OutputCase> Cases()
                      kNoPage});
 
     // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, but the intact
-    // page tree does not reach it, so it stays out and the rebuilt file is the small file's.
+    // page tree does not reach it, so it stays out. The new catalog keeps its /PageMode on a
+    // line of its own (22 bytes more), so the table starts at 259.
     cases.push_back({"CatalogWithPageModeStaysOutOfAnIntactTree",
                      "%PDF-1.4\n1 0 obj\n<</Type/Catalog/PageMode/UseOutlines/Pages 2 0 R>>\nendobj\n" + kTree2 + kPage3
                          + kStream4 + kTrailer,
-                     kSmallOutput});
+                     kHeader + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+                               "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+                               "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                               "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n/PageMode/UseOutlines\n>>\nendobj\n"
+                         + kSmallNumberedXref
+                         + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n259\n%%EOF\n"});
 
     // Generation 1 is not recorded; a second header before endobj drops the first object;
     // a header after an endobj on one line reads as number 0, which Step 2 leaves out. The
@@ -184,16 +190,9 @@ std::vector<OutputCase> Cases()
              + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000044 00000 n \n0000000110 00000 n \n"
              + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n157\n%%EOF\n"});
 
-    // A negative object number counts as the highest (compared unsigned), so the root's
-    // number wraps round to 1, and the page prints as twenty digits.
-    cases.push_back(
-        {"NegativeObjectNumber", "%PDF-1.4\n-1 0 obj\n<</Type/Page>>\nendobj\n",
-         kHeader + "-1 0 obj\n<</Type/Page>>\nendobj\n"
-             + "1 0 obj\n<< \n   /Type /Pages\n   /Kids [18446744073709551615 0 R  ]\n/Count 1\n>>\nendobj\n"
-               "2 0 obj\n<</Type/Catalog/Pages 1 0 R\n>>\nendobj\n"
-               "\nxref\n0 3\n"
-             + kFree + "0000000045 00000 n \n0000000130 00000 n \n"
-             + " \ntrailer\n<< \n/Size 3 \n/Root 2 0 R  \r\n>>\nstartxref\n177\n%%EOF\n"});
+    // A negative object number names no object a reader can find: it neither sets the new
+    // root's number nor is listed as a page, so the only page is lost.
+    cases.push_back({"NegativeObjectNumber", "%PDF-1.4\n-1 0 obj\n<</Type/Page>>\nendobj\n", kNoPage});
 
     // The "j" boundary test: an "obj" whose j is the first scanned byte opens an object
     // whose header began before offset 8 (the number text starts after byte 0). The page 12
