@@ -70,15 +70,18 @@ bool IsFormDictionary(const PdfDictionary& dictionary)
 DocumentParts PDF_Repair::FindDocumentParts()
 {
     DocumentParts parts;
-    bool catalogFound = false;
-    for (int64_t number : {static_cast<int64_t>(m_trailers.front().nRoot), static_cast<int64_t>(m_nCatalogObject)})
-        catalogFound = catalogFound || CatalogEntries(number, parts.catalogEntries);
+    for (int64_t number : {static_cast<int64_t>(m_trailers.front().nRoot), static_cast<int64_t>(m_nCatalogObject)}) {
+        if (parts.nSourceCatalog == 0 && CatalogEntries(number, parts.catalogEntries))
+            parts.nSourceCatalog = number;
+    }
     parts.nInfo = InfoNamedByTrailers();
     SearchedParts searched;
-    SearchDocumentParts(parts.nInfo == 0, !catalogFound, searched);
+    SearchDocumentParts(parts.nInfo == 0, parts.nSourceCatalog == 0, searched);
     if (parts.nInfo == 0)
         parts.nInfo = searched.nInfo;
-    if (catalogFound || (searched.nCatalog != 0 && CatalogEntries(searched.nCatalog, parts.catalogEntries)))
+    if (parts.nSourceCatalog == 0 && searched.nCatalog != 0 && CatalogEntries(searched.nCatalog, parts.catalogEntries))
+        parts.nSourceCatalog = searched.nCatalog;
+    if (parts.nSourceCatalog != 0)
         return parts;
     if (searched.nOutlines != 0)
         parts.catalogEntries += "\n/Outlines " + FormatDecimal(static_cast<uint64_t>(searched.nOutlines)) + " 0 R";

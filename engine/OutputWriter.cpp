@@ -84,10 +84,16 @@ uint64_t PDF_Repair::NewPagesNumber() const
     return static_cast<uint64_t>(candidate);
 }
 
+// The catalog is the one the scan found, else the one an older trailer names: a linearized
+// file's last trailer names none, its first-page trailer does.
 void PDF_Repair::MakeTrailer()
 {
-    m_trailers.push_front(
-        TrailerRecord{static_cast<int32_t>(m_objects.size()), m_nCatalogObject, m_nEncryptObject, 0});
+    int32_t root = m_nCatalogObject;
+    for (auto trailer = m_trailers.begin(); root == 0 && trailer != m_trailers.end(); ++trailer) {
+        if (IsSaneNumber(trailer->nRoot))
+            root = trailer->nRoot;
+    }
+    m_trailers.push_front(TrailerRecord{static_cast<int32_t>(m_objects.size()), root, m_nEncryptObject, 0});
 }
 
 // The source's catalog number when the trailer in effect names one readers can use, else one

@@ -92,6 +92,8 @@ using InheritedValues = std::array<std::optional<InheritedValue>, 4>;
 struct DocumentParts {
     std::string catalogEntries;
     int64_t nInfo = 0;
+    // The source catalog the entries come from (0: none was found).
+    int64_t nSourceCatalog = 0;
 };
 
 // What the thread beside the copy works out: the order of the pages, and the document parts.
@@ -305,8 +307,8 @@ private:
     // PageTreeWalk.cpp
     enum class TreeObject { Missing, Leaf, Node };
     TreeFindings FindTreeFindings();
-    std::vector<int64_t> PageOrder();
-    bool WalkPageTree(std::vector<int64_t>& leaves, bool& damaged);
+    std::vector<int64_t> PageOrder(int64_t foundCatalog);
+    bool WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged);
     TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
     bool IsPageTreeNodeObject(int64_t number);
     static bool IsPageTreeNode(const PdfDictionary& dictionary);

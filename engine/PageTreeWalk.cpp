@@ -22,8 +22,9 @@ constexpr size_t kMaxHeaderBytes = 1100;
 TreeFindings PDF_Repair::FindTreeFindings()
 {
     TreeFindings findings;
-    findings.order = PageOrder();
+    // The catalog a search found also leads to the page tree.
     findings.parts = FindDocumentParts();
+    findings.order = PageOrder(findings.parts.nSourceCatalog);
     return findings;
 }
 
@@ -33,7 +34,7 @@ TreeFindings PDF_Repair::FindTreeFindings()
 // reach follow: first as the surviving /Kids arrays list them, oldest array first and each in
 // its own order, then in the order they were found. An intact tree is the whole document, so
 // pages deleted by an update and page-like dictionaries outside it stay out.
-std::vector<int64_t> PDF_Repair::PageOrder()
+std::vector<int64_t> PDF_Repair::PageOrder(int64_t foundCatalog)
 {
     // The candidates in the order found: page dictionaries, or without any, the /Kids
     // references (m_kids holds them newest first, each array reversed).
@@ -74,7 +75,7 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     std::vector<int64_t> reached;
     ReserveLarge(reached, candidates.size());
     bool damaged = false;
-    if (WalkPageTree(reached, damaged)) {
+    if (WalkPageTree(foundCatalog, reached, damaged)) {
         for (int64_t number : reached)
             take(number, true);
     } else {
@@ -91,18 +92,20 @@ std::vector<int64_t> PDF_Repair::PageOrder()
     return order;
 }
 
-// Walks the page tree of the catalog (the trailer's /Root, else the catalog the scan found),
+// Walks the page tree of the catalog (the trailer's /Root, else the catalog the scan found,
+// else `foundCatalog`),
 // reading the newest version of each object. Returns false when no tree root can be read from
 // a catalog. Otherwise `leaves` receives the objects the tree reaches that are not tree nodes,
 // in order, and `damaged` tells whether a node or a reference of the tree was missing,
 // unreadable, met twice or too deep. Each object is read at most once.
-bool PDF_Repair::WalkPageTree(std::vector<int64_t>& leaves, bool& damaged)
+bool PDF_Repair::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged)
 {
     damaged = false;
     std::vector<int64_t> catalogs;
     if (!m_trailers.empty())
         catalogs.push_back(TrailerInEffect().nRoot);
     catalogs.push_back(m_nCatalogObject);
+    catalogs.push_back(foundCatalog);
 
     struct Level {
         std::vector<int32_t> kids;

@@ -177,6 +177,25 @@ std::vector<OutputCase> Cases()
                          + kSmallNumberedXref
                          + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n259\n%%EOF\n"});
 
+    // What the new tree, catalog and trailer carry over: page 3 lacks the /MediaBox and /Rotate
+    // of node 2, which the flat tree replaces, and gets them right after its "<<"; the catalog
+    // keeps its /PageMode and /Outlines, a line each; the trailer names the /Info 6 of the
+    // source's. The info 6 lies at 14, the outline 5 at 44, the page at 86, the root 8 at 162,
+    // the catalog at 228 and the table at 313.
+    cases.push_back({"InheritedAttributesCatalogEntriesAndInfo",
+                     "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R/PageMode/UseOutlines/Outlines 5 0 R>>\nendobj\n"
+                     "2 0 obj\n<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 595 842]/Rotate 90>>\nendobj\n"
+                     "3 0 obj\n<</Type/Page/Parent 2 0 R>>\nendobj\n5 0 obj\n<</Type/Outlines/Count 0>>\nendobj\n"
+                     "6 0 obj\n<</Title (T)>>\nendobj\ntrailer\n<</Size 7/Root 1 0 R/Info 6 0 R>>\n",
+                     kHeader + "6 0 obj\n<</Title (T)>>\nendobj\n5 0 obj\n<</Type/Outlines/Count 0>>\nendobj\n"
+                               "3 0 obj\n<</MediaBox [0 0 595 842]/Rotate 90/Type/Page/Parent 8 0 R>>\nendobj\n"
+                               "8 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                               "1 0 obj\n<</Type/Catalog/Pages 8 0 R\n/PageMode/UseOutlines\n/Outlines 5 0 R\n>>\nendobj\n"
+                               "\nxref\n0 9\n"
+                         + kFree + "0000000228 00000 n \n" + kFree + "0000000086 00000 n \n" + kFree
+                         + "0000000044 00000 n \n0000000014 00000 n \n" + kFree + "0000000162 00000 n \n"
+                         + " \ntrailer\n<< \n/Size 9 \n/Root 1 0 R  \n/Info 6 0 R  \r\n>>\nstartxref\n313\n%%EOF\n"});
+
     // Generation 1 is not recorded; a second header before endobj drops the first object;
     // a header after an endobj on one line reads as number 0, which Step 2 leaves out. The
     // page 4 (30 bytes) is all that is copied.
