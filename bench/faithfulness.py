@@ -1,20 +1,23 @@
 #!/usr/bin/python3
 """Whether a rebuilt file is still the same document as its source: dovrel-repair beside
-`qpdf in out` and `mutool clean in out`.
+`qpdf in out` and `mutool clean in out`, and beside an earlier dovrel-repair when given one.
 
 The sources are made here with the producers this machine has (Ghostscript, groff, cairo,
 ReportLab, img2pdf, pdflatex, qpdf and a small writer of our own); a producer whose program or
-module is missing is left out and named. Each intact source is also damaged in its structure only
-(wrong cross-reference offsets, a garbled startxref, a lost trailer, junk before the header), its
-objects untouched, so a rebuilt file can hold everything the intact one held.
+module is missing is left out and named. qpdf rewrites some of them with object streams, linearized,
+and encrypted (RC4 40 and 128 bits, AES 128 and 256 bits) with an empty user password and an owner
+password, so that every reader opens them without being asked. Each intact source is also damaged in
+its structure only (wrong cross-reference offsets, a garbled startxref, a lost trailer, junk before
+the header), its objects untouched, so a rebuilt file can hold everything the intact one held.
 
 Readers (pdfinfo, pdftotext, mutool show, qpdf --json) tell of each file its pages, page sizes and
 rotations, text, outline, form fields, tagging, document information, links and page labels. A
 rebuilt file is faithful when every one of these is what the readers show of the intact source,
 also when it was rebuilt from a damaged copy.
 
-Usage: /usr/bin/python3 bench/faithfulness.py [--repair PATH] [--keep DIR]
-Progress goes to stderr, the figures to stdout. --keep DIR keeps the sources and rebuilt files."""
+Usage: /usr/bin/python3 bench/faithfulness.py [--repair PATH] [--before PATH] [--keep DIR]
+Progress goes to stderr, the figures to stdout. --before PATH adds a column for a second dovrel-repair
+(an earlier build), beside the first. --keep DIR keeps the sources and rebuilt files."""
 import argparse
 import concurrent.futures
 import json
@@ -33,7 +36,7 @@ TIMEOUT = 60
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INFO_KEYS = ("Title", "Subject", "Author", "Creator", "Producer", "CreationDate")
 ASPECTS = ("pages", "page sizes", "text", "outline", "forms", "tagged", "info", "links", "labels")
-TOOLS = ("dovrel-repair", "qpdf", "mutool clean")
+OTHER_TOOLS = ("qpdf", "mutool clean")
 
 
 def log(message):
@@ -451,6 +454,30 @@ PRODUCERS = [
 ]
 
 
+# Sources whose title, outline, form fields or inherited attributes are strings and objects that a
+# rebuild has to carry through the encryption as they were.
+ENCRYPTED_FROM = ("own-tree", "reportlab-canvas", "groff-ms", "pdflatex")
+EMPTY_USER_PASSWORD = ["--encrypt", "", "owner"]
+ENCRYPTIONS = [
+    ("r2", EMPTY_USER_PASSWORD + ["40", "--"]),
+    ("r3", EMPTY_USER_PASSWORD + ["128", "--use-aes=n", "--"]),
+    ("r4", EMPTY_USER_PASSWORD + ["128", "--use-aes=y", "--"]),
+    ("r6", EMPTY_USER_PASSWORD + ["256", "--"]),
+    ("r4+objstm", ["--object-streams=generate"] + EMPTY_USER_PASSWORD + ["128", "--use-aes=y", "--"]),
+    ("r6+objstm", ["--object-streams=generate"] + EMPTY_USER_PASSWORD + ["256", "--"]),
+]
+ENCRYPTED_NAME = re.compile(r"\+r\d(\+|$)")
+
+
+def encrypt(source, target, options):
+    # qpdf from 10.4 on writes RC4 only when told weak crypto is wanted; older ones know no such option.
+    for weak in (["--allow-weak-crypto"], []):
+        result = run(["qpdf"] + weak + options + [source, target])
+        if result is not None and result.returncode in (0, 3) and produced(target):
+            return True
+    return False
+
+
 def make_sources(folder, skipped):
     sources = []
     for name, present, needs, make in PRODUCERS:
@@ -485,6 +512,14 @@ def make_sources(folder, skipped):
                 target = os.path.join(intact, name + "+linear.pdf")
                 if run(["qpdf", "--linearize", path, target]) is not None and produced(target):
                     out.append((name + "+linear", target))
+        for name, path in sources:
+            if name in ENCRYPTED_FROM:
+                for suffix, options in ENCRYPTIONS:
+                    target = os.path.join(intact, "%s+%s.pdf" % (name, suffix))
+                    if encrypt(path, target, options):
+                        out.append((name + "+" + suffix, target))
+                    else:
+                        skipped.append("%s+%s (qpdf could not encrypt it)" % (name, suffix))
     else:
         skipped.append("qpdf rewrites (qpdf missing)")
     return out
@@ -690,9 +725,10 @@ def differing(reference, seen):
 # The tools
 
 def rebuild(tool, repair, source, folder):
-    """The rebuilt file's path and a note; the path is None when the tool made nothing."""
+    """The rebuilt file's path and a note; the path is None when the tool made nothing. repair is
+    the dovrel-repair program for its columns, None for the other tools."""
     name = os.path.basename(source)
-    if tool == "dovrel-repair":
+    if repair is not None:
         folder = os.path.join(folder, os.path.splitext(name)[0])  # each run its own folder
         os.makedirs(folder, exist_ok=True)
         args = [repair, "-q", "-o", folder, "--force", source]
@@ -740,12 +776,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repair", default=os.path.join(ROOT, "build", "cli", "dovrel-repair"),
                         help="the dovrel-repair program (default: build/cli/dovrel-repair)")
+    parser.add_argument("--before", metavar="PATH",
+                        help="an earlier dovrel-repair, shown in a column of its own beside the first")
     parser.add_argument("--keep", metavar="DIR", help="make and keep the files in DIR")
     options = parser.parse_args()
-    repair = os.path.abspath(options.repair)
-    if not os.access(repair, os.X_OK):
-        sys.exit("%s: no program at %s (build it with scripts/build build, or give --repair)"
-                 % (sys.argv[0], repair))
+    programs = {"dovrel-repair": os.path.abspath(options.repair)}
+    if options.before:
+        programs["before"] = os.path.abspath(options.before)
+    for tool, program in programs.items():
+        if not os.access(program, os.X_OK):
+            sys.exit("%s: no program at %s (build it with scripts/build build, or give --%s)"
+                     % (sys.argv[0], program, "repair" if tool == "dovrel-repair" else "before"))
+    tools = list(programs) + list(OTHER_TOOLS)
     missing = [p for p in ("pdfinfo", "pdftotext", "mutool", "qpdf") if not have(p)]
     if missing:
         sys.exit("%s: the readers need %s (poppler-utils, mupdf-tools, qpdf)" % (sys.argv[0], ", ".join(missing)))
@@ -767,69 +809,105 @@ def main():
                 unread = [aspect for aspect in ASPECTS if seen[aspect] is None]
                 if unread:
                     log("the readers could not read %s of the intact %s" % (", ".join(unread), name))
+                # A rewrite by qpdf is the same document; where the readers say otherwise (a password
+                # they did not try, say) the rewrite's own view is no fair measure of the rebuilds.
+                plain = references.get(name.split("+")[0])
+                unlike = differing(plain, seen) if plain is not None else []
+                if unlike:
+                    log("the readers show %s of %s otherwise than of %s"
+                        % (", ".join(unlike), name, name.split("+")[0]))
             inputs = [(n, n, p, "intact") for n, p in intact] + [(n, s, p, "damaged") for n, s, p in damaged]
             kind_of = {n: k for n, _, _, k in inputs}
             futures = []
-            for tool in TOOLS:
+            for tool in tools:
                 folder = os.path.join(work, "out", tool.replace(" ", "-"))
                 os.makedirs(folder, exist_ok=True)
                 for label, source_name, path, _ in inputs:
-                    futures.append(pool.submit(job, tool, repair, label, path, references[source_name], folder))
+                    futures.append(pool.submit(job, tool, programs.get(tool), label, path, references[source_name],
+                                               folder))
             results = []
             for k, future in enumerate(concurrent.futures.as_completed(futures), 1):
                 results.append(future.result())
                 if k % 25 == 0 or k == len(futures):
                     log("compared %d of %d rebuilt files (%.0f s)" % (k, len(futures), time.monotonic() - began))
-        report(repair, results, kind_of, len(intact), len(damaged), skipped, time.monotonic() - began)
+        report(programs, tools, results, kind_of, skipped, time.monotonic() - began)
     finally:
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)
 
 
-def report(repair, results, kind_of, intact_count, damaged_count, skipped, seconds):
-    totals = {"intact": intact_count, "damaged": damaged_count}
-    faithful = {(t, k): 0 for t in TOOLS for k in totals}
-    differ = {(t, k, a): 0 for t in TOOLS for k in totals for a in ("no output",) + ASPECTS}
-    tool_seconds = {t: 0.0 for t in TOOLS}
-    ours = []
+def source_of(label):
+    return label.split("~", 1)[0]
+
+
+def report(programs, tools, results, kind_of, skipped, seconds):
+    groups = ("intact", "damaged")
+    totals = {kind: sum(1 for k in kind_of.values() if k == kind) for kind in groups}
+    encrypted = {kind: sum(1 for label, k in kind_of.items() if k == kind and ENCRYPTED_NAME.search(source_of(label)))
+                 for kind in groups}
+    faithful = {(t, k): 0 for t in tools for k in groups}
+    faithful_encrypted = {(t, k): 0 for t in tools for k in groups}
+    differ = {(t, k, a): 0 for t in tools for k in groups for a in ("no output",) + ASPECTS}
+    tool_seconds = {t: 0.0 for t in tools}
+    unfaithful = {t: {} for t in programs}
     for tool, label, aspects, note, spent in results:
         kind = kind_of[label]
         tool_seconds[tool] += spent
         if not aspects:
             faithful[tool, kind] += 1
+            faithful_encrypted[tool, kind] += bool(ENCRYPTED_NAME.search(source_of(label)))
         for aspect in aspects:
             differ[tool, kind, aspect] += 1
-        if tool == "dovrel-repair" and aspects:
-            ours.append("  %-34s %s%s" % (label, ", ".join(aspects), " (%s)" % note if note else ""))
+        if tool in programs and aspects:
+            unfaithful[tool][label] = ", ".join(aspects) + (" (%s)" % note if note else "")
 
     kinds = [kind for kind, _ in DAMAGES]
-    by_kind = {(t, k): [0, 0] for t in TOOLS for k in kinds}
+    by_kind = {(t, k): [0, 0] for t in tools for k in kinds}
     for tool, label, aspects, _, _ in results:
         if kind_of[label] == "damaged":
             counts = by_kind[tool, label.rsplit("~", 1)[1]]
             counts[0] += not aspects
             counts[1] += 1
     rows = []
-    for kind in totals:
+    for kind in groups:
         rows.append(["%s (%d files)" % ("intact sources" if kind == "intact" else "damaged copies", totals[kind])]
-                    + [""] * len(TOOLS))
-        rows.append(["  faithful"] + ["%d/%d" % (faithful[t, kind], totals[kind]) for t in TOOLS])
+                    + [""] * len(tools))
+        rows.append(["  faithful"] + ["%d/%d" % (faithful[t, kind], totals[kind]) for t in tools])
         if kind == "damaged":
-            rows += [["    %s" % DAMAGE_NAMES[k]] + ["%d/%d" % tuple(by_kind[t, k]) for t in TOOLS]
+            rows += [["    %s" % DAMAGE_NAMES[k]] + ["%d/%d" % tuple(by_kind[t, k]) for t in tools]
                      for k in kinds]
-        rows.append(["  no output"] + ["%d/%d" % (differ[t, kind, "no output"], totals[kind]) for t in TOOLS])
-        rows += [["  %s differ" % aspect] + ["%d/%d" % (differ[t, kind, aspect], totals[kind]) for t in TOOLS]
+        if encrypted[kind]:
+            rows.append(["    encrypted" if kind == "intact" else "    of encrypted sources"]
+                        + ["%d/%d" % (faithful_encrypted[t, kind], encrypted[kind]) for t in tools])
+        rows.append(["  no output"] + ["%d/%d" % (differ[t, kind, "no output"], totals[kind]) for t in tools])
+        rows += [["  %s differ" % aspect] + ["%d/%d" % (differ[t, kind, aspect], totals[kind]) for t in tools]
                  for aspect in ASPECTS]
     print("Faithful rebuilds: every aspect as the readers show the intact source.")
-    print("dovrel-repair: %s" % repair)
+    for tool, program in programs.items():
+        print("%s: %s" % (tool, program))
     print("A file with no output counts only under \"no output\".")
     print()
-    print(table(rows, [""] + list(TOOLS)))
+    print(table(rows, [""] + tools))
     print()
-    print("time in each tool: " + ", ".join("%s %.1f s" % (t, tool_seconds[t]) for t in TOOLS))
+    print("time in each tool: " + ", ".join("%s %.1f s" % (t, tool_seconds[t]) for t in tools))
     print()
-    print("dovrel-repair, files not faithful (%d):" % len(ours))
-    print("\n".join(sorted(ours)) if ours else "  none")
+    ours = unfaithful["dovrel-repair"]
+    if "before" not in programs:
+        print("dovrel-repair, files not faithful (%d):" % len(ours))
+        print("\n".join("  %-34s %s" % item for item in sorted(ours.items())) if ours else "  none")
+    else:
+        older = unfaithful["before"]
+        mended = [label for label in older if label not in ours]
+        print("dovrel-repair, files not faithful (%d; before: %d, of them faithful now: %d):"
+              % (len(ours), len(older), len(mended)))
+        rows = [["", "now", "before"]]
+        rows += [["  " + label, ours[label], older.get(label, "faithful")] for label in sorted(ours)]
+        # Left-aligned: the cells are lists of aspects, not figures.
+        widths = [max(len(row[k]) for row in rows) for k in range(3)]
+        for row in rows if ours else []:
+            print("  ".join(cell.ljust(widths[k]) for k, cell in enumerate(row)).rstrip())
+        if not ours:
+            print("  none")
     if skipped:
         print()
         print("left out: " + "; ".join(skipped))
