@@ -29,10 +29,13 @@ bool IsDocumentInformation(const PdfDictionary& dictionary)
     return false;
 }
 
+// One pass over the names of an object's text: most objects hold none of these keys.
 bool MayBeDocumentInformation(std::string_view text)
 {
-    for (std::string_view key : {"/Producer", "/Creator", "/CreationDate", "/Title", "/Author"}) {
-        if (text.find(key) != std::string_view::npos)
+    for (size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
+        const std::string_view name = text.substr(at + 1, 8);
+        if (name.starts_with("Producer") || name.starts_with("Creat") || name.starts_with("Title")
+            || name.starts_with("Author"))
             return true;
     }
     return false;
@@ -65,8 +68,8 @@ bool IsFormDictionary(const PdfDictionary& dictionary)
 
 // What the new catalog and trailer carry over: the source catalog's entries, and the document
 // information the trailers name. A catalog neither the trailer nor the scan names (its /Type
-// too far from its "<<"), what a lost catalog linked (the outline and the form) and
-// information no trailer names are searched for among the objects.
+// too far from its "<<") and what a lost catalog linked (the outline and the form) are searched
+// for among the objects; information no trailer names, by the copy (IsDocumentInformationAt).
 DocumentParts PDF_Repair::FindDocumentParts()
 {
     DocumentParts parts;
@@ -76,9 +79,8 @@ DocumentParts PDF_Repair::FindDocumentParts()
     }
     parts.nInfo = InfoNamedByTrailers();
     SearchedParts searched;
-    SearchDocumentParts(parts.nInfo == 0, parts.nSourceCatalog == 0, searched);
-    if (parts.nInfo == 0)
-        parts.nInfo = searched.nInfo;
+    if (parts.nSourceCatalog == 0)
+        SearchDocumentParts(searched);
     if (parts.nSourceCatalog == 0 && searched.nCatalog != 0 && CatalogEntries(searched.nCatalog, parts.catalogEntries))
         parts.nSourceCatalog = searched.nCatalog;
     if (parts.nSourceCatalog != 0)
@@ -123,24 +125,35 @@ bool PDF_Repair::IsRecorded(int64_t number) const
     return first != last;
 }
 
-// The newest document information dictionary (when `info`) and, when `catalog`, the newest
-// catalog, outline root and form dictionary among the objects. Only the newest version of a
+// Whether object m_objects[index], whose bytes the copy just read, is the newest document
+// information dictionary so far (m_objects is newest first). Only the newest version of a
 // number counts: it is the one the new cross-reference table names.
-void PDF_Repair::SearchDocumentParts(bool info, bool catalog, SearchedParts& found)
+bool PDF_Repair::IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n)
+{
+    const ObjectRecord& record = m_objects[index];
+    if (!IsSaneNumber(record.nNumber) || !MayBeDocumentInformation(std::string_view(reinterpret_cast<const char*>(bytes), n)))
+        return false;
+    auto [first, last] = RecordsOfNumber(record.nNumber);
+    PdfDictionary dictionary;
+    return first != last && m_recordsByNumber[first].nIndex == index
+           && ParseObjectDictionary(std::vector<uint8_t>(bytes, bytes + n), dictionary)
+           && IsDocumentInformation(dictionary);
+}
+
+// The newest catalog, outline root and form dictionary among the objects, for a document whose
+// catalog is not named. Only the newest version of a number counts.
+void PDF_Repair::SearchDocumentParts(SearchedParts& found)
 {
     struct Wanted {
         int64_t* number;
         bool (*matches)(const PdfDictionary&);
         bool (*mayMatch)(std::string_view);
     };
-    std::vector<Wanted> wanted;
-    if (info)
-        wanted.push_back({&found.nInfo, IsDocumentInformation, MayBeDocumentInformation});
-    if (catalog) {
-        wanted.push_back({&found.nCatalog, IsCatalog, [](std::string_view text) { return Holds(text, "Catalog"); }});
-        wanted.push_back({&found.nOutlines, IsOutlineRoot, [](std::string_view text) { return Holds(text, "/Outlines"); }});
-        wanted.push_back({&found.nForm, IsFormDictionary, [](std::string_view text) { return Holds(text, "/Fields"); }});
-    }
+    std::vector<Wanted> wanted = {
+        {&found.nCatalog, IsCatalog, [](std::string_view text) { return Holds(text, "Catalog"); }},
+        {&found.nOutlines, IsOutlineRoot, [](std::string_view text) { return Holds(text, "/Outlines"); }},
+        {&found.nForm, IsFormDictionary, [](std::string_view text) { return Holds(text, "/Fields"); }},
+    };
     std::vector<uint8_t> bytes;
     for (size_t index = 0; index < m_objects.size() && !wanted.empty(); ++index) {
         if (index % kSearchCheckStride == 0)

@@ -40,20 +40,28 @@ DocumentParts PDF_Repair::CopyObjects()
     std::sort(pageNumbers.begin(), pageNumbers.end());
     // What the /Kids arrays name may be a page too (a page dictionary the scan's look-back
     // cannot tie to its header): its dictionary tells.
-    std::vector<int64_t> kidNumbers;
-    kidNumbers.reserve(m_kids.size());
-    for (const KidRecord& kid : m_kids)
-        kidNumbers.push_back(kid.nNumber);
-    std::sort(kidNumbers.begin(), kidNumbers.end());
-    kidNumbers.erase(std::unique(kidNumbers.begin(), kidNumbers.end()), kidNumbers.end());
-    auto holds = [](const std::vector<int64_t>& numbers, int64_t number) {
-        return std::binary_search(numbers.begin(), numbers.end(), number);
+    // A bit per number: a million kids cost no more than their highest number's eighth.
+    std::vector<bool> named;
+    for (const KidRecord& kid : m_kids) {
+        if (!IsSaneNumber(kid.nNumber))
+            continue;
+        if (named.size() <= static_cast<size_t>(kid.nNumber))
+            named.resize(static_cast<size_t>(kid.nNumber) + 1);
+        named[static_cast<size_t>(kid.nNumber)] = true;
+    }
+    auto kid = [&named](int64_t number) {
+        return number >= 0 && static_cast<uint64_t>(number) < named.size() && named[static_cast<size_t>(number)];
+    };
+    auto scanned = [&pageNumbers](int64_t number) {
+        return std::binary_search(pageNumbers.begin(), pageNumbers.end(), number);
     };
     // No larger than the largest object needs: a small source costs little memory.
     uint64_t largest = 1;
     for (const ObjectRecord& record : m_objects)
         largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
+    std::vector<uint8_t> pageBytes;
+    std::string pageText;
     // Encrypted stream data cannot be inflated to be checked.
     StreamMender mender(m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, !m_bEncrypt,
                         m_bLineEndsConverted ? &m_restoreWork : nullptr, [this] { CheckPoint(); });
@@ -63,7 +71,12 @@ DocumentParts PDF_Repair::CopyObjects()
     // the objects are copied.
     BackgroundTask<TreeFindings> findings([this] { return FindTreeFindings(); }, [this] { m_bStopPageOrder = true; });
 
+    // Document information that no trailer names is looked for in the objects as they are
+    // copied, which reads them anyway: the newest one found is named.
+    int64_t foundInfo = InfoNamedByTrailers() == 0 ? 0 : -1;
+    size_t index = 0;
     for (const ObjectRecord& record : m_objects) {
+        const size_t at = index++;
         // The source's page-tree root and catalog are replaced by new ones.
         if (record.nNumber == treeRoot || record.nNumber == catalog)
             continue;
@@ -71,10 +84,12 @@ DocumentParts PDF_Repair::CopyObjects()
         // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
         if (mender.Mend(record, mend))
             WriteMendedStream(record, mend, buffer);
-        else if (holds(pageNumbers, record.nNumber) || holds(kidNumbers, record.nNumber))
-            CopyPage(record, holds(pageNumbers, record.nNumber), buffer);
-        else
+        else if (scanned(record.nNumber) || kid(record.nNumber))
+            CopyPage(record, scanned(record.nNumber), buffer, pageBytes, pageText);
+        else if (foundInfo != 0 || !CopySmallObject(record, buffer))
             CopyRange(record, false, buffer);
+        else if (IsDocumentInformationAt(at, buffer.data(), static_cast<size_t>(record.nEnd - record.nStart)))
+            foundInfo = record.nNumber;
         m_fileDest.Write("endobj\n");
         ++m_nXrefCount;
         ReportPercent(m_fileDest.Position(), 90);
@@ -85,6 +100,8 @@ DocumentParts PDF_Repair::CopyObjects()
     TreeFindings found = findings.Take();
     WritePagesObject(found.order);
     m_nXrefCount += 2;
+    if (found.parts.nInfo == 0 && foundInfo > 0)
+        found.parts.nInfo = foundInfo;
     return std::move(found.parts);
 }
 
@@ -108,36 +125,63 @@ bool PDF_Repair::HoldsOtherKids(int64_t number)
 // tree does not have: the entries go right after the "<<" of its dictionary; its /Parent
 // names the new root. `found` tells that the scan found it as a page: its /Parent is rewritten
 // whatever its dictionary reads like. What a /Kids array names is rewritten only when its
-// dictionary is a page's.
-void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer)
+// dictionary is a page's. `bytes` and `out` are the caller's, kept from page to page.
+void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer,
+                          std::vector<uint8_t>& bytes, std::string& out)
 {
-    std::vector<uint8_t> bytes;
-    PdfDictionary dictionary;
-    std::optional<size_t> open;
-    std::string inherited;
-    const bool page = ReadRecordBytes(record, bytes, m_source) && (open = ParseObjectDictionary(bytes, dictionary))
-                      && dictionary.Name("Type") == "Page";
-    if (page)
-        inherited = InheritedEntries(record.nNumber, dictionary);
-    if (inherited.empty()) {
-        CopyRange(record, found || page, buffer);
+    if (!ReadRecordBytes(record, bytes, m_source)) {
+        CopyRange(record, found, buffer);
         return;
     }
-    std::string out;
-    out.reserve(bytes.size() + inherited.size() + 32);
-    for (size_t off = 0;; off += kChunk) {
-        uint8_t chunk[kChunk + kChunkSlack] = {};
-        size_t n = std::min(kChunk, bytes.size() - off);
-        std::memcpy(chunk, bytes.data() + off, n);
-        AppendWithParentRewrite(chunk, n, out);
-        if (n < kChunk)
-            break;
+    bool page = found;
+    std::string inherited;
+    size_t at = 0;
+    if (!found || !NothingToInherit(bytes)) {
+        PdfDictionary dictionary;
+        std::optional<size_t> open = ParseObjectDictionary(bytes, dictionary);
+        const bool typed = open && dictionary.Name("Type") == "Page";
+        page = found || typed;
+        if (typed) {
+            inherited = InheritedEntries(record.nNumber, dictionary);
+            at = *open + 2;
+        }
     }
-    const size_t at = *open + 2;
+    out.clear();
+    if (!page) {
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else {
+        for (size_t off = 0;; off += kChunk) {
+            uint8_t chunk[kChunk + kChunkSlack];
+            const size_t n = std::min(kChunk, bytes.size() - off);
+            std::memcpy(chunk, bytes.data() + off, n);
+            std::memset(chunk + n, 0, sizeof chunk - n);
+            AppendWithParentRewrite(chunk, n, out);
+            if (n < kChunk)
+                break;
+        }
+    }
     // The rewrite only changes what follows a /Parent, which no header line holds.
-    if (out.compare(0, at, reinterpret_cast<const char*>(bytes.data()), at) == 0)
+    if (!inherited.empty() && out.compare(0, at, reinterpret_cast<const char*>(bytes.data()), at) == 0)
         out.insert(at, inherited);
     m_fileDest.Write(out);
+}
+
+// Whether the page whose bytes these are has nothing to inherit, told without reading its
+// dictionary: its first /Parent (the one the rewrite takes for its own) names a page-tree node
+// that passes nothing down. Most files give their pages everything themselves.
+bool PDF_Repair::NothingToInherit(const std::vector<uint8_t>& bytes)
+{
+    static const std::string_view kKey = "/Parent";
+    auto key = std::search(bytes.begin(), bytes.end(), kKey.begin(), kKey.end());
+    auto digit = std::find_if(key, bytes.end(), [](uint8_t c) { return c >= '0' && c <= '9'; });
+    if (key == bytes.end() || digit - key > 16)
+        return false;
+    const auto last = std::find_if(digit, bytes.end(), [](uint8_t c) { return c < '0' || c > '9'; });
+    if (last - digit > 7)
+        return false;
+    const int32_t parent = ParseDecimal(&*digit, static_cast<size_t>(last - digit));
+    const InheritedValues* values = NodeValues(parent, 1);
+    return values && std::none_of(values->begin(), values->end(), [](const auto& value) { return value.has_value(); });
 }
 
 void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer)
@@ -149,6 +193,19 @@ void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend&
         CopyRange(ObjectRecord{record.nNumber, mend.nDataFrom, mend.nDataTo}, false, buffer);
     m_fileDest.Write("\nendstream\n");
     ++m_nStreamsMended;
+}
+
+// Copies an object small enough to pass through memory whole, leaving its bytes at the start of
+// buffer. False, having copied nothing, for a larger or empty one.
+bool PDF_Repair::CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer)
+{
+    if (record.nEnd <= record.nStart || record.nEnd - record.nStart >= kKernelCopyFrom
+        || record.nEnd - record.nStart > buffer.size())
+        return false;
+    const size_t n = static_cast<size_t>(record.nEnd - record.nStart);
+    m_source.Read(record.nStart, buffer.data(), n);
+    m_fileDest.Write(buffer.data(), n);
+    return true;
 }
 
 void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer)

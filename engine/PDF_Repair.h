@@ -271,9 +271,12 @@ private:
     // ObjectCopy.cpp
     DocumentParts CopyObjects();
     void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
+    bool CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer);
     void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
     bool HoldsOtherKids(int64_t number);
-    void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer);
+    void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer, std::vector<uint8_t>& bytes,
+                  std::string& out);
+    bool NothingToInherit(const std::vector<uint8_t>& bytes);
     void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
 
     // PageInheritance.cpp
@@ -288,12 +291,12 @@ private:
     bool CatalogEntries(int64_t number, std::string& entries);
     int64_t InfoNamedByTrailers() const;
     struct SearchedParts {
-        int64_t nInfo = 0;
         int64_t nCatalog = 0;
         int64_t nOutlines = 0;
         int64_t nForm = 0;
     };
-    void SearchDocumentParts(bool info, bool catalog, SearchedParts& found);
+    void SearchDocumentParts(SearchedParts& found);
+    bool IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n);
     bool IsRecorded(int64_t number) const;
     void OpenSecurityForStrings();
 
