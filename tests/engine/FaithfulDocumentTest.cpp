@@ -260,3 +260,23 @@ TEST_F(FaithfulDocument, NumbersInsideDataDecideNoNewNumber)
     ExpectReadable(damaged, 1, {"Page beside binary data"});
     EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("7 0 obj\n<< \n   /Type /Pages"), std::string::npos);
 }
+
+// Nodes 10 and 20 name each other as /Parent, and node 30 is its own: each chain ends where it
+// meets a node again, and the page still gets what the nodes before that gave.
+TEST_F(FaithfulDocument, ParentLoopsEndTheChain)
+{
+    PdfWriter pdf;
+    pdf.Object(1, "<</Type/Catalog/Pages 10 0 R>>");
+    pdf.Object(7, kFont);
+    pdf.Object(10, "<</Type/Pages/Parent 20 0 R/Kids [11 0 R 30 0 R]/Count 2/MediaBox [0 0 595 842]>>");
+    pdf.Object(11, "<</Type/Page/Parent 10 0 R/Contents 12 0 R>>");
+    pdf.Put(Content(12, "Page below a loop") + "\nendobj\n");
+    pdf.Object(20, "<</Type/Pages/Parent 10 0 R/Kids [10 0 R]/Count 1/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(30, "<</Type/Pages/Parent 30 0 R/Kids [31 0 R]/Count 1/Rotate 90>>");
+    pdf.Object(31, "<</Type/Page/Parent 30 0 R/Contents 32 0 R/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Put(Content(32, "Page below its own parent") + "\nendobj\n");
+    ExpectReadable(WithoutXref(pdf.Bytes()), 2, {"Page below a loop", "Page below its own parent"});
+    const std::string info = Output("pdfinfo -f 1 -l 2 '" + lastJob.outputPath + "'");
+    EXPECT_NE(info.find("Page    1 size:  595 x 842 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 rot:   90"), std::string::npos) << info;
+}
