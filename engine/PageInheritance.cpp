@@ -41,8 +41,8 @@ std::string PDF_Repair::InheritedEntries(int64_t page, const PdfDictionary& dict
 }
 
 // What the parent of object `number` passes down: its /Parent when that is a page-tree node,
-// else the node whose newest /Kids array names it (the chain as it stood in the source, newest
-// version of each node).
+// else (its /Parent lost or damaged) the node whose newest /Kids array names it: the chain as it
+// stood in the source, newest version of each node.
 const InheritedValues* PDF_Repair::ParentValues(int64_t number, const PdfDictionary& dictionary, size_t depth)
 {
     std::optional<int32_t> parent = dictionary.Reference("Parent");
@@ -76,7 +76,8 @@ const InheritedValues* PDF_Repair::NodeValues(int64_t node, size_t depth)
         else
             complete = false;
     }
-    if (!complete) {
+    // A node without /Parent is a root: no /Kids array above it is looked for.
+    if (!complete && dictionary.Raw("Parent")) {
         if (const InheritedValues* above = ParentValues(node, dictionary, depth)) {
             for (size_t i = 0; i < values.size(); ++i) {
                 if (!values[i])
