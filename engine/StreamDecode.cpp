@@ -79,7 +79,13 @@ bool UndoPngPredictor(std::vector<uint8_t>& data, const PngPredictor& predictor)
 {
     const uint64_t bitsPerPixel = predictor.colors * predictor.bitsPerComponent;
     const size_t pixelBytes = static_cast<size_t>(std::max<uint64_t>(1, (bitsPerPixel + 7) / 8));
-    const size_t rowBytes = static_cast<size_t>((bitsPerPixel * predictor.columns + 7) / 8);
+    const uint64_t rowBytes64 = (bitsPerPixel * predictor.columns + 7) / 8;
+    // No whole row: nothing is sized by a row the data cannot hold.
+    if (rowBytes64 >= data.size()) {
+        data.clear();
+        return true;
+    }
+    const size_t rowBytes = static_cast<size_t>(rowBytes64);
     std::vector<uint8_t> prior(rowBytes, 0);
     size_t written = 0;
     bool known = true;

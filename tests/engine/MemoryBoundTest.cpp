@@ -1,6 +1,7 @@
 // The job's peak memory stays below twice its recorded lists (objects, pages, /Kids references,
 // trailers, cross-reference entries) plus a fixed amount, counted by an allocator that sees
 // every operator new of this program. The source is read through fixed buffers, never held.
+#include <filesystem>
 #include <string>
 #include <zlib.h>
 
@@ -151,6 +152,30 @@ TEST_F(MemoryBound, ObjectStreamClaimingABillionObjects)
     const std::string source = ObjectStreamSource("1000000000", DeflatedZeros(1000), lists);
     const size_t peak = PeakOfJob(source);
     EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
+}
+
+// A predictor whose row (32 colours of 16 bits, 16 million columns: a gigabyte) is far larger
+// than the data: no row is whole, and nothing is sized by the row, in a copied stream and in an
+// object stream.
+TEST_F(MemoryBound, PredictorRowLargerThanItsData)
+{
+    const std::string parms = "/DecodeParms <</Predictor 12/Colors 32/BitsPerComponent 16/Columns 16777216>>";
+    const std::string data = DeflatedZeros(1000);
+    ListCounts lists;
+    lists.objects = 2;
+    lists.pages = 1;
+    lists.trailers = 1;
+    lists.xref = 2;
+    const std::string copied = "%PDF-1.4\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Filter/FlateDecode" + parms
+                               + "/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
+                               + "\nendstream\nendobj\n";
+    std::string packed = ObjectStreamSource("1", data, lists);
+    packed.insert(packed.find("/Filter"), parms);
+    for (const std::string& source : {copied, packed}) {
+        std::filesystem::remove(settings.strDestFolder + "damaged.pdf");
+        const size_t peak = PeakOfJob(source);
+        EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
+    }
 }
 
 } // namespace
