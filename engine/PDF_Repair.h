@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -194,6 +195,7 @@ private:
     bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
     std::optional<Outcome> PrepareOutput(const std::string& outputPath);
     Outcome CloseJob(Outcome outcome);
+    Outcome FailJob(const std::exception& error);
     void ShowMessage(const std::string& text);
 
     // OutputWriter.cpp

@@ -1,5 +1,8 @@
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +61,15 @@ RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings
     m_pHost = &host;
     m_pProgress = progress;
     m_result = RepairResult{};
-    m_result.outcome = RunJob(source);
+    // Whatever leaves the job (no memory, no thread, a host or progress target that throws)
+    // ends it here: the temporary output goes, and the next job starts afresh.
+    try {
+        m_result.outcome = RunJob(source);
+    } catch (const std::exception& error) {
+        m_result.outcome = FailJob(error);
+    } catch (...) {
+        m_result.outcome = FailJob(std::runtime_error("an unknown error"));
+    }
     m_pHost = nullptr;
     m_pProgress = nullptr;
     return m_result;
@@ -133,6 +144,26 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
         return Outcome::DestinationFailed;
     }
     return Outcome::Written;
+}
+
+PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception& error)
+{
+    m_nSystemError = 0;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        m_nSystemError = system->code().value();
+    try {
+        CloseJob(Outcome::Failed);
+    } catch (...) {
+        // Closing what is already closed cannot fail twice; nothing more to undo.
+    }
+    const std::string reason = dynamic_cast<const std::bad_alloc*>(&error) ? "not enough memory" : error.what();
+    m_result.message = " The file could not be repaired: " + reason + " !! ";
+    try {
+        m_pHost->ShowMessage(m_result.message);
+    } catch (...) {
+        // The host that failed may fail again: the outcome still tells.
+    }
+    return Outcome::Failed;
 }
 
 void PDF_Repair::ShowMessage(const std::string& text)

@@ -24,6 +24,7 @@ struct RepairResult {
         DestinationFailed, // the output could not be placed, created or written
         Stopped,           // an end was requested
         NoPage,            // no page could be recovered
+        Failed,            // anything else went wrong (memory, a thread, the host): the message says what
     };
     Outcome outcome = Outcome::SourceUnreadable;
     // The output's full path once the job chose it (also when the job then failed); "" before.

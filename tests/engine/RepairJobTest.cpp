@@ -1,6 +1,8 @@
 // The job around the stages: opening, output path, overwrite question, refusals, failures,
 // progress reports and the reset between jobs.
 #include <csignal>
+#include <new>
+#include <stdexcept>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -41,6 +43,50 @@ TEST_F(RepairJob, SourceLockedByAnotherProgramIsReported)
     EXPECT_EQ(RunOn(source), Outcome::SourceUnreadable);
     ::close(other);
     EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
+}
+
+namespace {
+
+// Throws once the copy (the job's second step) reports its first percent, as a progress target
+// whose window is gone, or an allocation that fails, would.
+template <typename Error> struct ThrowingTarget : ProgressTarget {
+    explicit ThrowingTarget(Error thrown) : error(std::move(thrown)) {}
+    void BeginStep(const std::string& label) override { copying = label.find('2') != std::string::npos; }
+    void SetPercent(int) override
+    {
+        if (copying)
+            throw error;
+    }
+    Error error;
+    bool copying = false;
+};
+
+} // namespace
+
+// Whatever leaves the job ends it with its reason: the temporary output is gone, the final name
+// is free, and the same engine's next job is whole.
+TEST_F(RepairJob, AnyErrorEndsTheJobWithItsReason)
+{
+    ThrowingTarget<std::bad_alloc> noMemory{std::bad_alloc()};
+    ThrowingTarget<std::runtime_error> windowGone{std::runtime_error("the window is gone")};
+    ThrowingTarget<int> notAnException{7};
+    const std::vector<std::pair<ProgressTarget*, std::string>> cases = {
+        {&noMemory, " The file could not be repaired: not enough memory !! "},
+        {&windowGone, " The file could not be repaired: the window is gone !! "},
+        {&notAnException, " The file could not be repaired: an unknown error !! "},
+    };
+    const std::string source = MakeSource(kSource);
+    for (const auto& [thrower, message] : cases) {
+        host.messages.clear();
+        progress = thrower;
+        EXPECT_EQ(RunOn(source), Outcome::Failed) << message;
+        EXPECT_EQ(lastJob.message, message);
+        EXPECT_EQ(host.messages, std::vector<std::string>{message});
+        EXPECT_TRUE(OutputFolderEntries().empty());
+        progress = &target;
+        EXPECT_EQ(RunOn(source), Outcome::Written) << message;
+        std::filesystem::remove(settings.strDestFolder + "damaged.pdf");
+    }
 }
 
 TEST_F(RepairJob, SuccessGivesTheOutputPath)
