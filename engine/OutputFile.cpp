@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -216,19 +217,30 @@ void OutputFile::HandedOver(uint64_t n)
 
 // The file takes its final name only once every byte of it is on the disk: a crash right
 // after the rename must not leave an empty or cut file under that name.
-bool OutputFile::Commit()
+bool OutputFile::Commit(bool bReplace, const std::function<bool()>& replaceTaken)
 {
     if (m_fd < 0)
         return false;
     m_nCommitError = 0;
+    m_bNameTaken = false;
     bool ok = CloseFile(true);
     // The check before the question cannot see what changes during the job: a rename over
     // the source's own name (or another link to it) would take the source's bytes away.
     if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity)
         ok = false;
-    if (ok && ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0) {
-        m_nCommitError = errno;
-        ok = false;
+    if (ok) {
+        auto replace = [this] { return ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) == 0; };
+        bool named = bReplace ? replace() : TakeFreeName();
+        if (!named && errno == EEXIST) {
+            m_bNameTaken = !replaceTaken();
+            named = !m_bNameTaken && replace();
+            if (m_bNameTaken)
+                errno = EEXIST;
+        }
+        if (!named) {
+            m_nCommitError = errno;
+            ok = false;
+        }
     }
     if (ok)
         SyncFolderOf(m_strFinalPath);
@@ -237,6 +249,20 @@ bool OutputFile::Commit()
     g_bPendingTemporary = false;
     m_strTempPath.clear();
     return ok;
+}
+
+// Gives the temporary file the final name only if nothing holds it, in one step; a file system
+// without that rename gets a hard link, which fails just the same on a taken name.
+bool OutputFile::TakeFreeName()
+{
+    if (::renameat2(AT_FDCWD, m_strTempPath.c_str(), AT_FDCWD, m_strFinalPath.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0)
+        return false;
+    ::unlink(m_strTempPath.c_str());
+    return true;
 }
 
 void OutputFile::Discard()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,14 @@ public:
     // Bytes written so far: the offset the next byte gets.
     uint64_t Position() const { return m_nPosition; }
 
-    // Writes what is buffered, puts the file on the disk, closes it and renames it over the
-    // final name. False when any of that fails, or when the final name has meanwhile become
-    // the source: the temporary file is then removed and the final name keeps what it had.
-    bool Commit();
+    // Writes what is buffered, puts the file on the disk, closes it and gives it the final
+    // name: over what is there with bReplace, else only while the name is free, in one step; a
+    // file that took the name during the job is replaced only when replaceTaken() says so, and
+    // otherwise stays (NameTaken() then tells). False when any of that fails, or when the final
+    // name has meanwhile become the source: the temporary file is then removed and the final
+    // name keeps what it had.
+    bool Commit(bool bReplace, const std::function<bool()>& replaceTaken);
+    bool NameTaken() const { return m_bNameTaken; }
     // The system's error number of the last Commit that failed on a system call, else 0.
     int CommitError() const { return m_nCommitError; }
     // Closes and removes the temporary file after a failed or ended job.
@@ -50,6 +55,7 @@ public:
 
 private:
     void Flush();
+    bool TakeFreeName();
     // Counts bytes the kernel took, and starts putting them on the disk a window at a time.
     void HandedOver(uint64_t n);
     // Writes what is buffered (and with bSync puts it on the disk) and closes.
@@ -61,6 +67,7 @@ private:
     uint64_t m_nHandedOver = 0;
     uint64_t m_nWritebackStart = 0;
     int m_nCommitError = 0;
+    bool m_bNameTaken = false;
     std::vector<uint8_t> m_buffer;
     std::string m_strFinalPath;
     std::string m_strTempPath;

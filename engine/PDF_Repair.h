@@ -406,6 +406,8 @@ private:
     // Nothing sets it; kept so an unsupported version can be turned away before Step 1.
     int m_bUnsupportedVersion = 0;
     bool m_bClassicXref = false;
+    // The overwrite question was answered Yes: the output may replace what holds its name.
+    bool m_bReplaceAllowed = false;
     uint64_t m_nPagesListed = 0;
     uint64_t m_nStreamsMended = 0;
     int m_nSystemError = 0;

@@ -138,7 +138,18 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
         m_fileDest.Discard();
         return outcome;
     }
-    if (!m_fileDest.Commit()) {
+    // A file that took the free name during the job is another's: the question decides.
+    auto replaceTaken = [this] {
+        try {
+            return m_pHost->AskYesNo("File already exist. Do you want to overwrite?");
+        } catch (...) {
+            return false;
+        }
+    };
+    if (!m_fileDest.Commit(m_bReplaceAllowed, replaceTaken)) {
+        // Kept, as after a No.
+        if (m_fileDest.NameTaken())
+            return Outcome::Declined;
         m_nSystemError = m_fileDest.CommitError();
         ShowMessage(" Destination file is not written !! ");
         return Outcome::DestinationFailed;
@@ -210,6 +221,7 @@ void PDF_Repair::ClearJobState()
     m_nContainedObjects = 0;
     m_security.reset();
     m_bSecurityTried = false;
+    m_bReplaceAllowed = false;
     m_nodeValues.clear();
     m_holderOfKid.clear();
     m_bHoldersKnown = false;
@@ -273,6 +285,7 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
         }
         if (!m_pHost->AskYesNo("File already exist. Do you want to overwrite?"))
             return Outcome::Declined;
+        m_bReplaceAllowed = true;
         // The existing file stays until the whole output replaces it; a folder never can be.
         if (S_ISDIR(st.st_mode)) {
             ShowMessage(" Destination file is not opened !! ");

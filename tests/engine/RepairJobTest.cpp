@@ -89,6 +89,41 @@ TEST_F(RepairJob, AnyErrorEndsTheJobWithItsReason)
     }
 }
 
+namespace {
+
+// Puts a file of another program's under the output's name while the job copies.
+struct NameTakerTarget : ProgressTarget {
+    void BeginStep(const std::string& label) override
+    {
+        if (label.find('2') != std::string::npos)
+            WriteFileBytes(path, "another program's file");
+    }
+    void SetPercent(int) override {}
+    std::string path;
+};
+
+} // namespace
+
+// The name was free when the job began and is taken when the output is whole: the file there is
+// replaced only when the overwrite question is answered Yes (--force), else kept whole (No,
+// --no-clobber), never replaced unasked.
+TEST_F(RepairJob, NameTakenDuringTheJobIsAskedFor)
+{
+    NameTakerTarget taker;
+    taker.path = settings.strDestFolder + "damaged.pdf";
+    progress = &taker;
+    const std::string source = MakeSource(kSource);
+    for (bool yes : {false, true}) {
+        std::filesystem::remove(taker.path);
+        host.questions.clear();
+        host.answerYes = yes;
+        EXPECT_EQ(RunOn(source), yes ? Outcome::Written : Outcome::Declined);
+        EXPECT_EQ(host.questions, std::vector<std::string>{"File already exist. Do you want to overwrite?"});
+        EXPECT_EQ(ReadFileBytes(taker.path) == "another program's file", !yes);
+        EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
+    }
+}
+
 TEST_F(RepairJob, SuccessGivesTheOutputPath)
 {
     EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
