@@ -66,6 +66,12 @@ void CExplorer1::Stop()
     EmitCompletions();
 }
 
+void CExplorer1::ShowNoPage()
+{
+    Close();
+    ShowMessage(kNoPage);
+}
+
 void CExplorer1::Refresh()
 {
     if (!m_strFile.isEmpty())

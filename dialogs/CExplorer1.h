@@ -27,6 +27,8 @@ public:
     ~CExplorer1() override;
 
     void Navigate(const QString& address);
+    // Shows no document but the sentence that there is no page to show.
+    void ShowNoPage();
     // Loads the shown file again; a blank viewer stays blank.
     void Refresh();
     // Ends a navigation whose document is still loading, as a browser's Stop does: the load is

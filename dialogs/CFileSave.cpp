@@ -12,6 +12,7 @@
 #include "platform/Process.h"
 #include "skin/BitmapButton.h"
 #include "skin/CTransparentStatic2.h"
+#include "skin/LabelText.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -101,7 +102,7 @@ void CFileSave::CreateControls()
     m_lblFileName = value(IDC_STATIC_FILENAME, 66, 14, 268, 16);
     label(QStringLiteral("File Count :"), 25, 35, 38, 9);
     m_lblFileNumber = value(IDC_STATIC_FILENUMBER, 66, 35, 8, 8);
-    label(QStringLiteral("/"), 76, 35, 8, 8);
+    m_lblSlash = label(QStringLiteral("/"), 76, 35, 8, 8);
     m_lblFileCount = value(IDC_STATIC_FILECOUNT, 85, 35, 8, 8);
     label(QStringLiteral("File Path   :"), 25, 53, 38, 9);
     m_lblFilePath = value(IDC_STATIC_FILEPATH, 66, 53, 256, 18);
@@ -133,17 +134,19 @@ void CFileSave::OnInitDialog()
     m_lblStep->clear();
     m_notSaved.clear();
 
-    JoinWorker();
     g_jobControl.Reset();
     m_bFinished = 0;
+    m_bAborting = false;
     try {
-        m_worker = std::thread(SaveThreadProc, this);
+        StartWorker([this] { SaveThreadProc(this); });
     } catch (const std::system_error&) {
-        // No worker: the run ends at once as a failed one.
-        if (g_bSaveAll)
-            g_bSaveFailed = 1;
+        // No worker: nothing of the run is saved, and it ends at once.
+        if (g_bSaveAll) {
+            for (const FileNode* node = g_pFileList; node; node = node->pNext)
+                m_notSaved.append(node->strPath);
+        }
         m_bFinished = 1;
-        update();
+        QMetaObject::invokeMethod(this, &CFileSave::OnJobReturned, Qt::QueuedConnection);
     }
 }
 
@@ -151,12 +154,6 @@ int CFileSave::exec()
 {
     OnInitDialog();
     return JobProgressDialog::exec();
-}
-
-void CFileSave::JoinWorker()
-{
-    if (m_worker.joinable())
-        m_worker.join();
 }
 
 void CFileSave::OnPauseResume()
@@ -190,10 +187,24 @@ void CFileSave::WriteAbortedLog()
     WriteActivityLog(QStringLiteral("******************* Repairing aborted***********************************"));
 }
 
+// The program ends, and nothing of the run stays behind: the job removes its temporary output
+// at its next check point, and the Preview's copies go.
+void CFileSave::AbortRun()
+{
+    m_bAborting = true;
+    g_jobControl.RequestEnd();
+    g_jobControl.LiftHold();
+    WaitForWorker();
+    if (g_pPreviewDlg)
+        g_pPreviewDlg->CleanWorkspaceForExit();
+    done(QDialog::Rejected);
+    KillOwnProcess();
+}
+
 void CFileSave::OnStop()
 {
     if (AskWhileHeld(QStringLiteral("Saving is in Progress. Do you want to abort?")))
-        KillOwnProcess();
+        AbortRun();
 }
 
 void CFileSave::closeEvent(QCloseEvent* event)
@@ -201,7 +212,7 @@ void CFileSave::closeEvent(QCloseEvent* event)
     event->ignore();
     if (AskWhileHeld(QStringLiteral("Saving is in Process,Do you want to exit?"))) {
         WriteAbortedLog();
-        KillOwnProcess();
+        AbortRun();
     }
 }
 
@@ -213,19 +224,27 @@ void CFileSave::keyPressEvent(QKeyEvent* event)
     }
     if (AskWhileHeld(QStringLiteral("Saving is in process, Do you want to exit ? "))) {
         WriteAbortedLog();
-        KillOwnProcess();
+        AbortRun();
     }
 }
 
 void CFileSave::paintEvent(QPaintEvent* event)
 {
     JobProgressDialog::paintEvent(event);
-    // The end of the run opens boxes and dialogs, which must not start inside a paint: it runs
-    // right after this one.
-    if (m_bFinished.exchange(0))
-        QMetaObject::invokeMethod(this, &CFileSave::EndOfRun, Qt::QueuedConnection);
+    OnJobReturned();
 }
 
+void CFileSave::OnJobReturned()
+{
+    if (m_bAborting || WaitingForWorker() || !m_bFinished.exchange(0))
+        return;
+    // The end of the run opens boxes and dialogs, which must not start inside a paint: it runs
+    // right after this one.
+    QMetaObject::invokeMethod(this, &CFileSave::EndOfRun, Qt::QueuedConnection);
+}
+
+// Every run ends here, whichever of its files were saved: a Save Current back in the Preview, a
+// Save All in the completion dialog, which counts the files not saved.
 void CFileSave::EndOfRun()
 {
     JoinWorker();
@@ -240,12 +259,6 @@ void CFileSave::EndOfRun()
     hide();
     if (g_pPreviewDlg)
         g_pPreviewDlg->hide();
-    if (g_bSaveFailed) {
-        MessageBoxes().Show(nullptr, QStringLiteral("Process is aborted by user."), g_strMsgCaption,
-                            MsgIcon::Information, MsgButtons::Ok);
-        KillOwnProcess();
-        return;
-    }
     CViewLog completion(m_notSaved);
     completion.exec();
 }
@@ -253,11 +266,22 @@ void CFileSave::EndOfRun()
 void CFileSave::ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count)
 {
     RunOnUiThread(this, [=, this] {
-        m_lblFileName->setText(path);
-        m_lblFilePath->setText(folder);
+        SetPathText(m_lblFileName, path);
+        SetPathText(m_lblFilePath, folder);
         m_lblFileNumber->setText(number);
         m_lblFileCount->setText(count);
+        LayOutCountRow();
     });
+}
+
+// The template's count labels hold one digit each; longer counts widen them and move what
+// follows, so every digit shows.
+void CFileSave::LayOutCountRow()
+{
+    PlaceDlu(m_lblFileNumber, 66, 35, 8, 8);
+    PlaceDlu(m_lblSlash, 76, 35, 8, 8);
+    PlaceDlu(m_lblFileCount, 85, 35, 8, 8);
+    FitRowToTexts({m_lblFileNumber, m_lblSlash, m_lblFileCount});
 }
 
 void CFileSave::SetOverall(int n)

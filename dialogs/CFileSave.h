@@ -12,7 +12,6 @@
 
 #include <QStringList>
 #include <atomic>
-#include <thread>
 
 class CTransparentStatic2;
 
@@ -31,6 +30,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void OnJobReturned() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -41,23 +41,25 @@ private:
     void OnInitDialog();
     bool AskWhileHeld(const QString& question);
     void WriteAbortedLog();
+    void AbortRun();
     void EndOfRun();
-    void JoinWorker();
 
     // Worker-side helpers: each crosses to the user-interface thread and waits there.
     void ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count);
     void SetOverall(int n);
+    void LayOutCountRow();
 
     BitmapButton* m_btnStop = nullptr;
     CTransparentStatic2* m_lblFileName = nullptr;
     CTransparentStatic2* m_lblFileNumber = nullptr;
     CTransparentStatic2* m_lblFilePath = nullptr;
     CTransparentStatic2* m_lblFileCount = nullptr;
+    QLabel* m_lblSlash = nullptr;
     QProgressBar* m_barOverall = nullptr;
 
     std::atomic<int> m_bFinished{0};
-    std::thread m_worker;
-    QStringList m_notSaved; // files of a Save All not written for another reason than a declined overwrite
+    bool m_bAborting = false; // a stop was confirmed: the run ends the program, not in its completion
+    QStringList m_notSaved;   // files of a Save All not written for another reason than a declined overwrite
 };
 
 // The worker of a save run; returns 1.
@@ -65,5 +67,4 @@ int SaveThreadProc(CFileSave* dialog);
 
 inline LazyDialog<CFileSave> g_dlgFileSaving;
 inline int g_bSavePaused = 0;             // Pause holds the job
-inline std::atomic<int> g_bSaveFailed{0}; // the last file of a Save All was not written
 inline std::atomic<int> g_nSaveNumber{0}; // 1-based number of the file being saved

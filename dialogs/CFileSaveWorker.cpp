@@ -9,11 +9,13 @@
 #include "engine/EngineGlobals.h"
 #include "platform/Sleep.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr int kFinalWaitMs = 10000;
+constexpr int kFinalWaitStepMs = 250;
 
 // Passes the job's messages and questions on, noting whether the overwrite question was
 // declined: such a file is the user's choice, not a failure.
@@ -47,6 +49,20 @@ QString FolderText()
     return slash < 0 ? folder : folder.left(slash);
 }
 
+// The overall bar after n of count files: the share of the files done, kept below 100 until the
+// run's end sets it full.
+int OverallPercent(int n, int count)
+{
+    return count > 0 ? std::min(99, int(qint64(n) * 100 / count)) : 0;
+}
+
+// The pause that lets the full bars be seen before the run ends; a stop cuts it short.
+void FinalWait()
+{
+    for (int waited = 0; waited < kFinalWaitMs && !g_jobControl.EndRequested(); waited += kFinalWaitStepMs)
+        SleepMs(kFinalWaitStepMs);
+}
+
 } // namespace
 
 int SaveThreadProc(CFileSave* dialog)
@@ -60,33 +76,25 @@ int SaveThreadProc(CFileSave* dialog)
     dialog->SetOverall(0);
     const QString folder = FolderText();
     if (g_bSaveAll) {
-        // The division comes first: with three files the bar shows 33, 66 and 99.
-        const int perFile = g_nFileCount > 0 ? 100 / g_nFileCount : 0;
-        int lastResult = 0;
-        for (FileNode* node = g_pFileList; node; node = node->pNext) {
+        const int count = g_nFileCount;
+        for (FileNode* node = g_pFileList; node && !g_jobControl.EndRequested(); node = node->pNext) {
             const QString path = node->strPath;
-            dialog->ShowFile(path, folder, QString::number(g_nSaveNumber), QString::number(g_nFileCount));
-            lastResult = g_repair.RepairFile(path.toStdString());
+            dialog->ShowFile(path, folder, QString::number(g_nSaveNumber), QString::number(count));
+            const bool saved = g_repair.RepairFile(path.toStdString()) != 0;
             const bool declined = notingHost.TakeDeclined();
-            if (!lastResult && !declined)
+            if (!saved && !declined)
                 dialog->m_notSaved.append(path);
-            const int p = perFile * g_nSaveNumber;
-            if (p < 100)
-                dialog->SetOverall(p);
+            dialog->SetOverall(OverallPercent(g_nSaveNumber, count));
             ++g_nSaveNumber;
         }
-        if (!lastResult) {
-            g_bSaveFailed = 1;
-        } else {
-            dialog->SetOverall(100);
-            SleepMs(kFinalWaitMs);
-        }
+        dialog->SetOverall(100);
+        FinalWait();
     } else if (g_bSaveCurrent) {
         if (FileNode* node = CurrentFileNode()) {
             dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
             if (g_repair.RepairFile(node->strPath.toStdString())) {
                 dialog->SetOverall(100);
-                SleepMs(kFinalWaitMs);
+                FinalWait();
             }
         }
     }
@@ -95,6 +103,6 @@ int SaveThreadProc(CFileSave* dialog)
     g_jobControl.CheckPoint();
     g_pEngineHost = host;
     dialog->m_bFinished = 1;
-    PostToUiThread(dialog, [dialog] { dialog->update(); });
+    dialog->JobReturned();
     return 1;
 }

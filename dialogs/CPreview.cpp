@@ -15,6 +15,7 @@
 #include "platform/Sleep.h"
 #include "skin/BitmapButton.h"
 #include "skin/CTransparentStatic.h"
+#include "skin/LabelText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -152,15 +153,8 @@ void CPreview::LayOutNumberRow()
     PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
     PlaceDlu(m_lblSlash, 197, 247, 8, 8);
     PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
-    int shift = qMax(0, m_lblNumberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x());
-    for (QLabel* label : {static_cast<QLabel*>(m_lblFileNumber), m_lblSlash, m_lblFileCount}) {
-        label->move(label->x() + shift, label->y());
-        const int missing = label->sizeHint().width() - label->width();
-        if (missing > 0) {
-            label->resize(label->width() + missing, label->height());
-            shift += missing;
-        }
-    }
+    const int shift = qMax(0, m_lblNumberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x());
+    FitRowToTexts({m_lblFileNumber, m_lblSlash, m_lblFileCount}, shift);
 }
 
 void CPreview::ShowFileNumbers()
@@ -201,7 +195,7 @@ void CPreview::OnInitDialog()
     for (FileNode* node = g_pFileList; node && !node->bCurrent; node = node->pNext)
         ++g_nFileNumber;
     if (FileNode* current = CurrentFileNode())
-        m_lblSourceFile->setText(current->strPath);
+        SetPathText(m_lblSourceFile, current->strPath);
     ShowFileNumbers();
 
     ShowFirstDocument();
@@ -265,7 +259,7 @@ void CPreview::OnNextFile()
         SetNextFileLook();
     }
     ShowFileNumbers();
-    m_lblSourceFile->setText(next->strPath);
+    SetPathText(m_lblSourceFile, next->strPath);
     RunAnalysisStep();
 }
 
@@ -293,17 +287,18 @@ void CPreview::OnBackFile()
         SetBackFileLook();
     }
     ShowFileNumbers();
-    m_lblSourceFile->setText(previous->strPath);
+    SetPathText(m_lblSourceFile, previous->strPath);
     RunAnalysisStep();
 }
 
-// Repairs the new current file into a workspace folder and, when that gave a file, shows it.
+// Repairs the new current file into a workspace folder and shows what that gave. A file that gave
+// nothing shows that it has no page: the label and number name it now, so the previous file's
+// pages must go.
 void CPreview::RunAnalysisStep()
 {
     const int result = g_dlgAnalysis->exec();
     const QString output = QString::fromStdString(g_strOutputPath);
-    if (result == QDialog::Accepted && PathExists(output))
-        RequestSwitch(output);
+    RequestSwitch(result == QDialog::Accepted && PathExists(output) ? output : QString());
 }
 
 void CPreview::OnGoToPreviousStep()
@@ -318,9 +313,14 @@ void CPreview::PreviewExit()
 {
     if (!AskYesNo(this, QStringLiteral("Do you want to exit?")))
         return;
+    CleanWorkspaceForExit();
+    KillOwnProcess();
+}
+
+void CPreview::CleanWorkspaceForExit()
+{
     StopNavigations();
     CleanupWorkspace(CleanupForm::Exit, [this] { BlankViewers(); });
-    KillOwnProcess();
 }
 
 void CPreview::paintEvent(QPaintEvent* event)

@@ -36,6 +36,8 @@ public:
     void BlankViewers();
     // Completes at once any navigation still loading, so every shown file is recorded.
     void StopNavigations();
+    // Before the program ends: the viewers let their copies go, and the workspace is cleaned.
+    void CleanWorkspaceForExit();
 
     CExplorer1* ViewerA() const { return m_viewerA; }
     CExplorer1* ViewerB() const { return m_viewerB; }

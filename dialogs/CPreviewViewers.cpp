@@ -69,8 +69,6 @@ void CPreview::CompleteSwitch()
     if (!m_bSwitchPending)
         return;
     m_bSwitchPending = 0;
-    if (!PathExists(m_strPendingFile))
-        return;
 
     // The old copy may still be held by the viewer just blanked: then it stays, and the exit
     // cleanup removes it later from its own entry in g_arrWorkFiles.
@@ -78,11 +76,16 @@ void CPreview::CompleteSwitch()
     DeleteFileAt(g_strPreviewFile);
     RemoveEmptyFolder(FolderOf(g_strPreviewFile));
 
-    g_strPreviewFile = m_strPendingFile;
     CExplorer1* shown = g_bViewerA ? m_viewerA : m_viewerB;
     CExplorer1* hidden = g_bViewerA ? m_viewerB : m_viewerA;
     PlaceViewer(hidden, false);
     PlaceViewer(shown, true);
+    // No file (the step gave none, or it is gone since): the viewer says there is no page.
+    if (m_strPendingFile.isEmpty() || !PathExists(m_strPendingFile)) {
+        shown->ShowNoPage();
+        return;
+    }
+    g_strPreviewFile = m_strPendingFile;
     shown->Navigate(m_strPendingFile + kHideToolbar);
 }
 

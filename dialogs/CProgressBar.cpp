@@ -3,14 +3,11 @@
 #include "app/AppState.h"
 #include "dialogs/AppIcon.h"
 #include "dialogs/GuiEngineHost.h"
-#include "dialogs/UiThreadCall.h"
 #include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "skin/BitmapButton.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,21 +95,19 @@ void CProgressBar::OnInitDialog()
     m_lblStep->setText(kStepTemplateText);
     m_bResult = 0;
     m_bFinished = 0;
-    m_bJobReturned = false;
     g_bAnalysisPaused = 0;
     g_jobControl.Reset();
 
     setWindowTitle(g_szAppTitle);
     m_btnPause->setFocus();
-    m_worker = std::thread(AnalysisThreadProc, this);
+    StartWorker([this] { AnalysisThreadProc(this); });
 }
 
 int AnalysisThreadProc(CProgressBar* dialog)
 {
     dialog->m_bResult = RunCurrentFile();
     dialog->m_bFinished = 1;
-    dialog->m_bJobReturned = true;
-    PostToUiThread(dialog, [dialog] { dialog->OnJobReturned(); });
+    dialog->JobReturned();
     return 0;
 }
 
@@ -122,12 +117,8 @@ int RunCurrentFile()
     return node && g_repair.RepairFile(node->strPath.toStdString()) ? 1 : 0;
 }
 
-// The paint that follows the job's return ends the dialog. A window that cannot paint now
-// (minimised, or unmapped by its window manager) would wait for that paint as long as it stays
-// so, with its owner disabled behind it: then the job's return ends it without the paint.
 void CProgressBar::OnJobReturned()
 {
-    repaint();
     ActOnFinishedJob();
 }
 
@@ -139,7 +130,7 @@ void CProgressBar::paintEvent(QPaintEvent* event)
 
 void CProgressBar::ActOnFinishedJob()
 {
-    if (m_bWaitingForWorker || m_bFinished != 1)
+    if (WaitingForWorker() || m_bFinished != 1)
         return;
     m_bFinished = 0;
     // Ended right after: a window must not go away while it is being painted.
@@ -226,18 +217,4 @@ void CProgressBar::LiftHoldUnlessPaused()
 {
     if (g_bAnalysisPaused != 1)
         g_jobControl.LiftHold();
-}
-
-// Waits until the job has returned. The worker's progress calls and boxes are handled meanwhile
-// (a plain blocking wait could meet one of them and never end), but no user input, and a paint
-// does not end the dialog.
-void CProgressBar::WaitForWorker()
-{
-    if (!m_worker.joinable())
-        return;
-    m_bWaitingForWorker = true;
-    while (!m_bJobReturned)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    m_bWaitingForWorker = false;
-    m_worker.join();
 }

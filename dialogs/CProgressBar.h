@@ -11,7 +11,6 @@
 
 #include <QString>
 #include <atomic>
-#include <thread>
 
 class CProgressBar : public JobProgressDialog {
     Q_OBJECT
@@ -40,21 +39,16 @@ private:
     void OnInitDialog();
     bool AskWhileHeld(const QString& question);
     void LiftHoldUnlessPaused();
-    void WaitForWorker();
     void OnEscape();
     void EndDialog(int endCode);
-    void OnJobReturned();
+    void OnJobReturned() override;
     void ActOnFinishedJob();
 
     BitmapButton* m_btnStop = nullptr;
 
     std::atomic<int> m_bResult{0};
     std::atomic<int> m_bFinished{0};
-    // Set with m_bFinished but never cleared by a paint: what a wait for the worker looks at.
-    std::atomic<bool> m_bJobReturned{false};
     bool m_bQuestionUp = false;
-    bool m_bWaitingForWorker = false;
-    std::thread m_worker;
 };
 
 // The worker of one showing: runs the current file, then tells the dialog it has finished.

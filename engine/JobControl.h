@@ -21,6 +21,9 @@ public:
     // and returns true when the job must end.
     bool CheckPoint();
 
+    // True once an end is requested (until the next Reset); never waits.
+    bool EndRequested() const { return m_bEnd.load(std::memory_order_acquire); }
+
     // True while the job is waiting at a check point.
     bool JobIsWaiting() const;
 

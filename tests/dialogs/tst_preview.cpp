@@ -269,17 +269,18 @@ void tst_preview::stepWhoseSourceCannotBeOpened()
     Button(*m_preview, kNextFile)->click();
     QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
     QCOMPARE(m_kit->Boxes().Boxes().first().text, QString(" Source file is not opened !! "));
-    // Labels and mark stand on the new file; the viewer keeps the old document.
+    // Labels and mark stand on the new file, and so does the viewer: the old document and its
+    // copy are gone, and the viewer says there is no page.
     CheckPosition(2, kNextActive, kBackActive);
     QCOMPARE(TextOf(m_preview.get(), kSourceLabel), missing);
-    QTest::qWait(20);
-    QCOMPARE(m_preview->ViewerA()->ShownFile(), first);
-    QCOMPARE(g_strPreviewFile, first);
-    QVERIFY(Exists(first));
+    QVERIFY(WaitFor([&] { return ShownViewer(*m_preview)->Message() == "This document has no page to show."; }));
+    QCOMPARE(m_preview->ViewerA()->ShownFile(), QString());
+    QCOMPARE(ShownViewer(*m_preview)->ShownFile(), QString());
+    QVERIFY(!Exists(first));
 
     StepAndWaitForSwitch(kNextFile);
     CheckPosition(3, kNextInactive, kBackActive);
-    QCOMPARE(m_preview->ViewerB()->ShownFile(), Output());
+    QCOMPARE(ShownViewer(*m_preview)->Message(), QString());
     QVERIFY(Output().endsWith("/c.pdf"));
 }
 

@@ -119,7 +119,6 @@ public:
         g_bSaveAll = 0;
         g_bSaveCurrent = 0;
         g_bReturnToPreview = 0;
-        g_bSaveFailed = 0; // the program ends after a run that sets it; a test process goes on
         g_nLastDeleteResult = 0;
     }
 

@@ -7,8 +7,11 @@
 #include "tst_preview_support.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +21,12 @@ enum : int { kCurrentBar = 1021, kOverallBar = 1032, kStop = 1022, kPause = 1023
 const QByteArray kCompletedLine =
     "******************* Repairing Completed successfully***********************************";
 const QByteArray kAbortedLine = "******************* Repairing aborted***********************************";
+
+// How long the run's final wait lasted, made of its steps of 250 ms.
+int FinalWaitMs(const QList<int>& sleeps)
+{
+    return int(sleeps.count(250)) * 250;
+}
 
 CFileSave& Saving()
 {
@@ -89,8 +98,9 @@ private slots:
     void saveAllOfThreeFiles();
     void saveAllWhoseLastFileIsDeclined();
     void saveAllWhoseEarlierFileIsDeclined();
-    void saveAllWhoseEarlierFileIsNotWritten_data();
-    void saveAllWhoseEarlierFileIsNotWritten();
+    void saveAllWithAFileNotWritten_data();
+    void saveAllWithAFileNotWritten();
+    void saveAllOfManyFiles();
     void saveIntoTheSourceFolderKeepsTheSource();
     void pauseThenStopAnsweredNoStaysPaused();
     void stopAnsweredYesEndsWithoutLogLines();
@@ -250,7 +260,7 @@ void tst_save::saveCurrentWritesTheCurrentFileAndReturns()
     QCOMPARE(TextOf(&Saving(), kStepLabel), QString("( Step 2 / 2 )"));
     QCOMPARE(Bar(kOverallBar)->value(), 100);
     QCOMPARE(Saving().windowTitle(), QString(" Dovrel for Adobe PDF"));
-    QVERIFY(m_kit->Sleeps().contains(10000));
+    QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 10000);
     QVERIFY(m_preview->isVisible());
     QCOMPARE(g_bReturnToPreview, 0);
     QVERIFY(m_kit->Boxes().Boxes().isEmpty());
@@ -271,7 +281,7 @@ void tst_save::saveAllOfThreeFiles()
     disconnect(Bar(kOverallBar), nullptr, this, nullptr);
 
     QCOMPARE(overall, (QList<int>{0, 33, 66, 99, 100}));
-    QVERIFY(m_kit->Sleeps().contains(10000));
+    QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 10000);
     QCOMPARE(TextOf(&Saving(), kFileNumber), QString("3"));
     QCOMPARE(TextOf(&Saving(), kFileCount), QString("3"));
     QCOMPARE(TextOf(&Saving(), kFilePath), destination);
@@ -285,6 +295,7 @@ void tst_save::saveAllOfThreeFiles()
     QCOMPARE(m_kit->Kills(), 1);
 }
 
+// A declined overwrite is the user's choice, the last file's too: the run ends as a success.
 void tst_save::saveAllWhoseLastFileIsDeclined()
 {
     const QString destination = MakeDestination("declined");
@@ -298,21 +309,14 @@ void tst_save::saveAllWhoseLastFileIsDeclined()
     QCOMPARE(ReadFile(destination + "/a.pdf"), m_references[0]);
     QCOMPARE(ReadFile(destination + "/b.pdf"), m_references[1]);
     QCOMPARE(ReadFile(destination + "/c.pdf"), QByteArray("keep me"));
-    QVERIFY(!completion.shown);
-    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[0].text, QString("File already exist. Do you want to overwrite?"));
-    QCOMPARE(boxes[1].text, QString("Process is aborted by user."));
-    QCOMPARE(boxes[1].caption, QString("Dovrel for Adobe PDF"));
-    QCOMPARE(boxes[1].icon, MsgIcon::Information);
-    QCOMPARE(boxes[1].buttons, MsgButtons::Ok);
+    QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
+    QCOMPARE(m_kit->Boxes().Boxes().first().text, QString("File already exist. Do you want to overwrite?"));
+    QCOMPARE(completion.text, QString("Process completed successfully."));
+    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
     QCOMPARE(m_kit->Kills(), 1);
     QVERIFY(!m_preview->isVisible());
-    QVERIFY(!m_kit->Sleeps().contains(10000));
-    QVERIFY(LogGrowth().isEmpty());
 }
 
-// A declined overwrite is the user's choice: the run still ends as a success.
 void tst_save::saveAllWhoseEarlierFileIsDeclined()
 {
     const QString destination = MakeDestination("earlier-declined");
@@ -328,24 +332,31 @@ void tst_save::saveAllWhoseEarlierFileIsDeclined()
     QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
 }
 
-void tst_save::saveAllWhoseEarlierFileIsNotWritten_data()
+void tst_save::saveAllWithAFileNotWritten_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("last");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray() << " Source file is not opened !! ";
-    QTest::newRow("no page") << QByteArray("just some text\n") << " No page could be recovered from this file !! ";
+    QTest::newRow("missing") << QByteArray() << false << " Source file is not opened !! ";
+    QTest::newRow("no page") << QByteArray("just some text\n") << false
+                             << " No page could be recovered from this file !! ";
+    QTest::newRow("no page, last") << QByteArray("just some text\n") << true
+                                   << " No page could be recovered from this file !! ";
 }
 
 // A file that could not be written, or in which no page was found, is not passed over in
-// silence, and nothing of it is left in the destination.
-void tst_save::saveAllWhoseEarlierFileIsNotWritten()
+// silence, nothing of it is left in the destination, and wherever it stands in the list the run
+// ends in the completion dialog that counts it.
+void tst_save::saveAllWithAFileNotWritten()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, last);
     QFETCH(QString, message);
-    const QString missing =
+    const QString failing =
         bytes.isEmpty() ? m_kit->Env().Path("files/missing.pdf") : m_kit->Env().MakeFile("notes.pdf", bytes);
-    PreviewTestKit::SetFileList({m_sources[0], missing, m_sources[2]});
-    const QString destination = MakeDestination(QStringLiteral("earlier-failed-") + QTest::currentDataTag());
+    PreviewTestKit::SetFileList(last ? QStringList{m_sources[0], m_sources[2], failing}
+                                     : QStringList{m_sources[0], failing, m_sources[2]});
+    const QString destination = MakeDestination(QStringLiteral("failed-") + QTest::currentDataTag());
     m_kit->Picks().QueueFolder(destination);
     CompletionWatcher completion;
 
@@ -357,9 +368,42 @@ void tst_save::saveAllWhoseEarlierFileIsNotWritten()
     QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved. "
                                       "The activity log names it."));
     QCOMPARE(LogGrowth(),
-             "\r\n\r\nNot saved:   " + missing.toUtf8()
+             "\r\n\r\nNot saved:   " + failing.toUtf8()
                  + "\r\n******************* Repairing Completed with unsaved files***********************************");
     QCOMPARE(m_kit->Kills(), 1);
+}
+
+// Counts of any size show whole, and the overall bar moves with every file saved.
+void tst_save::saveAllOfManyFiles()
+{
+    constexpr int kFiles = 120;
+    QStringList sources;
+    for (int i = 1; i <= kFiles; ++i)
+        sources += m_kit->Env().MakeFile(QStringLiteral("many/%1.pdf").arg(i), DamagedPdf(1));
+    PreviewTestKit::SetFileList(sources);
+    m_kit->Picks().QueueFolder(MakeDestination("many"));
+    QList<int> overall;
+    Bar(kOverallBar)->reset();
+    connect(Bar(kOverallBar), &QProgressBar::valueChanged, this, [&](int value) { overall += value; });
+    CompletionWatcher completion;
+
+    SaveAllFiles();
+    disconnect(Bar(kOverallBar), nullptr, this, nullptr);
+
+    QVERIFY(completion.shown);
+    QCOMPARE(TextOf(&Saving(), kFileNumber), QString::number(kFiles));
+    QCOMPARE(TextOf(&Saving(), kFileCount), QString::number(kFiles));
+    const auto* number = Saving().findChild<QLabel*>(QString::number(kFileNumber));
+    const auto* count = Saving().findChild<QLabel*>(QString::number(kFileCount));
+    QVERIFY(number->width() >= number->sizeHint().width());
+    QVERIFY(count->width() >= count->sizeHint().width());
+    QVERIFY(number->geometry().right() < count->x());
+    // 0 at the start, then a step up at least every second file, 99 at the last file, 100 at the end.
+    QCOMPARE(overall.first(), 0);
+    QCOMPARE(overall.last(), 100);
+    QVERIFY(overall.size() > kFiles / 2);
+    QVERIFY(std::is_sorted(overall.begin(), overall.end()));
+    QCOMPARE(overall[overall.size() - 2], 99);
 }
 
 void tst_save::saveIntoTheSourceFolderKeepsTheSource()
@@ -375,7 +419,7 @@ void tst_save::saveIntoTheSourceFolderKeepsTheSource()
     QVERIFY(!m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(m_kit->Boxes().Boxes().last().text, QString(" Destination file is not opened !! "));
     // Nothing written: back to the Preview at once, without the final wait.
-    QVERIFY(!m_kit->Sleeps().contains(10000));
+    QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 0);
     QVERIFY(m_preview->isVisible());
 }
 
@@ -413,10 +457,12 @@ void tst_save::pauseThenStopAnsweredNoStaysPaused()
     QVERIFY(ReadFile(destination + "/big.pdf").contains("%%EOF"));
 }
 
+// The program ends, and the job's temporary output goes with it.
 void tst_save::stopAnsweredYesEndsWithoutLogLines()
 {
     PreviewTestKit::SetFileList({m_strBigSource});
-    m_kit->Picks().QueueFolder(MakeDestination("stopped"));
+    const QString destination = MakeDestination("stopped");
+    m_kit->Picks().QueueFolder(destination);
     m_kit->Boxes().QueueAnswer(MsgResult::Yes);
     // The process would end here; the test lets the held job end instead.
     m_kit->onKill = [] {
@@ -429,6 +475,7 @@ void tst_save::stopAnsweredYesEndsWithoutLogLines()
 
     QCOMPARE(m_kit->Kills(), 1);
     QVERIFY(LogGrowth().isEmpty());
+    QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_save::closeAndEscapeAsk_data()

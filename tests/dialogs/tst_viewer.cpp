@@ -80,7 +80,7 @@ private slots:
     void stopCompletesALoadingNavigationAtOnce();
     void documentWithoutPageSaysSo_data();
     void documentWithoutPageSaysSo();
-    void switchToAVanishedFileIsDropped();
+    void switchToAVanishedFileShowsNoPage();
 
 private:
     std::unique_ptr<PreviewTestKit> m_kit;
@@ -253,7 +253,7 @@ void tst_viewer::documentWithoutPageSaysSo()
     QVERIFY(viewer.findChild<QPdfView*>()->isVisible());
 }
 
-void tst_viewer::switchToAVanishedFileIsDropped()
+void tst_viewer::switchToAVanishedFileShowsNoPage()
 {
     const QStringList sources = m_kit->MakeSources({"a.pdf"});
     PreviewTestKit::SetFileList(sources);
@@ -270,12 +270,12 @@ void tst_viewer::switchToAVanishedFileIsDropped()
     preview.repaint();
     QTest::qWait(20);
 
-    // Nothing deleted; the blanked viewer stays blank, the other one hidden.
-    QVERIFY(Exists(shown));
-    QCOMPARE(g_strPreviewFile, shown);
+    // The old copy goes all the same; the other viewer takes the place and says there is no page.
+    QVERIFY(!Exists(shown));
     QCOMPARE(preview.ViewerA()->ShownFile(), QString());
+    QCOMPARE(preview.ViewerA()->size(), QSize(0, 0));
     QCOMPARE(preview.ViewerB()->ShownFile(), QString());
-    QCOMPARE(preview.ViewerB()->size(), QSize(0, 0));
+    QCOMPARE(preview.ViewerB()->Message(), QString("This document has no page to show."));
     QCOMPARE(g_bViewerA, 0);
 }
 
