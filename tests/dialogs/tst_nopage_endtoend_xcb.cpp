@@ -1,6 +1,7 @@
-// A file in which no page can be found, driven as a person would on the real Dovrel_Pdf: Browse
-// it, Repair. The engine's box says why, the Analysis ends without a Preview, the main window
-// stays with its row, and no rebuilt copy is left in the workspace.
+// A file in which no page can be found, driven as a person would on the real Dovrel_Pdf. Browse
+// it, Repair: the engine's box says why, the Analysis ends without a Preview, the main window
+// stays with its row, and no rebuilt copy is left in the workspace. Reached by Next File in the
+// Preview: the previous file's pages go with its copy, and the Preview stays.
 
 #include "helpers/DesktopDriver.h"
 #include "tst_main_support.h"
@@ -9,7 +10,8 @@
 
 namespace {
 
-const QRect kRepairButton(425, 269, 57, 14); // main window
+const QRect kRepairButton(425, 269, 57, 14);   // main window
+const QRect kNextFileButton(314, 247, 61, 14); // Preview
 
 } // namespace
 
@@ -18,6 +20,7 @@ class tst_nopage_endtoend_xcb : public QObject {
 
 private slots:
     void fileWithoutAPageIsRefusedAndTheMainWindowStays();
+    void nextFileOntoAFileWithoutAPageLetsThePreviousPagesGo();
 };
 
 void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
@@ -43,6 +46,35 @@ void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
     QCOMPARE(VisibleWindows(kProgramCaption), QStringList{mainWindow});
     QCOMPARE(program.Process().state(), QProcess::Running);
     QCOMPARE(program.ActivityLog(), "1-   " + program.Path("src/notes.pdf") + "\r\n");
+}
+
+void tst_nopage_endtoend_xcb::nextFileOntoAFileWithoutAPageLetsThePreviousPagesGo()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/good.pdf"), DamagedPdf(3));
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n"));
+    const QString mainWindow = program.Start();
+    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
+    QVERIFY(program.Browse({"good.pdf", "notes.pdf"}));
+    ClickControl(mainWindow, kRepairButton);
+    QVERIFY(WaitUntil([&] {
+        const QStringList shown = VisibleWindows(kProgramCaption);
+        return shown.size() == 1 && shown.first() != mainWindow && program.WorkspaceCopies().size() == 1;
+    }));
+    const QString preview = VisibleWindows(kProgramCaption).first();
+
+    QTest::qWait(500);
+    ClickControl(preview, kNextFileButton);
+    QVERIFY2(!WaitForFocus("^Dovrel_Pdf$").isEmpty(), "no box said why the file was not repaired");
+    XDo({"key", "Return"});
+
+    // The Preview now names notes.pdf: good.pdf's copy, and so its pages, must be gone.
+    QVERIFY2(WaitUntil([&] { return program.WorkspaceCopies().isEmpty(); }),
+             qPrintable(program.WorkspaceCopies().join(' ')));
+    QCOMPARE(VisibleWindows(kProgramCaption), QStringList{preview});
+    QCOMPARE(program.Process().state(), QProcess::Running);
 }
 
 QTEST_MAIN(tst_nopage_endtoend_xcb)

@@ -78,10 +78,10 @@ QString WaitForFocus(const QString& captionPattern)
     return window;
 }
 
-void ClickControl(const QString& window, QRect dlu)
+void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
 {
     const QRect place = BaseUnitsOf(DialogFont()).ToPixels(dlu);
-    const QPoint at = OriginOf(window) + place.center() + QPoint(0, MenuHeight());
+    const QPoint at = OriginOf(window) + place.center() + QPoint(0, belowMenuBar ? MenuHeight() : 0);
     XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     XDo({"click", "1"});
 }

@@ -35,8 +35,8 @@ template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
 QString WaitForFocus(const QString& captionPattern);
 
 // Clicks the middle of a control given by its template place (dialog units) in one of the
-// program's windows that has the menu bar above its client area.
-void ClickControl(const QString& window, QRect dlu);
+// program's windows: by default one that has the menu bar above its client area.
+void ClickControl(const QString& window, QRect dlu, bool belowMenuBar = true);
 
 // Types the text into the focused window and presses Return.
 void TypeLine(const QString& text);

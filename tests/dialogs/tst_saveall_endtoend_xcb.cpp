@@ -1,0 +1,164 @@
+// The ways a Save All ends, driven as a person would on the real Dovrel_Pdf: with its File
+// Saving window minimised, with a last file that cannot be saved, and stopped during a job or
+// during its final wait. Whatever happens, nothing of the program stays behind: no temporary
+// output in the destination, no copy in the workspace.
+
+#include "helpers/DesktopDriver.h"
+#include "tst_main_support.h"
+
+#include <QTest>
+
+namespace {
+
+const QRect kRepairButton(425, 269, 57, 14);  // main window
+const QRect kSaveAllButton(409, 268, 73, 14); // Preview
+const QRect kStopButton(119, 165, 50, 14);    // File Saving
+const QRect kPauseButton(189, 165, 50, 14);   // File Saving
+
+// A program window other than these.
+QString WindowOtherThan(const QStringList& known)
+{
+    for (const QString& window : VisibleWindows(kProgramCaption)) {
+        if (!known.contains(window))
+            return window;
+    }
+    return {};
+}
+
+bool HoldsTemporaryOutput(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (file.endsWith(".part"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_saveall_endtoend_xcb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void minimisedRunWithALastFileNotSavedEndsInTheCompletion();
+    void stopDuringAJobLeavesNothingBehind();
+    void stopDuringTheFinalWaitLeavesNothingBehind();
+
+private:
+    // Starts the program, lists the sources, repairs the first into the Preview, and starts a
+    // Save All into "out"; returns the File Saving window (empty when a step failed).
+    QString StartSaveAll(DesktopProgram& program, const QStringList& names);
+
+    QString m_mainWindow;
+    QString m_preview;
+};
+
+QString tst_saveall_endtoend_xcb::StartSaveAll(DesktopProgram& program, const QStringList& names)
+{
+    m_mainWindow = program.Start();
+    if (m_mainWindow.isEmpty() || !program.Browse(names))
+        return {};
+    ClickControl(m_mainWindow, kRepairButton);
+    if (!WaitUntil([&] {
+            return !WindowOtherThan({m_mainWindow}).isEmpty() && program.WorkspaceCopies().size() == 1;
+        }))
+        return {};
+    m_preview = WindowOtherThan({m_mainWindow});
+    QTest::qWait(500);
+    ClickControl(m_preview, kSaveAllButton);
+    if (WaitForFocus("^Select the Destination Path$").isEmpty())
+        return {};
+    TypeLine(program.Path("out"));
+    QString saving;
+    WaitUntil([&] { return !(saving = WindowOtherThan({m_mainWindow, m_preview})).isEmpty(); });
+    return saving;
+}
+
+// Minimised (unmapped, as a window manager iconifies it), the File Saving window cannot paint;
+// its run still ends. Its last file has no page: the run ends in the completion dialog all the
+// same, which counts the two files not saved.
+void tst_saveall_endtoend_xcb::minimisedRunWithALastFileNotSavedEndsInTheCompletion()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/good.pdf"), DamagedPdf(3));
+    MainTestEnvironment::WriteBytes(program.Path("src/empty.pdf"), QByteArray());
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n"));
+    QDir().mkpath(program.Path("out"));
+    const QString saving = StartSaveAll(program, {"good.pdf", "empty.pdf", "notes.pdf"});
+    QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
+    XDo({"windowunmap", "--sync", saving});
+
+    // The engine's box for each file without a page, then the completion dialog.
+    QVERIFY2(WaitUntil(
+                 [&] {
+                     if (!VisibleWindows("^Dovrel_Pdf$").isEmpty() && !WaitForFocus("^Dovrel_Pdf$").isEmpty())
+                         XDo({"key", "Return"});
+                     return program.ActivityLog().contains("Completed");
+                 },
+                 60000),
+             "the run did not end in its completion dialog");
+    QVERIFY(WaitUntil([&] { return !WaitForFocus(kProgramCaption).isEmpty(); }));
+    XDo({"key", "Return"});
+    QVERIFY(program.Process().waitForFinished(30000));
+    QCOMPARE(program.Process().exitCode(), 0);
+
+    QVERIFY(program.ActivityLog().endsWith("Not saved:   " + program.Path("src/empty.pdf") + "\r\n"
+                                           + "Not saved:   " + program.Path("src/notes.pdf") + "\r\n"
+                                           + "******************* Repairing Completed with unsaved files"
+                                             "***********************************"));
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/good.pdf")});
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+}
+
+// Pause during the second file's job, Stop, Yes: the program ends, the job's temporary output
+// is gone from the destination and the Preview's copy from the workspace.
+void tst_saveall_endtoend_xcb::stopDuringAJobLeavesNothingBehind()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/small.pdf"), DamagedPdf(2));
+    // Seconds of work, time enough to pause it.
+    MainTestEnvironment::WriteBytes(program.Path("src/huge.pdf"), DamagedPdf(400000));
+    QDir().mkpath(program.Path("out"));
+    const QString saving = StartSaveAll(program, {"small.pdf", "huge.pdf"});
+    QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
+
+    QVERIFY(WaitUntil([&] { return HoldsTemporaryOutput(FilesBelow(program.Path("out"))); }, 60000));
+    ClickControl(saving, kPauseButton, false);
+    ClickControl(saving, kStopButton, false);
+    QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
+    XDo({"key", "alt+y"});
+
+    QVERIFY(program.Process().waitForFinished(30000));
+    QCOMPARE(program.Process().exitCode(), 0);
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+}
+
+// Stop during the wait after the last file: the saved file stays, the workspace copy goes.
+void tst_saveall_endtoend_xcb::stopDuringTheFinalWaitLeavesNothingBehind()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/small.pdf"), DamagedPdf(2));
+    QDir().mkpath(program.Path("out"));
+    const QString saving = StartSaveAll(program, {"small.pdf"});
+    QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
+
+    QVERIFY(WaitUntil([&] { return FilesBelow(program.Path("out")) == QStringList{program.Path("out/small.pdf")}; }));
+    ClickControl(saving, kStopButton, false);
+    QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
+    XDo({"key", "alt+y"});
+
+    QVERIFY(program.Process().waitForFinished(30000));
+    QCOMPARE(program.Process().exitCode(), 0);
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+}
+
+QTEST_MAIN(tst_saveall_endtoend_xcb)
+#include "tst_saveall_endtoend_xcb.moc"
