@@ -29,7 +29,6 @@ QString FileOfAddress(const QString& address)
 
 CExplorer1::CExplorer1(QWidget* parent) : QWidget(parent), m_view(new QPdfView(this))
 {
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,21 +87,20 @@ void CExplorer1::LoadFile(QString path)
     Close();
     m_strFile = std::move(path);
     ShowMessage(kOpening);
-    const int load = ++m_nLoad;
-    LoadDocumentAsync(m_strFile, this, [this, load](LoadedDocument loaded) {
-        if (load == m_nLoad)
-            OnLoaded(std::move(loaded));
-    });
+    m_loadCancel = LoadDocumentAsync(
+        m_strFile, this, [this](const LoadedDocument& loaded) { OnLoaded(loaded); }, [this] { OnAllPagesKnown(); });
 }
 
-void CExplorer1::OnLoaded(LoadedDocument loaded)
+void CExplorer1::OnLoaded(const LoadedDocument& loaded)
 {
     // The document reads its pages from the file while it is shown, so the file stays open
     // until the viewer closes. A file that is not a readable PDF shows no page, as a browser
     // shows an error page.
-    m_file = std::move(loaded.file);
-    m_document = std::move(loaded.document);
+    m_file = loaded.file;
+    m_document = loaded.document;
     if (m_document->status() == QPdfDocument::Status::Ready && m_document->pageCount() > 0) {
+        // Laying out every page needs every page's size: until they are known, the first page alone.
+        m_view->setPageMode(QPdfView::PageMode::SinglePage);
         m_view->setDocument(m_document.get());
         ShowMessage({});
     } else {
@@ -115,6 +113,11 @@ void CExplorer1::OnLoaded(LoadedDocument loaded)
         m_completions.append(m_strAwaitedAddress);
     }
     EmitCompletions();
+}
+
+void CExplorer1::OnAllPagesKnown()
+{
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
 }
 
 void CExplorer1::CompleteAwaitedNavigation()
@@ -140,7 +143,10 @@ void CExplorer1::EmitCompletions()
 
 void CExplorer1::Close()
 {
-    ++m_nLoad; // a load under way is dropped when it ends, its file closed then
+    // A load under way stops; what it holds goes when it does.
+    if (m_loadCancel)
+        *m_loadCancel = true;
+    m_loadCancel.reset();
     m_view->setDocument(nullptr);
     // The document keeps a device it did not open itself; closing ours lets the file go.
     m_document.reset();

@@ -2,7 +2,8 @@
 
 // The embedded document viewer of the Preview. Navigate to a file path (optionally followed by an
 // open-parameter fragment such as "#toolbar=0") shows that PDF file fitted to the width, all pages
-// one under the other; Navigate to "about:blank" closes the document, so the file is let go.
+// one under the other (the first page alone while the sizes of the others are still being worked
+// out); Navigate to "about:blank" closes the document, so the file is let go.
 // NavigateComplete2 follows every navigation, blank included, in the order of the navigations,
 // always through the event loop, never from inside Navigate itself. A document is loaded on a
 // thread of its own (DocumentLoader.h): a file's navigation completes when its document is
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class QFile;
@@ -52,19 +54,20 @@ protected:
 
 private:
     void LoadFile(QString path); // by value: Refresh passes m_strFile itself
-    void OnLoaded(LoadedDocument loaded);
+    void OnLoaded(const LoadedDocument& loaded);
+    void OnAllPagesKnown();
     void Close();
     void CompleteAwaitedNavigation();
     void QueueCompletion(const QString& address);
     void EmitCompletions();
     void ShowMessage(const QString& text);
 
-    std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QPdfDocument> m_document;
+    std::shared_ptr<QFile> m_file;
+    std::shared_ptr<QPdfDocument> m_document;
+    std::shared_ptr<std::atomic<bool>> m_loadCancel; // ends the load under way
     QPdfView* m_view = nullptr;
     QString m_strFile;
     QString m_strMessage;
-    int m_nLoad = 0;          // counts the loads started; a load that is no longer the last is dropped
     bool m_bAwaiting = false; // a file's navigation completes when its load ends
     QString m_strAwaitedAddress;
     QStringList m_completions; // due, not yet reported; in the order of the navigations

@@ -9,16 +9,16 @@
 
 namespace {
 
-LoadedDocument Load(const QString& path, QThread* uiThread)
+LoadedDocument Open(const QString& path, QThread* uiThread)
 {
-    LoadedDocument loaded{std::make_unique<QFile>(path), std::make_unique<QPdfDocument>()};
+    LoadedDocument loaded{std::make_shared<QFile>(path), std::make_shared<QPdfDocument>()};
     if (loaded.file->open(QIODevice::ReadOnly)) {
         loaded.document->load(loaded.file.get());
-        // Parsed once here, the sizes come from the library's cache when the view lays out.
-        for (int page = 0; page < loaded.document->pageCount(); ++page)
-            loaded.document->pagePointSize(page);
+        if (loaded.document->pageCount() > 0)
+            loaded.document->pagePointSize(0);
     }
-    // Handed over: the objects belong to the user-interface thread from now on.
+    // Handed over: the objects belong to the user-interface thread from now on; this thread
+    // only asks the document for page sizes, which the library answers under its own lock.
     loaded.file->moveToThread(uiThread);
     loaded.document->moveToThread(uiThread);
     return loaded;
@@ -26,19 +26,32 @@ LoadedDocument Load(const QString& path, QThread* uiThread)
 
 } // namespace
 
-void LoadDocumentAsync(const QString& path, QObject* receiver, std::function<void(LoadedDocument)> done)
+LoadCancel LoadDocumentAsync(const QString& path, QObject* receiver, std::function<void(LoadedDocument)> firstPage,
+                             std::function<void()> allPages)
 {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
     // The application may be gone when the load ends (a program that ends while a load is under
     // way): then nothing is handed over.
     QPointer<QCoreApplication> application = QCoreApplication::instance();
-    std::thread([path, application, uiThread = application->thread(), receiver = QPointer<QObject>(receiver),
-                 done = std::move(done)] {
-        auto loaded = std::make_shared<LoadedDocument>(Load(path, uiThread));
+    std::thread([path, cancel, application, uiThread = application->thread(),
+                 receiver = QPointer<QObject>(receiver), firstPage = std::move(firstPage),
+                 allPages = std::move(allPages)]() mutable {
+        LoadedDocument loaded = Open(path, uiThread);
         if (!application)
             return;
-        PostToUiThread(application, [receiver, done, loaded] {
-            if (receiver)
-                done(std::move(*loaded));
+        PostToUiThread(receiver, [cancel, firstPage = std::move(firstPage), loaded] {
+            if (!*cancel)
+                firstPage(loaded);
+        });
+        // Parsed once here, the sizes come from the library's cache when the view lays out.
+        const int pages = loaded.document->status() == QPdfDocument::Status::Ready ? loaded.document->pageCount() : 0;
+        for (int page = 1; page < pages && !*cancel; ++page)
+            loaded.document->pagePointSize(page);
+        // What this thread holds goes on the user-interface thread, run or not.
+        PostToUiThread(receiver, [cancel, allPages = std::move(allPages), loaded = std::move(loaded)] {
+            if (!*cancel)
+                allPages();
         });
     }).detach();
+    return cancel;
 }

@@ -81,6 +81,7 @@ private slots:
     void documentWithoutPageSaysSo_data();
     void documentWithoutPageSaysSo();
     void switchToAVanishedFileShowsNoPage();
+    void manyPagesShowTheFirstAtOnceAndAnAbandonedLoadEnds();
 
 private:
     std::unique_ptr<PreviewTestKit> m_kit;
@@ -277,6 +278,31 @@ void tst_viewer::switchToAVanishedFileShowsNoPage()
     QCOMPARE(preview.ViewerB()->ShownFile(), QString());
     QCOMPARE(preview.ViewerB()->Message(), QString("This document has no page to show."));
     QCOMPARE(g_bViewerA, 0);
+}
+
+// A document of many pages shows its first page as soon as the document is open, while the sizes
+// of the others are worked out; then all pages show one under the other. A load abandoned on the
+// way ends its work, rather than going on for minutes.
+void tst_viewer::manyPagesShowTheFirstAtOnceAndAnAbandonedLoadEnds()
+{
+    // Working out every size of this one takes the library tens of seconds.
+    const QString many = Rebuild(m_kit->Env().MakeFile("many.pdf", DamagedPdf(60000)));
+    QVERIFY(!many.isEmpty());
+    CExplorer1 viewer;
+    viewer.resize(400, 300);
+    viewer.show();
+    auto* view = viewer.findChild<QPdfView*>();
+    QSignalSpy completions(&viewer, &CExplorer1::NavigateComplete2);
+
+    viewer.Navigate(many);
+    QTRY_VERIFY_WITH_TIMEOUT(completions.size() == 1, 30000);
+    QCOMPARE(viewer.PageCount(), 60000);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->pageMode(), QPdfView::PageMode::SinglePage);
+
+    viewer.Navigate("about:blank");
+    // The load lets the document and its file go within moments, not when every size is known.
+    QVERIFY2(WaitFor([&] { return !HeldOpen(many); }), "the abandoned load went on");
 }
 
 QTEST_MAIN(tst_viewer)
