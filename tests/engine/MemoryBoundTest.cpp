@@ -178,4 +178,21 @@ TEST_F(MemoryBound, PredictorRowLargerThanItsData)
     }
 }
 
+// A source whose every LF became CR LF, with a Flate stream of 30 MiB that is nothing but CR LF
+// pairs (and the one before "endstream"): its restore holds the data and what it restores,
+// never a record of each pair.
+TEST_F(MemoryBound, LineEndRestoreOfAStreamOfCrLfPairs)
+{
+    const size_t pairs = 15 * kMiB;
+    std::string data;
+    data.reserve(2 * pairs + 2);
+    for (size_t i = 0; i <= pairs; ++i)
+        data += "\r\n";
+    const std::string source =
+        "%PDF-1.4\r\n4 0 obj\r\n<</Type/Page>>\r\nendobj\r\n10 0 obj\r\n<</Filter/FlateDecode/Length "
+        + std::to_string(pairs) + ">>\r\nstream\r\n" + data + "endstream\r\nendobj\r\n";
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * data.size() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
+}
+
 } // namespace
