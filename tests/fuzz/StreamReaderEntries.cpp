@@ -78,7 +78,7 @@ std::string FuzzObjectStream(const uint8_t* data, size_t size)
     const uint64_t count = dictionary.Integer("N").value_or(0);
     const uint64_t first = dictionary.Integer("First").value_or(0);
     std::vector<ContainedSlice> slices =
-        SliceObjectStream(decoded.data(), decoded.size(), status == DecodeStatus::Complete, count, first);
+        SliceObjectStream(decoded.data(), decoded.size(), status == DecodeStatus::Complete, count, first, count);
     if (slices.size() > count)
         return "more objects than /N";
     for (const ContainedSlice& slice : slices) {
