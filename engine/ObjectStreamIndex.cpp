@@ -91,15 +91,19 @@ std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, 
             next = pairs[i].offset;
     }
 
+    // Objects at one offset each get its bytes, but together no more than the data holds: a
+    // short index must not make many copies of a large object.
+    uint64_t taken = 0;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const IndexPair& pair = pairs[i];
         if (ends[i] == kUnknown || ends[i] > available || pair.offset >= ends[i] || pair.number < 1
-            || pair.number > INT32_MAX)
+            || pair.number > INT32_MAX || ends[i] - pair.offset > size - taken)
             continue;
         size_t begin = static_cast<size_t>(first + pair.offset);
         size_t end = static_cast<size_t>(first + ends[i]);
         if (HoldsOnlyWhiteSpace(data + begin, data + end))
             continue;
+        taken += end - begin;
         slices.push_back(ContainedSlice{static_cast<int32_t>(pair.number), begin, end});
     }
     return slices;

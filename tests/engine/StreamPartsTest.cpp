@@ -232,6 +232,8 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
         {"FirstBeyondTheData", data, true, 2, 99, {}},
         {"NumberZeroAndBlankObjectsLeftOut", "0 0 7 2 8 4 42  (ab)", true, 3, 12, {"8:(ab)"}},
         {"SharedOffset", "7 0 8 0 42", true, 2, 8, {"7:42", "8:42"}},
+        // Objects sharing an offset take no more bytes than the data holds.
+        {"SharedOffsetsWithinTheData", "7 0 8 0 9 0 123456789", true, 3, 12, {"7:123456789", "8:123456789"}},
         // A count beyond the pairs the index holds: the index is whole where its bytes end.
         {"CountBeyondThePairs", data, true, 2000000, 8, {"7:42 ", "8:(ab)"}},
         {"CountBeyondThePairsOfACutStream", data, false, 2000000, 8, {"7:42 "}},
