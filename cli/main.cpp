@@ -1,7 +1,6 @@
 // dovrel-repair: the repair engine on the command line, for many files or scripts.
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -32,8 +31,8 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
         progress->Finish();
     result.reason = FailureReason(job);
     // The designed message first, then what the system said, for scripts and their logs.
-    if (int error = engine.SystemError(); error != 0 && !result.reason.empty())
-        result.reason += std::string(": ") + std::strerror(error);
+    if (const std::string why = engine.SystemReason(); !why.empty() && !result.reason.empty())
+        result.reason += ": " + why;
     result.userPasswordNeeded = engine.UserPasswordNeeded();
     if (job.Written()) {
         result.status = FileResult::Status::Written;

@@ -1,6 +1,7 @@
 #include "engine/LineEndRestore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <zlib.h>
 
@@ -46,12 +47,9 @@ enum class Fed { More, End, Fault };
 class FlateSearch {
 public:
     FlateSearch(const uint8_t* data, size_t n, const std::function<void()>& checkPoint, uint64_t allowance)
-        : m_data(data), m_n(n), m_nLimit(n + allowance), m_checkPoint(checkPoint), m_scratch(kPiece)
+        : m_data(data), m_n(n), m_nPairs(CountCrLf(data, n)), m_nLimit(n + allowance), m_checkPoint(checkPoint),
+          m_scratch(kPiece)
     {
-        for (size_t i = 0; i + 1 < n; ++i) {
-            if (data[i] == '\r' && data[i + 1] == '\n')
-                m_points.push_back(i);
-        }
     }
 
     // The work done beyond one pass over the data.
@@ -59,7 +57,7 @@ public:
 
     std::optional<std::vector<uint8_t>> Run(std::optional<size_t> keptHint)
     {
-        const size_t most = std::min(kMaxKeptPairs, m_points.size());
+        const size_t most = std::min(kMaxKeptPairs, m_nPairs);
         std::vector<size_t> order;
         if (keptHint && *keptHint <= most)
             order.push_back(*keptHint);
@@ -72,7 +70,7 @@ public:
             if (!start.Ready())
                 return std::nullopt;
             m_kept.clear();
-            if (Search(start, 0, 0, kept))
+            if (Search(start, 0, 0, m_nPairs, kept))
                 return Restored();
             if (m_bStopped)
                 return std::nullopt;
@@ -81,29 +79,48 @@ public:
     }
 
 private:
-    // Goes on from byte pos, with `point` the next pair and `flips` CRs still to keep.
-    bool Search(Inflater& inflater, size_t pos, size_t point, size_t flips)
+    // Goes on from byte pos, with the next pair at or after `from`, `left` pairs to come and
+    // `flips` CRs still to keep. The pairs are found as the search reaches them: a list of
+    // them would cost more memory than the data itself.
+    bool Search(Inflater& inflater, size_t pos, size_t from, size_t left, size_t flips)
     {
-        for (size_t i = point; i < m_points.size(); ++i) {
-            if (m_points.size() - i < flips)
+        for (; left > 0; --left) {
+            if (left < flips)
                 return false;
-            Fed fed = Feed(inflater, pos, m_points[i]);
+            const size_t point = NextPair(from);
+            Fed fed = Feed(inflater, pos, point);
             if (fed != Fed::More)
                 return fed == Fed::End;
             if (flips > 0) {
                 Inflater trial(inflater);
                 if (!trial.Ready())
                     return false;
-                m_kept.push_back(i);
-                if (Search(trial, m_points[i], i + 1, flips - 1))
+                m_kept.push_back(point);
+                if (Search(trial, point, point + 1, left - 1, flips - 1))
                     return true;
                 m_kept.pop_back();
                 if (m_bStopped)
                     return false;
             }
-            pos = m_points[i] + 1;
+            pos = point + 1;
+            from = point + 1;
         }
         return flips == 0 && Feed(inflater, pos, m_n) == Fed::End;
+    }
+
+    // Where the CR of the first CR LF pair at or after `from` lies; m_n when there is none.
+    size_t NextPair(size_t from) const
+    {
+        while (from + 1 < m_n) {
+            const void* cr = std::memchr(m_data + from, '\r', m_n - 1 - from);
+            if (!cr)
+                break;
+            from = static_cast<size_t>(static_cast<const uint8_t*>(cr) - m_data);
+            if (m_data[from + 1] == '\n')
+                return from;
+            ++from;
+        }
+        return m_n;
     }
 
     // Inflates bytes [from, to); on the end of the zlib data, m_nEnd is where it lies.
@@ -150,13 +167,13 @@ private:
         out.reserve(m_nEnd);
         size_t from = 0;
         size_t kept = 0;
-        for (size_t i = 0; i < m_points.size() && m_points[i] < m_nEnd; ++i) {
-            if (kept < m_kept.size() && m_kept[kept] == i) {
+        for (size_t point = NextPair(0); point < m_nEnd; point = NextPair(point + 1)) {
+            if (kept < m_kept.size() && m_kept[kept] == point) {
                 ++kept;
                 continue;
             }
-            out.insert(out.end(), m_data + from, m_data + m_points[i]);
-            from = m_points[i] + 1;
+            out.insert(out.end(), m_data + from, m_data + point);
+            from = point + 1;
         }
         out.insert(out.end(), m_data + from, m_data + m_nEnd);
         return out;
@@ -164,8 +181,8 @@ private:
 
     const uint8_t* m_data;
     size_t m_n;
-    std::vector<size_t> m_points; // where the CR of each CR LF pair lies
-    std::vector<size_t> m_kept;   // the pairs whose CR stays, in order
+    size_t m_nPairs;
+    std::vector<size_t> m_kept; // where the pairs whose CR stays lie, in order
     size_t m_nEnd = 0;
     uint64_t m_nWork = 0;
     uint64_t m_nLimit;

@@ -27,15 +27,32 @@ bool ReadIndexNumber(const uint8_t* data, size_t end, size_t& p, uint64_t& value
     return p > start && (p == end || IsPdfWhiteSpace(data[p]));
 }
 
-std::vector<IndexPair> ReadIndex(const uint8_t* data, size_t first, uint64_t count)
-{
+struct Index {
     std::vector<IndexPair> pairs;
+    // `count` pairs were read, or every pair the bytes hold.
+    bool bWhole = false;
+};
+
+// Reads up to `count` pairs of the index held in data[0, end): never more than the bytes hold,
+// whatever the count.
+Index ReadIndex(const uint8_t* data, size_t end, uint64_t count)
+{
+    Index index;
     size_t p = 0;
     IndexPair pair{};
-    while (pairs.size() < count && ReadIndexNumber(data, first, p, pair.number)
-           && ReadIndexNumber(data, first, p, pair.offset))
-        pairs.push_back(pair);
-    return pairs;
+    while (index.pairs.size() < count) {
+        const size_t start = p;
+        if (!ReadIndexNumber(data, end, p, pair.number) || !ReadIndexNumber(data, end, p, pair.offset)) {
+            p = start;
+            while (p < end && IsPdfWhiteSpace(data[p]))
+                ++p;
+            index.bWhole = p == end;
+            return index;
+        }
+        index.pairs.push_back(pair);
+    }
+    index.bWhole = true;
+    return index;
 }
 
 bool HoldsOnlyWhiteSpace(const uint8_t* begin, const uint8_t* end)
@@ -46,12 +63,16 @@ bool HoldsOnlyWhiteSpace(const uint8_t* begin, const uint8_t* end)
 } // namespace
 
 std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, bool bComplete, uint64_t count,
-                                              uint64_t first)
+                                              uint64_t first, uint64_t maxPairs)
 {
     std::vector<ContainedSlice> slices;
     if (first > size)
         return slices;
-    std::vector<IndexPair> pairs = ReadIndex(data, static_cast<size_t>(first), count);
+    // One pair beyond the most tells an index that holds too many.
+    Index index = ReadIndex(data, static_cast<size_t>(first), count > maxPairs ? maxPairs + 1 : count);
+    if (index.pairs.size() > maxPairs)
+        return slices;
+    const std::vector<IndexPair>& pairs = index.pairs;
 
     // Each object ends where the next larger offset begins.
     std::vector<size_t> byOffset(pairs.size());
@@ -62,7 +83,7 @@ std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, 
     const uint64_t kUnknown = UINT64_MAX;
     std::vector<uint64_t> ends(pairs.size(), kUnknown);
     // Where the last object ends is known only when the data and the index are whole.
-    uint64_t next = bComplete && pairs.size() == count ? available : kUnknown;
+    uint64_t next = bComplete && index.bWhole ? available : kUnknown;
     for (size_t k = byOffset.size(); k-- > 0;) {
         size_t i = byOffset[k];
         ends[i] = next;
@@ -70,15 +91,19 @@ std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, 
             next = pairs[i].offset;
     }
 
+    // Objects at one offset each get its bytes, but together no more than the data holds: a
+    // short index must not make many copies of a large object.
+    uint64_t taken = 0;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const IndexPair& pair = pairs[i];
         if (ends[i] == kUnknown || ends[i] > available || pair.offset >= ends[i] || pair.number < 1
-            || pair.number > INT32_MAX)
+            || pair.number > INT32_MAX || ends[i] - pair.offset > size - taken)
             continue;
         size_t begin = static_cast<size_t>(first + pair.offset);
         size_t end = static_cast<size_t>(first + ends[i]);
         if (HoldsOnlyWhiteSpace(data + begin, data + end))
             continue;
+        taken += end - begin;
         slices.push_back(ContainedSlice{static_cast<int32_t>(pair.number), begin, end});
     }
     return slices;

@@ -194,7 +194,9 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
 {
     std::optional<uint64_t> count = stream.dictionary.Integer("N");
     std::optional<uint64_t> first = stream.dictionary.Integer("First");
-    if (!count || !first || *count == 0 || *count > kMaxContainedPerJob - m_nContainedObjects)
+    // The index is believed only as far as its data holds pairs: /N alone decides nothing.
+    const uint64_t room = kMaxContainedPerJob - m_nContainedObjects;
+    if (!count || !first || *count == 0 || room == 0)
         return;
 
     if (stream.nLimit <= stream.nDataStart)
@@ -214,7 +216,8 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
         return;
     // Unfiltered data is known to be whole only when its endstream was found.
     bool complete = status == DecodeStatus::Complete && (ended || stream.dictionary.Raw("Filter"));
-    std::vector<ContainedSlice> slices = SliceObjectStream(decoded.data(), decoded.size(), complete, *count, *first);
+    std::vector<ContainedSlice> slices =
+        SliceObjectStream(decoded.data(), decoded.size(), complete, *count, *first, room);
     if (status == DecodeStatus::Partial) {
         // Corrupt data decodes on into garbage that looks like PDF (copies of earlier bytes)
         // before zlib notices: an object counts only when it reads as one whole object.

@@ -46,13 +46,17 @@ void PDF_Repair::FinishOutput()
     if (m_bEncrypt)
         OpenSecurityForStrings();
     DocumentParts parts = CopyObjects();
-    // A document without a page is no repair, whatever else was found.
-    if (m_nPagesListed == 0)
+    // A document without a page is no repair, whatever else was found: unless the source was
+    // cut or written over while it was read, which is then the reason.
+    if (m_nPagesListed == 0) {
+        CheckSourceUnchanged();
         throw JobAbort{JobAbort::NoPageRecovered};
+    }
     WriteCatalog(parts);
     WriteXref();
     WriteTrailer(parts);
     WriteTail();
+    CheckSourceUnchanged();
 }
 
 // Two above the highest number an object of the source may have: a number read from a header

@@ -136,12 +136,12 @@ public:
     // workspace folder (analysis mode). host shows the job's messages, answers the overwrite
     // question and gives the temporary folder and the time; progress (none when null) is told
     // the steps and the percent. The result is Written when the output was written and closed;
-    // otherwise it says why not: the source cannot be opened or read, the overwrite question
-    // is answered No, the output cannot be created, would be the source itself or cannot be
-    // written, no page could be recovered, or an end was requested. A message tells the user
-    // why, except after No and an end request. The output is written under a temporary name
-    // and takes its final name only when it is whole: after any other outcome the final name
-    // holds what it held before (an existing file keeps its bytes).
+    // otherwise it says why not: the source cannot be opened or read (or changed while it was
+    // read), the overwrite question is answered No, the output cannot be created, would be the
+    // source itself or cannot be written, no page could be recovered, or an end was requested.
+    // A message tells the user why, except after No and an end request. The output is written
+    // under a temporary name and takes its final name only when it is whole: after any other
+    // outcome the final name holds what it held before (an existing file keeps its bytes).
     RepairResult RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
                             ProgressTarget* progress);
 
@@ -169,6 +169,9 @@ public:
     // The system's error number when the system refused the last job's source or output (to
     // open, read, create, write, sync or rename it), else 0.
     int SystemError() const { return m_nSystemError; }
+    // The text of SystemError(), or, when no error number tells why the source was not read,
+    // that it changed during the job; "" when neither.
+    std::string SystemReason() const;
 
     // The decimal digits of value: no sign, no leading zeros, "0" for zero.
     static std::string FormatDecimal(uint64_t value);
@@ -196,6 +199,7 @@ private:
     std::optional<Outcome> PrepareOutput(const std::string& outputPath);
     Outcome CloseJob(Outcome outcome);
     Outcome FailJob(const std::exception& error);
+    void CheckSourceUnchanged();
     void ShowMessage(const std::string& text);
 
     // OutputWriter.cpp
@@ -411,6 +415,9 @@ private:
     uint64_t m_nPagesListed = 0;
     uint64_t m_nStreamsMended = 0;
     int m_nSystemError = 0;
+    // The source changed while the job read it (its size, its modification time or the file
+    // its path names).
+    bool m_bSourceChanged = false;
     int m_nLastPercent = -1;
     // The value the last report was asked for, sent or held back.
     int m_nLastAskedPercent = -1;

@@ -1,9 +1,10 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "engine/EngineHost.h"
@@ -177,6 +178,24 @@ PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception& error)
     return Outcome::Failed;
 }
 
+// Bytes past a cut end read as zeros, and bytes written over during the job mix two files: what
+// the job made of its source stands only when the source is still the file it opened.
+void PDF_Repair::CheckSourceUnchanged()
+{
+    int error = 0;
+    if (m_fileSource.Unchanged(error))
+        return;
+    m_bSourceChanged = error == 0;
+    throw JobAbort{JobAbort::SourceNotRead, error};
+}
+
+std::string PDF_Repair::SystemReason() const
+{
+    if (m_nSystemError != 0)
+        return std::strerror(m_nSystemError);
+    return m_bSourceChanged ? "it changed during the repair" : "";
+}
+
 void PDF_Repair::ShowMessage(const std::string& text)
 {
     m_result.message = text;
@@ -233,6 +252,7 @@ void PDF_Repair::ClearJobState()
     m_nPagesListed = 0;
     m_nStreamsMended = 0;
     m_nSystemError = 0;
+    m_bSourceChanged = false;
     m_nLastPercent = -1;
     m_nLastAskedPercent = -1;
     // A job that ended during its copy asked the page order beside it to stop.

@@ -20,7 +20,7 @@ struct RepairResult {
     enum class Outcome {
         Written,           // the output is whole under its final name
         Declined,          // the overwrite question was answered No
-        SourceUnreadable,  // the source could not be opened or read
+        SourceUnreadable,  // the source could not be opened or read, or changed while it was read
         DestinationFailed, // the output could not be placed, created or written
         Stopped,           // an end was requested
         NoPage,            // no page could be recovered

@@ -40,6 +40,10 @@ bool SourceFile::Open(const std::string& path)
         return false;
     }
     m_fd = fd;
+    m_strPath = path;
+    m_nOpenedSize = st.st_size;
+    m_nOpenedMtimeSec = st.st_mtim.tv_sec;
+    m_nOpenedMtimeNsec = st.st_mtim.tv_nsec;
     return true;
 }
 
@@ -58,6 +62,27 @@ uint64_t SourceFile::Length() const
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size < 0)
         return 0;
     return static_cast<uint64_t>(st.st_size);
+}
+
+bool SourceFile::Unchanged(int& error) const
+{
+    error = 0;
+    struct stat now {};
+    if (m_fd < 0 || ::fstat(m_fd, &now) != 0) {
+        error = m_fd < 0 ? EBADF : errno;
+        return false;
+    }
+    if (now.st_size != m_nOpenedSize || now.st_mtim.tv_sec != m_nOpenedMtimeSec
+        || now.st_mtim.tv_nsec != m_nOpenedMtimeNsec)
+        return false;
+    struct stat named {};
+    if (::stat(m_strPath.c_str(), &named) != 0) {
+        if (errno == ENOENT)
+            return true;
+        error = errno;
+        return false;
+    }
+    return named.st_dev == now.st_dev && named.st_ino == now.st_ino;
 }
 
 FileIdentity SourceFile::Identity() const

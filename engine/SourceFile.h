@@ -25,6 +25,10 @@ public:
 
     // The length the file has now.
     uint64_t Length() const;
+    // True while the file is as Open found it: the same length and modification time, and still
+    // the file its path names (one deleted meanwhile keeps its bytes for us). When not, `error`
+    // receives the system's error number if a look at the file failed, else 0.
+    bool Unchanged(int& error) const;
     FileIdentity Identity() const;
     // Reads up to n bytes at offset; returns the bytes read (fewer at the end of the file,
     // none at or past it), or -1 when the read itself fails.
@@ -34,4 +38,9 @@ public:
 private:
     int m_fd = -1;
     int m_nOpenError = 0;
+    // What Open found.
+    std::string m_strPath;
+    int64_t m_nOpenedSize = 0;
+    int64_t m_nOpenedMtimeSec = 0;
+    int64_t m_nOpenedMtimeNsec = 0;
 };

@@ -226,37 +226,49 @@ TEST_F(HostileFiles, SourceDeletedWhileTheJobRuns)
     EXPECT_TRUE(ReadFileBytes(lastJob.outputPath) == undisturbed.output);
 }
 
-// A source cut short during the scan: bytes past the new end read as zeros, so the objects
-// there are not found; the output is whole. Cut short during the copy: the recorded objects
-// keep their places, with zeros where their bytes went (those read before the cut, in the
-// block of the first objects copied, keep what was read).
-TEST_F(HostileFiles, SourceTruncatedWhileTheJobRuns)
+// A source cut short or written over while the job reads it: bytes past a cut end read as
+// zeros and bytes written over mix two files, so the job fails, whatever step it was in, and
+// leaves nothing in the output folder.
+TEST_F(HostileFiles, SourceChangedWhileTheJobRuns)
 {
     const std::string bytes = ObjectsSource(3);
-    const std::string lastHeader = "\n3145 0 obj\n";
-    ASSERT_NE(bytes.find(lastHeader), std::string::npos);
-    RepairRun undisturbed = Repair(bytes);
-
-    for (int step : {1, 2}) {
-        std::string source = MakeSource(bytes);
-        std::filesystem::remove(lastJob.outputPath);
+    struct Case {
+        const char* name;
+        int step;
+        std::function<void(const std::string& source)> change;
+    };
+    const std::vector<Case> cases = {
+        {"CutDuringTheScan", 1, [](const std::string& source) { ::truncate(source.c_str(), 1 << 20); }},
+        {"CutDuringTheCopy", 2, [](const std::string& source) { ::truncate(source.c_str(), 1 << 20); }},
+        {"EmptiedDuringTheCopy", 2, [](const std::string& source) { ::truncate(source.c_str(), 0); }},
+        {"WrittenOverInPlace", 2,
+         [](const std::string& source) {
+             int fd = ::open(source.c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, "\n9 0 obj\n", 9, 1 << 20), 9);
+             ::close(fd);
+         }},
+        {"ReplacedUnderItsName", 2,
+         [&bytes](const std::string& source) {
+             WriteFileBytes(source + ".new", bytes);
+             ::rename((source + ".new").c_str(), source.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = MakeSource(bytes);
+        // Long before the job: any write during it gives the file another modification time.
+        const struct timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), earlier, 0), 0);
         host.messages.clear();
-        ActingTarget cutter;
-        cutter.actAtStep = step;
-        cutter.action = [&] { ::truncate(source.c_str(), 1 << 20); };
-        progress = &cutter;
-        EXPECT_EQ(RunOn(source), Outcome::Written) << "step " << step;
-        EXPECT_TRUE(host.messages.empty()) << "step " << step;
-        std::string output = ReadFileBytes(lastJob.outputPath);
-        EXPECT_EQ(output.compare(0, 14, undisturbed.output, 0, 14), 0);
-        EXPECT_EQ(output.substr(output.size() - 7), "\n%%EOF\n");
-        if (step == 1) {
-            EXPECT_LT(output.size(), undisturbed.output.size() / 2);
-            EXPECT_EQ(output.find(lastHeader), std::string::npos);
-        } else {
-            EXPECT_EQ(output.size(), undisturbed.output.size());
-            EXPECT_EQ(output.find("3000 0 obj"), std::string::npos);
-        }
+        ActingTarget changer;
+        changer.actAtStep = c.step;
+        changer.action = [&] { c.change(source); };
+        progress = &changer;
+        PDF_Repair engine;
+        EXPECT_EQ(RunJob(source, engine).outcome, Outcome::SourceUnreadable);
+        EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not read !! "});
+        EXPECT_EQ(engine.SystemReason(), "it changed during the repair");
+        EXPECT_TRUE(OutputFolderEntries().empty());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 
@@ -81,15 +82,16 @@ std::string DeflatedZeros(size_t size)
     return out;
 }
 
-// An object stream whose index names `count` objects and whose data is `data`.
-std::string ObjectStreamSource(const std::string& count, const std::string& data, ListCounts& lists)
+// An object stream whose index names `count` objects, whose objects start at `first` and whose
+// data is `data`.
+std::string ObjectStreamSource(const std::string& count, const std::string& data, ListCounts& lists, size_t first = 10)
 {
     lists.objects = 2;
     lists.pages = 1;
     lists.trailers = 1;
     lists.xref = 2;
-    return "%PDF-1.5\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Type/ObjStm/N " + count
-           + "/First 10/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
+    return "%PDF-1.5\n4 0 obj\n<</Type/Page>>\nendobj\n10 0 obj\n<</Type/ObjStm/N " + count + "/First "
+           + std::to_string(first) + "/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data
            + "\nendstream\nendobj\n";
 }
 
@@ -154,6 +156,20 @@ TEST_F(MemoryBound, ObjectStreamClaimingABillionObjects)
     EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
 }
 
+// A thousand objects of an index share the offset of one object of 256 KiB: they are not made a
+// thousand copies of it.
+TEST_F(MemoryBound, IndexSharingOneOffsetManyTimes)
+{
+    std::string index;
+    for (int number = 100; number < 1100; ++number)
+        index += std::to_string(number) + " 0 ";
+    const std::string object = "(" + std::string(256 * 1024, 'x') + ")";
+    ListCounts lists;
+    const std::string source = ObjectStreamSource("1000", Deflate(index + object), lists, index.size());
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
+}
+
 // A predictor whose row (32 colours of 16 bits, 16 million columns: a gigabyte) is far larger
 // than the data: no row is whole, and nothing is sized by the row, in a copied stream and in an
 // object stream.
@@ -176,6 +192,23 @@ TEST_F(MemoryBound, PredictorRowLargerThanItsData)
         const size_t peak = PeakOfJob(source);
         EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
     }
+}
+
+// A source whose every LF became CR LF, with a Flate stream of 30 MiB that is nothing but CR LF
+// pairs (and the one before "endstream"): its restore holds the data and what it restores,
+// never a record of each pair.
+TEST_F(MemoryBound, LineEndRestoreOfAStreamOfCrLfPairs)
+{
+    const size_t pairs = 15 * kMiB;
+    std::string data;
+    data.reserve(2 * pairs + 2);
+    for (size_t i = 0; i <= pairs; ++i)
+        data += "\r\n";
+    const std::string source =
+        "%PDF-1.4\r\n4 0 obj\r\n<</Type/Page>>\r\nendobj\r\n10 0 obj\r\n<</Filter/FlateDecode/Length "
+        + std::to_string(pairs) + ">>\r\nstream\r\n" + data + "endstream\r\nendobj\r\n";
+    const size_t peak = PeakOfJob(source);
+    EXPECT_LE(peak, 2 * data.size() + kFixedBuffers) << "peak " << peak / kMiB << " MiB";
 }
 
 } // namespace

@@ -88,8 +88,6 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
         {"EncryptedByTrailer", Obj(10, packed), "trailer\n<</Size 20/Root 1 0 R/Encrypt 9 0 R>>\n"},
         {"EncryptedByXrefStream", Obj(10, packed),
          Obj(11, "<</Type/XRef/Size 12/Root 1 0 R/Encrypt 9 0 R/W[1 1 1]/Length 0>>\nstream\n\nendstream")},
-        {"MoreObjectsThanAJobTakes", ContainerWith("/N 1000001/First 4/Filter/FlateDecode", Deflate(index + kPage)),
-         kTrailer},
         {"DecodesBeyondItsAllowance",
          ContainerWith("/N 1/First 4/Filter/FlateDecode", Deflate(index + std::string(8 << 20, ' ') + kPage)),
          kTrailer},
@@ -103,6 +101,20 @@ TEST_F(ObjectStreamCases, StreamsLeftAsTheyAre)
         EXPECT_NE(run.output.find(c.container), std::string::npos) << c.name;
         EXPECT_EQ(FirstCopyOf(run.output, 6), "") << c.name;
     }
+}
+
+// An index that holds two pairs although its /N claims more objects than a job takes: both
+// objects are recovered, the page among them.
+TEST_F(ObjectStreamCases, CountBeyondTheIndexIsNotBelieved)
+{
+    std::string container = Container(10, {{6, kPage}, {12, "(contents)"}});
+    const size_t count = container.find("/N 2/");
+    ASSERT_NE(count, std::string::npos);
+    container.replace(count, 4, "/N 2000000");
+    RepairRun run = Repair("%PDF-1.5\n" + container + kTrailer);
+    EXPECT_EQ(FirstCopyOf(run.output, 6), "<</Type/Page/Parent 14 0 R>>\n");
+    EXPECT_EQ(FirstCopyOf(run.output, 12), "(contents)\n");
+    EXPECT_NE(run.output.find("/Kids [6 0 R  ]\n/Count 1\n"), std::string::npos) << run.output;
 }
 
 // Without a line end before endstream, compressed data may itself end with a line feed. Deflated

@@ -211,6 +211,8 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
 {
     // Index "7 0 8 3 " (8 bytes), then object 7 "42 " and object 8 "(ab)".
     const std::string data = "7 0 8 3 42 (ab)";
+    // The most pairs an index may hold here.
+    const uint64_t kMaxPairs = 3;
     struct Case {
         const char* name;
         std::string data;
@@ -230,10 +232,16 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
         {"FirstBeyondTheData", data, true, 2, 99, {}},
         {"NumberZeroAndBlankObjectsLeftOut", "0 0 7 2 8 4 42  (ab)", true, 3, 12, {"8:(ab)"}},
         {"SharedOffset", "7 0 8 0 42", true, 2, 8, {"7:42", "8:42"}},
+        // Objects sharing an offset take no more bytes than the data holds.
+        {"SharedOffsetsWithinTheData", "7 0 8 0 9 0 123456789", true, 3, 12, {"7:123456789", "8:123456789"}},
+        // A count beyond the pairs the index holds: the index is whole where its bytes end.
+        {"CountBeyondThePairs", data, true, 2000000, 8, {"7:42 ", "8:(ab)"}},
+        {"CountBeyondThePairsOfACutStream", data, false, 2000000, 8, {"7:42 "}},
+        {"MorePairsThanAllowed", "7 0 8 3 9 5 6 7 42 (ab) 1 2", true, 4, 16, {}},
     };
     for (const Case& c : cases) {
         std::vector<ContainedSlice> slices =
-            SliceObjectStream(Bytes(c.data), c.data.size(), c.complete, c.count, c.first);
+            SliceObjectStream(Bytes(c.data), c.data.size(), c.complete, c.count, c.first, kMaxPairs);
         std::vector<std::string> objects;
         for (const ContainedSlice& slice : slices)
             objects.push_back(std::to_string(slice.nNumber) + ":"

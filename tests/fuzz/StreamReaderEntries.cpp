@@ -78,15 +78,20 @@ std::string FuzzObjectStream(const uint8_t* data, size_t size)
     const uint64_t count = dictionary.Integer("N").value_or(0);
     const uint64_t first = dictionary.Integer("First").value_or(0);
     std::vector<ContainedSlice> slices =
-        SliceObjectStream(decoded.data(), decoded.size(), status == DecodeStatus::Complete, count, first);
+        SliceObjectStream(decoded.data(), decoded.size(), status == DecodeStatus::Complete, count, first, count);
     if (slices.size() > count)
         return "more objects than /N";
+    size_t taken = 0;
     for (const ContainedSlice& slice : slices) {
         if (slice.nNumber < 1 || slice.nBegin < first || slice.nBegin >= slice.nEnd || slice.nEnd > decoded.size())
             return "an object outside the stream's data";
         if (std::all_of(decoded.begin() + static_cast<std::ptrdiff_t>(slice.nBegin),
                         decoded.begin() + static_cast<std::ptrdiff_t>(slice.nEnd), IsPdfWhiteSpace))
             return "an object of white space alone";
+        taken += slice.nEnd - slice.nBegin;
     }
+    // Objects that share an offset must not copy more than the data holds.
+    if (taken > decoded.size())
+        return "objects larger together than the data";
     return "";
 }
