@@ -23,12 +23,16 @@ void CTarnwickApp::InitInstance()
 
 bool CTarnwickApp::RefuseSecondCopy()
 {
-    // Every window of the program carries this caption, so any window of a running copy counts.
-    if (!TopLevelWindowExists(g_szAppTitle))
+    // The lock decides between two starts at the same moment, and against a copy still in its
+    // splash, before any window of it shows. Every window of the program carries the caption, so
+    // any window of a running copy counts too (another user's on this display included).
+    if (m_copyLock.TryTake() && !TopLevelWindowExists(g_szAppTitle))
         return false;
     // Spelled with a capital "For", unlike the program's other captions.
     MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", "Dovrel For Adobe PDF",
                         MsgIcon::Information, MsgButtons::Ok);
+    // Once told, the user finds the running copy in front.
+    BringTopLevelWindowForward(g_szAppTitle);
     return true;
 }
 
