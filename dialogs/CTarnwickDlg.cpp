@@ -120,6 +120,11 @@ void CTarnwickDlg::OnInitDialog()
     g_pMainDlg = this;
     MenuItem(m_menu, ID_FILE_SAVECURRENTFILE)->setEnabled(false);
     MenuItem(m_menu, ID_FILE_SAVEALLFILE)->setEnabled(false);
+    // Their grey buttons do nothing here, so Tab passes them by.
+    ControlById<BitmapButton>(IDC_TOOL_SAVE_CURRENT)->setFocusPolicy(Qt::NoFocus);
+    ControlById<BitmapButton>(IDC_TOOL_SAVE_ALL)->setFocusPolicy(Qt::NoFocus);
+    // Enter starts the repair from anywhere but another button, the file list included.
+    m_btnRepair->setDefault(true);
     m_list->setHorizontalHeaderLabels({QStringLiteral(" File No."), QStringLiteral(" File Name")});
     m_list->setColumnWidth(0, 60);
     m_list->setColumnWidth(1, 500);
@@ -184,6 +189,14 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_F1:
         OnHelp(); // an open help window comes to the front
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Ctrl+Tab moves on as Tab does; the file list passes it up here.
+        if (event->modifiers() & Qt::ControlModifier) {
+            focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
         break;
     default:
         break;

@@ -7,6 +7,7 @@ FileListTable::FileListTable(int rows, int columns, QWidget* parent) : QTableWid
     // No scrolling of the view's own while the button is held near an edge; the current row
     // is brought into sight below instead.
     setAutoScroll(false);
+    setTabKeyNavigation(false);
 }
 
 void FileListTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
