@@ -168,12 +168,13 @@ bool BringTopLevelWindowForward(const QString& caption)
     if (!connection)
         return false;
     const std::vector<xcb_window_t> found = FindOnConnection(connection.get(), caption);
-    // The windows are found in stacking order, bottom first: the last shown one is in front.
+    if (found.empty())
+        return false;
+    // The windows are found in stacking order, bottom first: the last shown one is in front. A
+    // window that is not shown yet (its program is starting) is taken when no other is shown.
     const auto shown = std::find_if(found.rbegin(), found.rend(),
                                     [&](xcb_window_t window) { return IsShown(connection.get(), window); });
-    if (shown == found.rend())
-        return false;
-    const xcb_window_t window = *shown;
+    const xcb_window_t window = shown != found.rend() ? *shown : found.back();
     AskWindowManagerToActivate(connection.get(), RootOf(connection.get(), window), window);
     xcb_map_window(connection.get(), window);
     const uint32_t above = XCB_STACK_MODE_ABOVE;
