@@ -48,9 +48,10 @@ void CTarnwickDlg::CreateControls()
     SetDialogSizeDlu(484, 290);
 
     CreateList();
-    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 425, 76, 57, 14);
-    m_btnClearSelected = CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear selected"), 421, 148, 61, 14);
-    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), 421, 170, 61, 14);
+    // The file buttons sit inside the skin's rounded panel (412 to 481), clear of the window's edge.
+    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 418, 76, 57, 14);
+    m_btnClearSelected = CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear selected"), 416, 148, 61, 14);
+    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), 416, 170, 61, 14);
     m_btnRepair = CreateButton(IDC_REPAIR, QStringLiteral("Repair"), 425, 269, 57, 14);
     const int toolX[] = {1, 34, 66, 98, 130, 162};
     for (int i = 0; i < 6; ++i)
@@ -63,7 +64,7 @@ void CTarnwickDlg::CreateList()
 {
     m_list = new FileListTable(0, 2, this);
     SetControlId(m_list, IDC_FILE_LIST);
-    PlaceDlu(m_list, 149, 76, 267, 108);
+    PlaceDlu(m_list, 149, 76, 259, 108);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
