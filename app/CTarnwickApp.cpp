@@ -5,9 +5,19 @@
 #include "app/CommandLineSwitches.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Settings.h"
+#include "platform/Sleep.h"
 #include "platform/WindowLookup.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// A copy in its splash shows its main window within seconds. A refused start waits for it at most
+// this long, looking this often.
+constexpr int kRunningWindowWaitMs = 10000;
+constexpr int kRunningWindowPollMs = 100;
+
+} // namespace
 
 void CTarnwickApp::InitInstance()
 {
@@ -28,6 +38,11 @@ bool CTarnwickApp::RefuseSecondCopy()
     // any window of a running copy counts too (another user's on this display included).
     if (m_copyLock.TryTake() && !TopLevelWindowExists(g_szAppTitle))
         return false;
+    // The notice comes up once the running copy's window is there, in front of it: shown during
+    // the splash, it would end up behind that window, unseen.
+    for (int waited = 0; waited < kRunningWindowWaitMs && !TopLevelWindowExists(g_szAppTitle);
+         waited += kRunningWindowPollMs)
+        SleepMs(kRunningWindowPollMs);
     // Spelled with a capital "For", unlike the program's other captions.
     MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", "Dovrel For Adobe PDF",
                         MsgIcon::Information, MsgButtons::Ok);
