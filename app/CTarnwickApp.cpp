@@ -5,9 +5,19 @@
 #include "app/CommandLineSwitches.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Settings.h"
+#include "platform/Sleep.h"
 #include "platform/WindowLookup.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// A copy in its splash shows its main window within seconds. A refused start waits for it at most
+// this long, looking this often.
+constexpr int kRunningWindowWaitMs = 10000;
+constexpr int kRunningWindowPollMs = 100;
+
+} // namespace
 
 void CTarnwickApp::InitInstance()
 {
@@ -23,12 +33,21 @@ void CTarnwickApp::InitInstance()
 
 bool CTarnwickApp::RefuseSecondCopy()
 {
-    // Every window of the program carries this caption, so any window of a running copy counts.
-    if (!TopLevelWindowExists(g_szAppTitle))
+    // The lock decides between two starts at the same moment, and against a copy still in its
+    // splash, before any window of it shows. Every window of the program carries the caption, so
+    // any window of a running copy counts too (another user's on this display included).
+    if (m_copyLock.TryTake() && !TopLevelWindowExists(g_szAppTitle))
         return false;
+    // The notice comes up once the running copy's window is there, in front of it: shown during
+    // the splash, it would end up behind that window, unseen.
+    for (int waited = 0; waited < kRunningWindowWaitMs && !TopLevelWindowExists(g_szAppTitle);
+         waited += kRunningWindowPollMs)
+        SleepMs(kRunningWindowPollMs);
     // Spelled with a capital "For", unlike the program's other captions.
     MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", "Dovrel For Adobe PDF",
                         MsgIcon::Information, MsgButtons::Ok);
+    // Once told, the user finds the running copy in front.
+    BringTopLevelWindowForward(g_szAppTitle);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserLock.h"
+
 #include <functional>
 
 struct CommandLineSwitches;
@@ -18,10 +20,14 @@ public:
     void InitInstance();
 
 private:
-    // True when a window of a running copy exists; the user has then been told so.
+    // True when a copy of the program runs already (it holds the user's lock, or a window of it
+    // exists); the user has then been told so, and its window brought to the front.
     bool RefuseSecondCopy();
     // Carries out the registration switches; false when the program ends here.
     bool ProcessAutomationSwitches(const CommandLineSwitches& switches);
 
     std::function<int()> m_runMainWindow;
+    // Held from start-up until the process ends (most ways out end it at once, leaving the lock
+    // file, which the next start takes over).
+    UserLock m_copyLock{QStringLiteral("Dovrel_Pdf")};
 };

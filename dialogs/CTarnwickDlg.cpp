@@ -48,9 +48,10 @@ void CTarnwickDlg::CreateControls()
     SetDialogSizeDlu(484, 290);
 
     CreateList();
-    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 425, 76, 57, 14);
-    m_btnClearSelected = CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear selected"), 421, 148, 61, 14);
-    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), 421, 170, 61, 14);
+    // The file buttons sit inside the skin's rounded panel (412 to 481), clear of the window's edge.
+    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 418, 76, 57, 14);
+    m_btnClearSelected = CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear selected"), 416, 148, 61, 14);
+    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), 416, 170, 61, 14);
     m_btnRepair = CreateButton(IDC_REPAIR, QStringLiteral("Repair"), 425, 269, 57, 14);
     const int toolX[] = {1, 34, 66, 98, 130, 162};
     for (int i = 0; i < 6; ++i)
@@ -63,7 +64,7 @@ void CTarnwickDlg::CreateList()
 {
     m_list = new FileListTable(0, 2, this);
     SetControlId(m_list, IDC_FILE_LIST);
-    PlaceDlu(m_list, 149, 76, 267, 108);
+    PlaceDlu(m_list, 149, 76, 259, 108);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,6 +121,11 @@ void CTarnwickDlg::OnInitDialog()
     g_pMainDlg = this;
     MenuItem(m_menu, ID_FILE_SAVECURRENTFILE)->setEnabled(false);
     MenuItem(m_menu, ID_FILE_SAVEALLFILE)->setEnabled(false);
+    // Their grey buttons do nothing here, so Tab passes them by.
+    ControlById<BitmapButton>(IDC_TOOL_SAVE_CURRENT)->setFocusPolicy(Qt::NoFocus);
+    ControlById<BitmapButton>(IDC_TOOL_SAVE_ALL)->setFocusPolicy(Qt::NoFocus);
+    // Enter starts the repair from anywhere but another button, the file list included.
+    m_btnRepair->setDefault(true);
     m_list->setHorizontalHeaderLabels({QStringLiteral(" File No."), QStringLiteral(" File Name")});
     m_list->setColumnWidth(0, 60);
     m_list->setColumnWidth(1, 500);
@@ -184,6 +190,14 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_F1:
         OnHelp(); // an open help window comes to the front
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Ctrl+Tab moves on as Tab does; the file list passes it up here.
+        if (event->modifiers() & Qt::ControlModifier) {
+            focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
         break;
     default:
         break;

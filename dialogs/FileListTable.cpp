@@ -1,5 +1,8 @@
 #include "dialogs/FileListTable.h"
 
+#include "skin/FocusMark.h"
+
+#include <QPainter>
 #include <QScrollBar>
 
 FileListTable::FileListTable(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
@@ -7,6 +10,7 @@ FileListTable::FileListTable(int rows, int columns, QWidget* parent) : QTableWid
     // No scrolling of the view's own while the button is held near an edge; the current row
     // is brought into sight below instead.
     setAutoScroll(false);
+    setTabKeyNavigation(false);
 }
 
 void FileListTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -14,6 +18,8 @@ void FileListTable::currentChanged(const QModelIndex& current, const QModelIndex
     QTableWidget::currentChanged(current, previous);
     if (current.isValid())
         scrollTo(current);
+    // The view repaints only the two cells; the focus mark runs across whole rows.
+    viewport()->update();
 }
 
 void FileListTable::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -21,4 +27,28 @@ void FileListTable::scrollTo(const QModelIndex& index, ScrollHint hint)
     const int sideways = horizontalScrollBar()->value();
     QTableWidget::scrollTo(index, hint);
     horizontalScrollBar()->setValue(sideways);
+}
+
+void FileListTable::paintEvent(QPaintEvent* event)
+{
+    QTableWidget::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    const QRect row =
+        visualRect(current.siblingAtColumn(0)).united(visualRect(current.siblingAtColumn(columnCount() - 1)));
+    QPainter painter(viewport());
+    DrawFocusMark(painter, row, palette());
+}
+
+void FileListTable::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void FileListTable::focusOutEvent(QFocusEvent* event)
+{
+    QTableWidget::focusOutEvent(event);
+    viewport()->update();
 }

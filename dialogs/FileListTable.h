@@ -3,7 +3,9 @@
 // The main window's file list. Its path column is wider than the list, and Qt's item views
 // scroll sideways by themselves: to a clicked cell, and step by step while the button is held
 // near an edge. That left only the ends of the paths in sight. A list of the platform's kind
-// scrolls up and down to bring a row into sight, never sideways unless the user does.
+// scrolls up and down to bring a row into sight, never sideways unless the user does. Tab leaves
+// it for the window's next control, as in any dialog, instead of stepping through its cells, and
+// the row with the focus wears the dotted focus mark across the list.
 
 #include <QTableWidget>
 
@@ -15,4 +17,7 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };

@@ -1,7 +1,10 @@
 #include "platform/MessageBoxes.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QStyle>
 #include <QThread>
 
 namespace {
@@ -56,6 +59,37 @@ MsgResult FromQt(int button)
     }
 }
 
+// Qt's box sizes itself to its text, and leaves its caption the room the caption takes in the
+// dialog font and a little more; window managers set the caption in a bold font beside the
+// window's icon and its boxes, and cut it. This box is at least as wide as that needs.
+class CaptionFittingBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        // Qt sizes the box again on these, to the narrower width.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            WidenForCaption();
+        return handled;
+    }
+
+private:
+    void WidenForCaption()
+    {
+        QFont captionFont = font();
+        captionFont.setBold(true);
+        // The window's icon, the boxes (some window managers draw a minimise and a maximise box
+        // on any window) and the margins between them take about six caption bars' heights.
+        const int needed = QFontMetrics(captionFont).horizontalAdvance(windowTitle())
+                           + 6 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        if (width() < needed)
+            setFixedSize(needed, height());
+    }
+};
+
 class QtMessageBoxes final : public MessageBoxService {
 public:
     MsgResult Show(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
@@ -69,7 +103,9 @@ public:
                 qApp, [&] { return Show(owner, text, caption, icon, buttons); }, Qt::BlockingQueuedConnection, &result);
             return result;
         }
-        QMessageBox box(QtIcon(icon), caption, text, QtButtons(buttons), owner);
+        CaptionFittingBox box(QtIcon(icon), caption, text, QtButtons(buttons), owner);
+        // A box cannot grow: no maximise box on its frame.
+        box.setWindowFlags(FixedWindowFrame(Qt::Dialog, false));
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
         QAbstractButton* clicked = box.clickedButton();

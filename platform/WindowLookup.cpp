@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -123,6 +124,22 @@ void AskWindowManagerToActivate(xcb_connection_t* connection, xcb_window_t root,
                    reinterpret_cast<const char*>(&message));
 }
 
+// Mapped, or minimised by a window manager (WM_STATE IconicState). A window the program has
+// hidden is neither: it must stay hidden.
+bool IsShown(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto attributes =
+        Owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        return true;
+    constexpr uint32_t kIconicState = 3;
+    const xcb_atom_t wmState = InternAtom(connection, "WM_STATE");
+    const auto state = Owned(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr));
+    return state && xcb_get_property_value_length(state.get()) >= 4
+           && *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == kIconicState;
+}
+
 // An open connection to the display, closed at scope exit; null without a reachable display.
 using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
 
@@ -153,7 +170,11 @@ bool BringTopLevelWindowForward(const QString& caption)
     const std::vector<xcb_window_t> found = FindOnConnection(connection.get(), caption);
     if (found.empty())
         return false;
-    const xcb_window_t window = found.front();
+    // The windows are found in stacking order, bottom first: the last shown one is in front. A
+    // window that is not shown yet (its program is starting) is taken when no other is shown.
+    const auto shown = std::find_if(found.rbegin(), found.rend(),
+                                    [&](xcb_window_t window) { return IsShown(connection.get(), window); });
+    const xcb_window_t window = shown != found.rend() ? *shown : found.back();
     AskWindowManagerToActivate(connection.get(), RootOf(connection.get(), window), window);
     xcb_map_window(connection.get(), window);
     const uint32_t above = XCB_STACK_MODE_ABOVE;

@@ -1,5 +1,7 @@
 #include "skin/BitmapButton.h"
 
+#include "skin/FocusMark.h"
+
 #include <QEnterEvent>
 #include <QPainter>
 
@@ -137,10 +139,8 @@ void BitmapButton::paintEvent(QPaintEvent*)
     else if (m_bHover && isEnabled())
         DrawFrame(painter, area, palette().color(QPalette::Light), palette().color(QPalette::Dark));
 
-    if (hasFocus() && m_bKeyboardFocus) {
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-        painter.drawRect(area.adjusted(2, 2, -3, -3));
-    }
+    if (hasFocus() && m_bKeyboardFocus)
+        DrawFocusMark(painter, area.adjusted(2, 2, -2, -2), palette());
 }
 
 void BitmapButton::enterEvent(QEnterEvent* event)
@@ -168,9 +168,7 @@ void BitmapButton::hideEvent(QHideEvent* event)
 
 void BitmapButton::focusInEvent(QFocusEvent* event)
 {
-    // Like the platform's buttons, show the focus only to keyboard users.
-    m_bKeyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                       || event->reason() == Qt::ShortcutFocusReason;
+    m_bKeyboardFocus = ShowsFocusMark(event->reason());
     QPushButton::focusInEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "skin/CSkinnedDialog.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -53,13 +55,7 @@ CSkinnedDialog::CSkinnedDialog(QWidget* parent) : QDialog(parent)
 
 void CSkinnedDialog::SetFrameBoxes(Qt::WindowType type, bool minimiseBox)
 {
-    // Without CustomizeWindowHint Qt adds the boxes it thinks a window of that type wants, a
-    // maximise box included, and window managers draw it on a window that cannot grow.
-    Qt::WindowFlags flags =
-        type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (minimiseBox)
-        flags |= Qt::WindowMinimizeButtonHint;
-    setWindowFlags(flags);
+    setWindowFlags(FixedWindowFrame(type, minimiseBox));
 }
 
 void CSkinnedDialog::HideKeepingRun()

@@ -68,9 +68,8 @@ public:
     template <typename T> T* ControlById(int id) const { return findChild<T*>(QString::number(id)); }
 
 protected:
-    // The frame's boxes: a caption with the window menu and a close box, a minimise box when
-    // asked, never a maximise or help box (the size is fixed). A Qt::Window has its own place in
-    // the task bar; a Qt::Dialog stays with the window that owns it.
+    // The frame's boxes of a window of fixed size (FixedWindowFrame, platform/WindowFrame.h): a
+    // caption with the window menu and a close box, a minimise box when asked, never a maximise box.
     void SetFrameBoxes(Qt::WindowType type, bool minimiseBox);
 
     void paintEvent(QPaintEvent* event) override;

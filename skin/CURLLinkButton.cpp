@@ -1,6 +1,7 @@
 #include "skin/CURLLinkButton.h"
 
 #include "platform/Shell.h"
+#include "skin/FocusMark.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -89,12 +90,22 @@ const QFont& CURLLinkButton::LinkFont()
 
 void CURLLinkButton::paintEvent(QPaintEvent*)
 {
-    // The caption alone: no face, frame or focus mark.
+    // The caption alone, no face or frame; a keyboard user sees the focus mark around it.
     QPainter painter(this);
     if (isEnabled())
         painter.setFont(LinkFont());
     painter.setPen(CurrentTextColour());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+    QRect caption;
+    painter.drawText(rect().adjusted(1, 1, -1, -1),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, text(), &caption);
+    if (hasFocus() && m_bKeyboardFocus)
+        DrawFocusMark(painter, caption.adjusted(-1, -1, 1, 1) & rect(), palette());
+}
+
+void CURLLinkButton::focusInEvent(QFocusEvent* event)
+{
+    m_bKeyboardFocus = ShowsFocusMark(event->reason());
+    QPushButton::focusInEvent(event);
 }
 
 void CURLLinkButton::enterEvent(QEnterEvent* event)

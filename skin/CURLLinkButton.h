@@ -29,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -46,6 +47,7 @@ private:
     bool m_bHover = false;
     bool m_bVisited = false;
     bool m_bKeyDown = false;
+    bool m_bKeyboardFocus = false; // the focus came from the keyboard: its mark shows
 };
 
 // Visited colour of every link button.

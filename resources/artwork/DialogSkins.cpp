@@ -35,13 +35,13 @@ QImage ProgressSkin(QSize templateSize, int bandTopDlu, const DialogBaseUnits& u
     return canvas.Finish();
 }
 
-// Main window, template 102 (484 x 290): the file buttons in a column right of the list and
-// Repair in the bottom band.
+// Main window, template 102 (484 x 290): the file buttons on a panel right of the list, clear
+// of the window's edge, and Repair in the bottom band.
 QImage MainWindowSkin(const DialogBaseUnits& units)
 {
     SkinCanvas canvas(QSize(484, 290), units);
     PaintWindowFrame(canvas, 1);
-    canvas.ActionColumn(418, 70, 190);
+    canvas.ActionPanel(412, 70, 481, 190);
     canvas.ActionBand(140, 262);
     canvas.Text(150, 196, QStringLiteral("Add the damaged PDF files with Browse, then press Repair:"), 12, kMutedText);
     canvas.Text(150, 206, QStringLiteral("each file is rebuilt and shown before anything is saved."), 12, kMutedText);

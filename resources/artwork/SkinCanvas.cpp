@@ -77,13 +77,12 @@ void SkinCanvas::ActionBand(int leftDlu, int topDlu)
     m_painter.fillRect(QRectF(topLeft.x(), topLeft.y(), m_picture.width() - topLeft.x(), 1), kActionLine);
 }
 
-void SkinCanvas::ActionColumn(int leftDlu, int topDlu, int bottomDlu)
+void SkinCanvas::ActionPanel(int leftDlu, int topDlu, int rightDlu, int bottomDlu)
 {
-    const QPointF topLeft = Pixels(leftDlu, topDlu);
-    const QPointF bottomRight(m_picture.width() + 8, Pixels(0, bottomDlu).y());
     m_painter.setPen(QPen(kActionLine, 1));
     m_painter.setBrush(kActionArea);
-    m_painter.drawRoundedRect(QRectF(topLeft, bottomRight).adjusted(0.5, 0.5, 0, -0.5), 6, 6);
+    m_painter.drawRoundedRect(
+        QRectF(Pixels(leftDlu, topDlu), Pixels(rightDlu, bottomDlu)).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
 void SkinCanvas::Text(int xDlu, int yDlu, const QString& text, int pixelSize, QColor colour, bool bold)

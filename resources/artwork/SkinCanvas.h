@@ -29,8 +29,8 @@ public:
     void BrandPanel(int rightDlu, int topDlu);
     // An action area from (leftDlu, topDlu) to the right and bottom edges.
     void ActionBand(int leftDlu, int topDlu);
-    // An action area from leftDlu to the right edge between two heights, rounded on the left.
-    void ActionColumn(int leftDlu, int topDlu, int bottomDlu);
+    // An action panel with rounded corners, its edges at these places.
+    void ActionPanel(int leftDlu, int topDlu, int rightDlu, int bottomDlu);
     // Text at a template position; a pixel size and weight of its own.
     void Text(int xDlu, int yDlu, const QString& text, int pixelSize, QColor colour, bool bold = false);
 

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -25,7 +27,11 @@ int main(int argc, char* argv[])
     else
         viewer.setPlainText(QStringLiteral("The help file cannot be opened:\n%1").arg(fullName));
     viewer.setWindowTitle(kHelpWindowCaption);
-    viewer.resize(760, 640);
+    // Whole on the screen: in its middle, smaller than the screen on a small one. The frame the
+    // window manager adds is not known before the window shows; a tenth of the screen leaves it room.
+    const QRect screen = viewer.screen()->availableGeometry();
+    const QSize size = QSize(760, 640).boundedTo(screen.size() * 9 / 10);
+    viewer.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
     viewer.show();
     return application.exec();
 }

@@ -3,6 +3,7 @@
 #include "XcbTestMain.h"
 
 #include <QWidget>
+#include <QWindow>
 
 class tst_WindowLookup : public QObject {
     Q_OBJECT
@@ -33,6 +34,35 @@ private slots:
         QVERIFY(TopLevelWindowExists(caption));
         delete window;
         QTRY_VERIFY(!TopLevelWindowExists(caption));
+    }
+
+    // As a refused second start finds the program while its Preview runs: the main window is
+    // hidden behind it and must stay so; the shown window comes forward.
+    void bringsTheShownWindowForwardAndLeavesAHiddenOneHidden()
+    {
+        const QString caption = " Dovrel for Adobe PDF";
+        QWidget hidden;
+        hidden.setWindowTitle(caption);
+        hidden.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+        QWidget shown;
+        shown.setWindowTitle(caption);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        hidden.hide();
+        QWidget other;
+        other.setWindowTitle("in front");
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+
+        QVERIFY(BringTopLevelWindowForward(caption));
+        QTRY_VERIFY(shown.isActiveWindow());
+        QTest::qWait(200);
+        QVERIFY(!hidden.isVisible());
+        QVERIFY(!hidden.windowHandle()->isExposed());
+        QVERIFY(!BringTopLevelWindowForward("no such caption"));
     }
 };
 

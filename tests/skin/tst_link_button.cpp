@@ -65,6 +65,7 @@ private slots:
     void enterReleasedWithoutItsPressDoesNothing();
     void disabledLinkIgnoresEnter();
     void clickIsLeftToTheDialog();
+    void focusMarkShowsOnlyToKeyboardUsers();
 };
 
 void LinkButtonTest::coloursFollowHoverVisitedAndDisabled()
@@ -157,6 +158,20 @@ void LinkButtonTest::clickIsLeftToTheDialog()
     QCOMPARE(clicks.count(), 1);
     QVERIFY(fixture.opened.isEmpty());
     QVERIFY(!fixture.link->IsVisited());
+}
+
+void LinkButtonTest::focusMarkShowsOnlyToKeyboardUsers()
+{
+    LinkInDialog fixture;
+    QVERIFY(fixture.Show());
+    const QColor mark = fixture.link->palette().color(QPalette::WindowText);
+    fixture.ok->setFocus(Qt::OtherFocusReason);
+    fixture.link->setFocus(Qt::TabFocusReason);
+    QVERIFY(fixture.Drawn(mark));
+    fixture.ok->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!fixture.Drawn(mark));
+    fixture.link->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!fixture.Drawn(mark));
 }
 
 QTEST_MAIN(LinkButtonTest)

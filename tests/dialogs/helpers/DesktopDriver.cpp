@@ -117,6 +117,8 @@ DesktopProgram::DesktopProgram()
 {
     for (const char* folder : {"config", "src", "out", "tmp", "log", "runtime"})
         QDir(m_root.path()).mkpath(folder);
+    // A runtime folder is its user's alone; Qt passes over any other for one below TMPDIR.
+    QFile::setPermissions(Path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteFile(Path("config/DovrelPDF.conf"),
               ("[DovrelPDF]\nFilePath=" + m_appFolder + "\nLogPath=" + Path("log") + "\n").toUtf8());
 }
@@ -133,18 +135,23 @@ QString DesktopProgram::Start()
 {
     if (!QFileInfo::exists(m_appFolder + "/Dovrel_Pdf") || !VisibleWindows(kProgramCaption).isEmpty())
         return {}; // no program built, or another copy is on the display
+    Launch(m_program);
+    if (!WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }))
+        return {};
+    m_mainWindow = VisibleWindows(kProgramCaption).first();
+    return m_mainWindow;
+}
+
+void DesktopProgram::Launch(QProcess& process) const
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", Path("config"));
     environment.insert("TMPDIR", Path("tmp"));
     environment.insert("XDG_RUNTIME_DIR", Path("runtime"));
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    m_program.setProcessEnvironment(environment);
-    m_program.setWorkingDirectory(m_root.path());
-    m_program.start(m_appFolder + "/Dovrel_Pdf", {});
-    if (!WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }))
-        return {};
-    m_mainWindow = VisibleWindows(kProgramCaption).first();
-    return m_mainWindow;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_root.path());
+    process.start(m_appFolder + "/Dovrel_Pdf", {});
 }
 
 bool DesktopProgram::Browse(const QStringList& names)

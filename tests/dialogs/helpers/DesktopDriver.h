@@ -58,6 +58,9 @@ public:
     QString Path(const QString& relative) const { return m_root.filePath(relative); }
     // Starts the program and waits for its main window; returns that window.
     QString Start();
+    // Starts a copy of the program in this scratch folder, with this run's settings, and waits
+    // for nothing.
+    void Launch(QProcess& process) const;
     // Adds the files of "src" through File > Select Source File and the Open dialog; false when
     // the menu or the dialog did not come, or the dialog did not close.
     bool Browse(const QStringList& names);
