@@ -7,11 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-void TerminalHost::ShowMessage(const std::string& text)
+void TerminalHost::ShowMessage(const std::string&)
 {
-    // One write: the processes of -j share standard error, and a line written in parts can be
-    // split by another's.
-    std::cerr << ("dovrel-repair:" + text + '\n');
+    // The job's message comes back in its result, and the file's line says it (main.cpp):
+    // printing it here too would say it twice.
 }
 
 bool TerminalHost::AskYesNo(const std::string& text)

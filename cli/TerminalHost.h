@@ -3,8 +3,8 @@
 #include "CliOptions.h"
 #include "engine/EngineHost.h"
 
-// The engine's surroundings on a terminal: messages on standard error, the overwrite question
-// answered by the options or asked on the terminal.
+// The engine's surroundings on a terminal: the overwrite question answered by the options or
+// asked on the terminal. The job's messages are left to the file's line.
 class TerminalHost final : public EngineHost {
 public:
     explicit TerminalHost(CliOptions::Overwrite overwrite) : m_overwrite(overwrite) {}

@@ -1,99 +1,92 @@
 #include "WorkerPool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <iostream>
-#include <memory>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "EndOnSignal.h"
+#include "TestHook.h"
+#include "WholeWrite.h"
+#include "WorkerReport.h"
 
 extern char** environ;
 
 namespace {
 
-// The running processes, for the signal handler: one entry per slot, 0 when the slot is free.
-pid_t* g_workers = nullptr;
-size_t g_workerCount = 0;
+// The handler only notes the signal and wakes the run through a pipe of its own, which the run
+// watches with the workers' pipes: the run itself passes the signal on to the workers, starts
+// and reaps them, so nothing it does can race with the handler.
 volatile sig_atomic_t g_endSignal = 0;
+int g_wakeFd = -1;
 
-// Only async-signal-safe calls. Each process removes its own temporary file when it gets the
-// signal; the run ends once all of them have.
-extern "C" void PassOn(int signal)
+extern "C" void NoteEnd(int signal)
 {
+    const int savedErrno = errno;
     g_endSignal = signal;
-    for (size_t i = 0; i < g_workerCount; ++i)
-        if (g_workers[i] > 0)
-            ::kill(g_workers[i], signal);
+    const auto byte = static_cast<unsigned char>(signal);
+    // A full pipe drops the byte: the run still sees g_endSignal.
+    (void)!::write(g_wakeFd, &byte, 1);
+    errno = savedErrno;
 }
 
-const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void PassOnEndSignals()
+// No SA_RESTART: a signal cuts a blocked write to standard output short, so that the run can
+// pass it on at once and then write on.
+void NoteEndSignals()
 {
     struct sigaction action {};
-    action.sa_handler = PassOn;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kEndSignals) {
-        struct sigaction previous {};
-        // A signal ignored by whoever started us stays ignored, in the processes too.
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signal, &action, nullptr);
-    }
+    action.sa_handler = NoteEnd;
+    action.sa_mask = EndSignalSet();
+    for (int signal : kEndSignals)
+        if (!SignalIgnored(signal))
+            ::sigaction(signal, &action, nullptr);
 }
 
-struct Slot {
-    pid_t pid = 0;
-    int fd = -1;
-    size_t file = 0;
-    std::string line;
-};
-
-// Starts the process of one file with its standard output on a pipe. The end signals are
-// held meanwhile, so a signal either finds the process in g_workers or comes before it starts.
-// Returns "" or why the process could not be started.
-std::string Start(const std::vector<std::string>& arguments, Slot& slot, pid_t& entry)
+// The signal a worker gets when the run dies: SIGTERM, or another end signal when that one is
+// ignored, which lets it remove its temporary file; SIGKILL if all are.
+int DeathSignal()
 {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return std::strerror(errno);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        if (!SignalIgnored(signal))
+            return signal;
+    return SIGKILL;
+}
 
-    sigset_t ends, previous;
-    sigemptyset(&ends);
-    for (int signal : kEndSignals)
-        sigaddset(&ends, signal);
-    ::sigprocmask(SIG_BLOCK, &ends, &previous);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &previous);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    int failure = ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (failure != 0) {
-        ::close(pipeEnds[0]);
-        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-        return std::strerror(failure);
+// How many workers the open file limit leaves room for: each holds one descriptor of the run
+// (its pipe), and starting one takes another for a moment.
+size_t DescriptorRoom()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > (1u << 20))
+        return SIZE_MAX;
+    const auto cap = static_cast<int>(limit.rlim_cur);
+    // The limit is on the numbers of descriptors: count those in use below it.
+    int used = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) < cap)
+                ++used;
+        ::closedir(dir);
+        --used; // the listing's own
+    } else {
+        for (int fd = 0; fd < cap; ++fd)
+            used += ::fcntl(fd, F_GETFD) != -1;
     }
-    slot.pid = pid;
-    slot.fd = pipeEnds[0];
-    entry = pid;
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return "";
+    const int room = cap - used - 1;
+    return room > 0 ? static_cast<size_t>(room) : 0;
+}
+
+// What may pass once another worker has ended.
+bool ShortOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == EAGAIN || error == ENOMEM;
 }
 
 // Why a process that wrote no line ended, for the file's line.
@@ -104,98 +97,279 @@ std::string EndReason(int status)
     return "the repair ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
+struct Slot {
+    pid_t pid = 0; // 0: free
+    int fd = -1;
+    size_t file = 0;
+    std::string bytes;
+};
+
+// A descriptor of the new process that is to become fd (0 or 1) must not be 0 to 2 itself,
+// or putting the other in place could take it.
+int AboveStandard(int fd)
+{
+    return fd > STDERR_FILENO ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
+
+// In the new process, before it becomes a worker: only async-signal-safe calls (but for the
+// tests' hook, when one is asked for).
+[[noreturn]] void BecomeWorker(char* const* argv, int nullFd, int outFd, pid_t parent, int deathSignal,
+                               const sigset_t& mask, const std::string& start)
+{
+    TestHookAt("forked", start);
+    // It ends with the run; a run that ended already before this took hold is not waited for.
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
+    if (::getppid() != parent)
+        ::_exit(128 + deathSignal);
+    // The run's handler would wake the run: until the program starts again, an end signal
+    // just ends this process (nothing is written yet).
+    for (int signal : kEndSignals)
+        if (!SignalIgnored(signal))
+            ::signal(signal, SIG_DFL);
+    nullFd = AboveStandard(nullFd);
+    outFd = AboveStandard(outFd);
+    if (nullFd < 0 || outFd < 0 || ::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0)
+        ::_exit(127);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    ::execve("/proc/self/exe", argv, environ);
+    ReportStartFailure(errno);
+    ::_exit(127);
+}
+
+class Pool {
+public:
+    Pool(const std::vector<std::string>& workerArguments, const std::vector<std::string>& files,
+         std::vector<std::string> lines, unsigned jobs,
+         const std::function<std::string(size_t, const std::string&)>& failedLine)
+        : m_workerArguments(workerArguments), m_files(files), m_lines(std::move(lines)), m_failedLine(failedLine),
+          m_slots(jobs), m_done(files.size())
+    {
+    }
+
+    int Run();
+
+private:
+    enum class Started { Yes, Ended, Failed };
+    Started Start(size_t file, Slot& slot, int& error, const std::string& start);
+    void StartWorkers();
+    void PassOnSignals();
+    void Finish(Slot& slot);
+    void PrintReady(bool ending);
+    void Print(const std::string& text);
+
+    const std::vector<std::string>& m_workerArguments;
+    const std::vector<std::string>& m_files;
+    std::vector<std::string> m_lines;
+    const std::function<std::string(size_t, const std::string&)>& m_failedLine;
+    std::vector<Slot> m_slots;
+    std::vector<bool> m_done;
+    size_t m_next = 0;
+    size_t m_printed = 0;
+    size_t m_running = 0;
+    // Workers started so far (for the tests' hooks), and how many may run now.
+    size_t m_starts = 0;
+    size_t m_room = 0;
+    size_t m_fullRoom = 0;
+    bool m_allWritten = true;
+    bool m_outputBroken = false;
+    int m_wakeRead = -1;
+    int m_nullFd = -1;
+    int m_deathSignal = SIGTERM;
+};
+
+// Starts the worker of one file with its standard output on a pipe. The end signals are held
+// back meanwhile and looked for once more: a signal either comes before (no worker is started)
+// or finds the worker in its slot, where the run passes it on.
+Pool::Started Pool::Start(size_t file, Slot& slot, int& error, const std::string& start)
+{
+    std::vector<std::string> arguments = m_workerArguments;
+    arguments.push_back("--");
+    arguments.push_back(m_files[file]);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error = errno;
+        return Started::Failed;
+    }
+    const sigset_t ends = EndSignalSet();
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &ends, &previous);
+    if (g_endSignal) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+        return Started::Ended;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        BecomeWorker(argv.data(), m_nullFd, pipeEnds[1], parent, m_deathSignal, previous, start);
+    error = errno;
+    ::close(pipeEnds[1]);
+    if (pid < 0) {
+        ::close(pipeEnds[0]);
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+        return Started::Failed;
+    }
+    slot.pid = pid;
+    slot.fd = pipeEnds[0];
+    slot.file = file;
+    slot.bytes.clear();
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return Started::Yes;
+}
+
+void Pool::StartWorkers()
+{
+    while (!g_endSignal && m_next < m_files.size() && m_running < m_room) {
+        if (!m_lines[m_next].empty()) {
+            m_done[m_next++] = true;
+            m_allWritten = false;
+            continue;
+        }
+        const std::string start = std::to_string(++m_starts);
+        TestHookAt("check", start);
+        if (g_endSignal)
+            break;
+        int error = TestHookAt("start", start);
+        Slot& slot = *std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.pid == 0; });
+        Started started = error != 0 ? Started::Failed : Start(m_next, slot, error, start);
+        if (started == Started::Ended)
+            break;
+        if (started == Started::Failed) {
+            if (ShortOfResources(error) && m_running > 0) {
+                // Once another worker has ended.
+                m_room = m_running;
+                break;
+            }
+            m_lines[m_next] = m_failedLine(m_next, std::strerror(error));
+            m_done[m_next++] = true;
+            m_allWritten = false;
+            continue;
+        }
+        ++m_running;
+        ++m_next;
+        TestHookAt("started", start);
+    }
+}
+
+// Sends each end signal that came to every worker still running. Only the run reaps its
+// workers, so a worker in a slot has not been reaped: its process id is still its own.
+void Pool::PassOnSignals()
+{
+    unsigned char signals[64];
+    ssize_t n;
+    while ((n = ::read(m_wakeRead, signals, sizeof signals)) > 0 || (n < 0 && errno == EINTR))
+        for (ssize_t i = 0; i < n; ++i)
+            for (const Slot& slot : m_slots)
+                if (slot.pid != 0)
+                    ::kill(slot.pid, signals[i]);
+}
+
+void Pool::Finish(Slot& slot)
+{
+    ::close(slot.fd);
+    slot.fd = -1;
+    int status = 0;
+    while (::waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    slot.pid = 0;
+    --m_running;
+    const bool written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m_allWritten = m_allWritten && written;
+    WorkerOutput output = SplitWorkerOutput(slot.bytes);
+    // A worker that died without removing its temporary file (SIGKILL, a crash) leaves it to us.
+    if (!written && !output.temporary.empty())
+        ::unlink(output.temporary.c_str());
+    std::string& line = m_lines[slot.file];
+    line = output.line;
+    if (line.empty() && output.startError != 0)
+        line = m_failedLine(slot.file, std::string("the repair could not start: ") + std::strerror(output.startError));
+    else if (line.empty() && !g_endSignal)
+        line = m_failedLine(slot.file, EndReason(status));
+    else if (!line.empty() && line.back() != '\n')
+        line += '\n';
+    m_done[slot.file] = true;
+}
+
+void Pool::Print(const std::string& text)
+{
+    // A signal that cuts the write short is passed on, and the line is written on.
+    if (!m_outputBroken && !WriteWhole(STDOUT_FILENO, text, [this] { PassOnSignals(); }))
+        m_outputBroken = true;
+}
+
+// The lines of the files done, in order; once the run is ending, those of every file done.
+void Pool::PrintReady(bool ending)
+{
+    for (; m_printed < m_files.size() && (m_done[m_printed] || ending); ++m_printed)
+        if (m_done[m_printed])
+            Print(m_lines[m_printed]);
+}
+
+int Pool::Run()
+{
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        wake[0] = wake[1] = -1;
+    m_wakeRead = wake[0];
+    g_wakeFd = wake[1];
+    m_nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    m_deathSignal = DeathSignal();
+    NoteEndSignals();
+    m_fullRoom = std::max<size_t>(1, std::min(m_slots.size(), DescriptorRoom()));
+    m_room = m_fullRoom;
+
+    while (true) {
+        StartWorkers();
+        // Also to the workers just started, should the signal have come meanwhile.
+        PassOnSignals();
+        PrintReady(false);
+        if (m_running == 0 && (m_next == m_files.size() || g_endSignal))
+            break;
+
+        std::vector<pollfd> watched;
+        std::vector<Slot*> watchedSlots;
+        for (Slot& slot : m_slots)
+            if (slot.pid != 0) {
+                watched.push_back(pollfd{slot.fd, POLLIN, 0});
+                watchedSlots.push_back(&slot);
+            }
+        watched.push_back(pollfd{m_wakeRead, POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), -1) < 0)
+            continue; // a signal: passed on at the top
+        for (size_t w = 0; w < watchedSlots.size(); ++w) {
+            if (watched[w].revents == 0)
+                continue;
+            Slot& slot = *watchedSlots[w];
+            char buffer[4096];
+            ssize_t n = ::read(slot.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                slot.bytes.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                Finish(slot);
+                // Its descriptors and its process are free again: a start that wanted them
+                // is tried again.
+                m_room = m_fullRoom;
+            }
+        }
+    }
+    PrintReady(true);
+    if (g_endSignal)
+        return 128 + g_endSignal;
+    return m_allWritten ? 0 : 1;
+}
+
 } // namespace
 
 int RunInWorkers(const std::vector<std::string>& workerArguments, const std::vector<std::string>& files,
                  std::vector<std::string> lines, unsigned jobs,
                  const std::function<std::string(size_t, const std::string&)>& failedLine)
 {
-    std::vector<Slot> slots(jobs);
-    std::unique_ptr<pid_t[]> workers(new pid_t[jobs]());
-    g_workers = workers.get();
-    g_workerCount = jobs;
-    PassOnEndSignals();
-
-    std::vector<bool> done(files.size());
-    bool allWritten = true;
-    size_t next = 0;
-    size_t printed = 0;
-    size_t running = 0;
-    auto printReady = [&] {
-        for (; printed < files.size() && done[printed]; ++printed)
-            std::cout << lines[printed] << std::flush;
-    };
-    while (true) {
-        for (size_t s = 0; s < jobs && next < files.size() && !g_endSignal; ++s) {
-            for (; next < files.size() && !lines[next].empty(); ++next) {
-                done[next] = true;
-                allWritten = false;
-            }
-            if (slots[s].pid != 0 || next == files.size())
-                continue;
-            std::vector<std::string> arguments = workerArguments;
-            arguments.push_back("--");
-            arguments.push_back(files[next]);
-            std::string failure = Start(arguments, slots[s], workers[s]);
-            slots[s].file = next;
-            slots[s].line.clear();
-            if (failure.empty()) {
-                ++running;
-            } else {
-                lines[next] = failedLine(next, failure);
-                done[next] = true;
-                allWritten = false;
-            }
-            ++next;
-        }
-        printReady();
-        if (running == 0 && (next == files.size() || g_endSignal))
-            break;
-
-        std::vector<pollfd> watched;
-        std::vector<size_t> watchedSlots;
-        for (size_t s = 0; s < jobs; ++s)
-            if (slots[s].pid != 0) {
-                watched.push_back(pollfd{slots[s].fd, POLLIN, 0});
-                watchedSlots.push_back(s);
-            }
-        if (::poll(watched.data(), watched.size(), -1) < 0)
-            continue; // a signal: passed on already, the processes end on their own
-        for (size_t w = 0; w < watched.size(); ++w) {
-            if (watched[w].revents == 0)
-                continue;
-            Slot& slot = slots[watchedSlots[w]];
-            char buffer[4096];
-            ssize_t n = ::read(slot.fd, buffer, sizeof buffer);
-            if (n > 0 || (n < 0 && errno == EINTR)) {
-                slot.line.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-                continue;
-            }
-            ::close(slot.fd);
-            int status = 0;
-            while (::waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            workers[watchedSlots[w]] = 0;
-            slot.pid = 0;
-            --running;
-            bool written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            allWritten = allWritten && written;
-            if (slot.line.empty() && !g_endSignal)
-                slot.line = failedLine(slot.file, EndReason(status));
-            else if (!slot.line.empty() && slot.line.back() != '\n')
-                slot.line += '\n';
-            lines[slot.file] = slot.line;
-            done[slot.file] = true;
-        }
-    }
-    g_workerCount = 0;
-    if (g_endSignal) {
-        // What was finished before the end still gets its line.
-        for (; printed < files.size(); ++printed)
-            if (done[printed])
-                std::cout << lines[printed];
-        std::cout.flush();
-        return 128 + g_endSignal;
-    }
-    return allWritten ? 0 : 1;
+    Pool pool(workerArguments, files, std::move(lines), jobs, failedLine);
+    return pool.Run();
 }

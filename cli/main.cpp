@@ -1,9 +1,11 @@
 // dovrel-repair: the repair engine on the command line, for many files or scripts.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -11,12 +13,22 @@
 #include "EndOnSignal.h"
 #include "FileResult.h"
 #include "OutputNames.h"
+#include "StaleTemporaries.h"
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
+#include "TestHook.h"
 #include "WorkerPool.h"
 #include "engine/PDF_Repair.h"
 
 namespace {
+
+// A source the engine refused without a reason from the system: a FIFO, a device, a socket
+// (a folder gets "Is a directory" from the engine).
+bool NotRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
 
 FileResult RepairHere(const std::string& file, const std::string& output, PDF_Repair& engine,
                       const JobSettings& settings, EngineHost& host, TerminalProgress* progress)
@@ -33,6 +45,13 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
     // The designed message first, then what the system said, for scripts and their logs.
     if (const std::string why = engine.SystemReason(); !why.empty() && !result.reason.empty())
         result.reason += ": " + why;
+    else if (job.outcome == RepairResult::Outcome::SourceUnreadable && !result.reason.empty() && NotRegularFile(file))
+        result.reason += ": not a regular file";
+    // The file's line carries a failure's message; one that came with a written file goes to
+    // standard error, in one write (the processes of -j share it).
+    if (job.Written() && !job.message.empty())
+        std::cerr << ("dovrel-repair:" + job.message + '
+');
     result.userPasswordNeeded = engine.UserPasswordNeeded();
     if (job.Written()) {
         result.status = FileResult::Status::Written;
@@ -71,6 +90,9 @@ unsigned JobsWanted(const CliOptions& options)
 
 int main(int argc, char** argv)
 {
+    timespec runStart{};
+    ::clock_gettime(CLOCK_REALTIME, &runStart);
+    LoadTestHooks();
     CliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -88,6 +110,13 @@ int main(int argc, char** argv)
     std::error_code ignored;
     std::filesystem::create_directories(options.outputFolder, ignored);
     const std::string folder = options.outputFolder.back() == '/' ? options.outputFolder : options.outputFolder + "/";
+    // What an earlier run ended by SIGKILL or a crash left behind.
+    if (!options.worker) {
+        if (size_t swept = RemoveStaleTemporaries(folder, runStart); swept != 0)
+            std::cerr << ("dovrel-repair: removed " + std::to_string(swept)
+                          + (swept == 1 ? " temporary file" : " temporary files") + " left in " + folder
+                          + " by an earlier run that was cut short\n");
+    }
 
     // Sources that would be written over an earlier source's output fail before any repair.
     std::vector<std::string> outputs;
@@ -110,7 +139,7 @@ int main(int argc, char** argv)
             });
     }
 
-    EndOnSignals();
+    EndOnSignals(options.worker);
     TerminalHost host(options.overwrite);
     TerminalProgress progress(::isatty(STDERR_FILENO));
     TerminalProgress* const shownProgress = options.quiet || options.worker ? nullptr : &progress;
@@ -129,8 +158,10 @@ int main(int argc, char** argv)
             lines[i] = ResultLine(result, options.json, options.quiet);
         }
         exitCode = written ? exitCode : 1;
-        // A signal ends the program without flushing: each file's line is out before the next.
-        std::cout << lines[i] << std::flush;
+        // Each file's line is out before the next file begins, whatever signal comes. A worker
+        // is done with its one file then, and ends as that file did.
+        if (int signal = PrintLine(lines[i]); signal != 0 && !options.worker)
+            return 128 + signal;
     }
     return exitCode;
 }

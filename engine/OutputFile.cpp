@@ -40,6 +40,8 @@ void SetPendingTemporary(const std::string& path)
     g_bPendingTemporary = true;
 }
 
+OutputFile::Watcher g_watcher;
+
 // Holds signals back while a temporary file is created and made known to the handler: one
 // handled in between would leave the file behind.
 class SignalsHeldBack {
@@ -120,6 +122,8 @@ bool OutputFile::Create(const std::string& path, const FileIdentity& source)
         return false;
     }
     SetPendingTemporary(temp);
+    if (g_watcher.created)
+        g_watcher.created(temp.c_str());
     m_fd = fd;
     m_nPosition = 0;
     m_nHandedOver = 0;
@@ -229,8 +233,21 @@ bool OutputFile::Commit(bool bReplace, const std::function<bool()>& replaceTaken
     if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity)
         ok = false;
     if (ok) {
-        auto replace = [this] { return ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) == 0; };
-        bool named = bReplace ? replace() : TakeFreeName();
+        // The watcher learns of the name together with the rename, with signals held back.
+        auto told = [](bool named) {
+            if (named && g_watcher.named)
+                g_watcher.named();
+            return named;
+        };
+        auto replace = [this, &told] {
+            SignalsHeldBack heldBack;
+            return told(::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) == 0);
+        };
+        auto takeFree = [this, &told] {
+            SignalsHeldBack heldBack;
+            return told(TakeFreeName());
+        };
+        bool named = bReplace ? replace() : takeFree();
         if (!named && errno == EEXIST) {
             m_bNameTaken = !replaceTaken();
             named = !m_bNameTaken && replace();
@@ -273,6 +290,11 @@ void OutputFile::Discard()
     ::unlink(m_strTempPath.c_str());
     g_bPendingTemporary = false;
     m_strTempPath.clear();
+}
+
+void OutputFile::SetWatcher(const Watcher& watcher)
+{
+    g_watcher = watcher;
 }
 
 void OutputFile::RemovePendingTemporary() noexcept

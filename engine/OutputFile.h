@@ -53,6 +53,17 @@ public:
     // calls: for a signal handler that ends the process at once.
     static void RemovePendingTemporary() noexcept;
 
+    // Told when a temporary file has been created (its path, before a byte goes into it) and
+    // when a temporary file has taken its final name: dovrel-repair's workers report the path
+    // to the run that started them, and an end signal after the name waits for the file's
+    // line. Each call comes right after the step it tells of, with signals held back, so that a
+    // signal handler sees either both or neither; keep them short. Null members: nobody is told.
+    struct Watcher {
+        void (*created)(const char* temporaryPath) = nullptr;
+        void (*named)() = nullptr;
+    };
+    static void SetWatcher(const Watcher& watcher);
+
 private:
     void Flush();
     bool TakeFreeName();

@@ -1,5 +1,7 @@
 // dovrel-repair run as a user runs it: folders, the overwrite choices, exit codes, and the
 // sample damaged file that the run script repairs.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +11,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <poll.h>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,6 +99,57 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// The names in a folder, sorted, hidden ones too; none when it is missing.
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes this test process the reaper of the processes that its children leave behind, so that
+// a test sees every process of a run end, also those whose parent died.
+class Reaper {
+public:
+    Reaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Reaper()
+    {
+        WaitForAll();
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+
+    // Waits until no process is left to this one; their statuses by process id.
+    std::map<pid_t, int> WaitForAll()
+    {
+        std::map<pid_t, int> statuses;
+        int status = 0;
+        for (pid_t pid; (pid = ::waitpid(-1, &status, 0)) > 0 || (pid < 0 && errno == EINTR);)
+            if (pid > 0)
+                statuses[pid] = status;
+        return statuses;
+    }
+};
+
+// Reads a descriptor to its end, waiting at most a minute between two reads.
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    pollfd readable{fd, POLLIN, 0};
+    while (::poll(&readable, 1, 60000) > 0) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
 struct Result {
     int status = -1;
     std::string out; // standard output and standard error together
@@ -122,6 +181,37 @@ protected:
         int status = ::pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
+    }
+
+    // Starts the program in the test folder with the test hook (cli/TestHook.h) in its
+    // environment, standard input and standard error on /dev/null and standard output on out
+    // (/dev/null when -1); returns its process id.
+    pid_t StartProgram(const std::vector<std::string>& arguments, const std::string& hook, int out = -1)
+    {
+        std::vector<const char*> argv = {"dovrel-repair"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        pid_t child = ::fork();
+        if (child == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            if (!hook.empty())
+                ::setenv("DOVREL_REPAIR_TEST_HOOK", hook.c_str(), 1);
+            if (::chdir(dir.c_str()) == 0)
+                ::execv(DOVREL_REPAIR_PROGRAM, const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    // Copies of the sample under these names.
+    void Copies(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            fs::copy_file(dir / "sample.pdf", dir / name, fs::copy_options::overwrite_existing);
     }
 
     fs::path dir;
@@ -171,7 +261,8 @@ TEST_F(CommandLine, SomeFilesFail)
     fs::create_directory(dir / "folder.pdf");
     Result run = Repair("-q -o out missing.pdf folder.pdf sample.pdf");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("dovrel-repair: Source file is not opened !! \n"), std::string::npos) << run.out;
+    // Each failure is told once, on its file's line (standard error is in run.out too).
+    EXPECT_EQ(run.out.find("dovrel-repair:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("missing.pdf: not repaired: Source file is not opened !!: No such file or directory\n"),
               std::string::npos)
         << run.out;
@@ -202,7 +293,8 @@ TEST_F(CommandLine, NeverWritesOverTheSource)
     std::string before = ReadBytes(dir / "sample.pdf");
     Result run = Repair("--force -o . sample.pdf");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find(" Destination file is not opened !! "), std::string::npos) << run.out;
+    // Said once, on the file's line.
+    EXPECT_EQ(run.out, "sample.pdf: not repaired: Destination file is not opened !!\n");
     EXPECT_EQ(ReadBytes(dir / "sample.pdf"), before);
 }
 
@@ -239,24 +331,12 @@ TEST_F(CommandLine, InterruptLeavesNoCutFile)
         std::ofstream(dir / name) << "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n";
         fs::resize_file(dir / name, std::uintmax_t{512} << 20);
     }
-    using Arguments = std::vector<const char*>;
+    using Arguments = std::vector<std::string>;
     for (const Arguments& row :
          {Arguments{"-o", "out", "long1.pdf"}, Arguments{"-j", "2", "-o", "out", "long1.pdf", "long2.pdf"}}) {
         fs::create_directory(dir / "out");
-        Arguments argv = {"dovrel-repair"};
-        argv.insert(argv.end(), row.begin(), row.end());
-        argv.push_back(nullptr);
-        pid_t child = ::fork();
+        pid_t child = StartProgram(row, "");
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, STDIN_FILENO);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            if (::chdir(dir.c_str()) == 0)
-                ::execv(DOVREL_REPAIR_PROGRAM, const_cast<char* const*>(argv.data()));
-            ::_exit(127);
-        }
         // The job is under way once a temporary file exists.
         bool started = false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -426,5 +506,335 @@ TEST_F(CommandLine, UserPasswordNote)
                            "locked.pdf: not repaired: No page could be recovered from this file !!\n"
                            "open.pdf -> out/open.pdf\n")
             << jobs;
+    }
+}
+
+// What is not a regular file is refused with that reason, in one job and in several, in the
+// line and in JSON; a folder keeps the system's reason. The reason is given once.
+TEST_F(CommandLine, NotARegularFile)
+{
+    ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.pdf");
+    fs::create_directory(dir / "folder.pdf");
+    const char* const notRegular = "Source file is not opened !!: not a regular file";
+    struct Row {
+        const char* source;
+        const char* reason;
+    };
+    const Row rows[] = {{"pipe.pdf", notRegular},    {"/dev/zero", notRegular}, {"/dev/urandom", notRegular},
+                        {"/dev/null", notRegular},   {"zero.pdf", notRegular},
+                        {"folder.pdf", "Source file is not opened !!: Is a directory"}};
+    std::string files;
+    for (const Row& row : rows)
+        files += std::string(" ") + row.source;
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        fs::remove_all(dir / "out");
+        Result run = Repair(std::string("-q ") + jobs + " -o out" + files + " sample.pdf");
+        EXPECT_EQ(run.status, 1) << jobs;
+        std::string expected;
+        for (const Row& row : rows)
+            expected += std::string(row.source) + ": not repaired: " + row.reason + "\n";
+        EXPECT_EQ(run.out, expected + "sample.pdf -> out/sample.pdf\n") << jobs;
+
+        Result json = Repair(std::string("-q --json ") + jobs + " -o json" + files, "2>/dev/null");
+        std::vector<std::string> lines = Lines(json.out);
+        ASSERT_EQ(lines.size(), std::size(rows)) << json.out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::map<std::string, std::string> members = JsonMembers(lines[i]);
+            EXPECT_EQ(members["status"], "failed") << lines[i];
+            EXPECT_EQ(members["reason"], rows[i].reason) << lines[i];
+        }
+    }
+}
+
+// A worker that dies without removing its temporary file (SIGKILL as from the OOM killer, an
+// abort), killed right after it created that file: the run removes the file, the file's line
+// says which signal ended the worker, and the other files are repaired.
+TEST_F(CommandLine, WorkerEndedBySignal)
+{
+    Copies({"a.pdf", "b.pdf", "c.pdf"});
+    for (int signal : {SIGKILL, SIGABRT}) {
+        const std::string reason = "the repair ended on signal " + std::to_string(signal);
+        shellSetup = "ulimit -c 0; export DOVREL_REPAIR_TEST_HOOK='temporary:b.pdf=signal:" + std::to_string(signal)
+                     + "'; ";
+        for (const char* format : {"", "--json "}) {
+            fs::remove_all(dir / "out");
+            Result run = Repair(std::string("-q -j 2 ") + format + "-o out a.pdf b.pdf c.pdf", "2>/dev/null");
+            EXPECT_EQ(run.status, 1) << signal;
+            if (*format == '\0') {
+                EXPECT_EQ(run.out, "a.pdf -> out/a.pdf\nb.pdf: not repaired: " + reason + "\nc.pdf -> out/c.pdf\n");
+            } else {
+                std::vector<std::string> lines = Lines(run.out);
+                ASSERT_EQ(lines.size(), 3u) << run.out;
+                std::map<std::string, std::string> members = JsonMembers(lines[1]);
+                EXPECT_EQ(members["source"], "b.pdf") << lines[1];
+                EXPECT_EQ(members["status"], "failed") << lines[1];
+                EXPECT_EQ(members["reason"], reason) << lines[1];
+            }
+            EXPECT_EQ(Entries(dir / "out"), (std::vector<std::string>{"a.pdf", "c.pdf"})) << signal << format;
+        }
+    }
+}
+
+// The run killed at once (SIGKILL) while its workers are in the middle of their files, and
+// killed by its first worker right after that worker's fork, before the worker tied its end to
+// the run's: every worker ends, removing its temporary file, and no file appears later.
+TEST_F(CommandLine, WorkersEndWithTheRun)
+{
+    Copies({"a.pdf", "b.pdf"});
+    const fs::path fifo = dir / "held";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        std::string hook;
+        size_t held; // workers that tell the test they hold their temporary file
+    };
+    for (const Row& row : {Row{"temporary:*=hold:" + fifo.string(), 2}, Row{"forked:1=signal-parent:9", 0}}) {
+        fs::remove_all(dir / "out");
+        Reaper reaper;
+        // Read and write: never waits for a writer, and never sees an end while the test holds it.
+        int heldFd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(heldFd, 0);
+        pid_t run = StartProgram({"-q", "-j", "2", "-o", "out", "a.pdf", "b.pdf"}, row.hook);
+        ASSERT_GT(run, 0);
+        std::set<pid_t> held;
+        std::string text;
+        while (held.size() < row.held) {
+            pollfd readable{heldFd, POLLIN, 0};
+            ASSERT_EQ(::poll(&readable, 1, 60000), 1) << "the workers never held their files";
+            char buffer[64];
+            ssize_t n = ::read(heldFd, buffer, sizeof buffer);
+            ASSERT_GT(n, 0);
+            text.append(buffer, static_cast<size_t>(n));
+            for (size_t end; (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1))
+                held.insert(std::stoi(text.substr(0, end)));
+        }
+        ::close(heldFd);
+        if (row.held > 0) {
+            EXPECT_EQ(Entries(dir / "out").size(), 2u) << "both temporary files are there";
+            ASSERT_EQ(::kill(run, SIGKILL), 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << row.hook << ": status " << status;
+        // The run's workers are this process's now: each ends, those that held a temporary
+        // file by the end signal they got, removing it.
+        std::map<pid_t, int> ended = reaper.WaitForAll();
+        for (pid_t worker : held) {
+            ASSERT_EQ(ended.count(worker), 1u) << row.hook;
+            EXPECT_TRUE(WIFEXITED(ended[worker]) && WEXITSTATUS(ended[worker]) == 128 + SIGTERM)
+                << row.hook << ": status " << ended[worker];
+        }
+        EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{}) << row.hook;
+    }
+}
+
+// An end signal at each stage of starting a worker (before the run looks for one, after it
+// looked, once the worker is started; for the first worker and for the second while the first
+// runs) reaches every worker that was started: each removes its temporary file, none writes its
+// file, no line is printed, no process outlives the run, and the run ends with 143. The
+// workers hold their files until they get a signal.
+TEST_F(CommandLine, EndSignalAtEachStageOfAStart)
+{
+    Copies({"a.pdf", "b.pdf"});
+    for (const char* stage : {"check:1", "start:1", "started:1", "check:2", "start:2", "started:2"}) {
+        fs::remove_all(dir / "out");
+        Reaper reaper;
+        shellSetup = std::string("export DOVREL_REPAIR_TEST_HOOK='") + stage + "=signal:15;temporary:*=hold'; ";
+        Result run = Repair("-q -j 2 -o out a.pdf b.pdf", "2>/dev/null");
+        EXPECT_EQ(run.status, 128 + SIGTERM) << stage;
+        EXPECT_EQ(run.out, "") << stage;
+        EXPECT_EQ(reaper.WaitForAll().size(), 0u) << stage << ": processes outlived the run";
+        EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{}) << stage;
+    }
+}
+
+// An end signal right after a file's output took its final name: the file is finished, and
+// gets its line. One job at a time then ends the run; a worker of several ends as its file did,
+// and the run goes on.
+TEST_F(CommandLine, EndSignalOnceTheOutputIsNamed)
+{
+    Copies({"a.pdf", "b.pdf"});
+    struct Row {
+        const char* jobs;
+        int status;
+        const char* out;
+        std::vector<std::string> written;
+    };
+    for (const Row& row : {Row{"1", 128 + SIGTERM, "a.pdf -> out/a.pdf\n", {"a.pdf"}},
+                           Row{"2", 0, "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\n", {"a.pdf", "b.pdf"}}}) {
+        fs::remove_all(dir / "out");
+        shellSetup = "export DOVREL_REPAIR_TEST_HOOK='named:a.pdf=signal:15'; ";
+        Result run = Repair(std::string("-q -j ") + row.jobs + " -o out a.pdf b.pdf", "2>/dev/null");
+        EXPECT_EQ(run.status, row.status) << row.jobs;
+        EXPECT_EQ(run.out, row.out) << row.jobs;
+        EXPECT_EQ(Entries(dir / "out"), row.written) << row.jobs;
+    }
+}
+
+// Whether the process is waiting in a write to its standard output.
+bool WritingStandardOutput(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number, fd;
+    return in >> number >> fd && number == std::to_string(SYS_write) && fd == "0x1";
+}
+
+// Whether a signal sent to the process is on its way to it: sent, and not held back.
+bool SignalOnItsWay(pid_t pid, int signal)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    bool pending = false;
+    bool blocked = false;
+    for (std::string line; std::getline(in, line);) {
+        for (auto [field, flag] : {std::pair{"ShdPnd:", &pending}, std::pair{"SigBlk:", &blocked}})
+            if (line.rfind(field, 0) == 0)
+                *flag = (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return pending && !blocked;
+}
+
+// An end signal while the run waits to write a line to standard output, a pipe that is full:
+// every file finished gets its line, after the reader empties the pipe, in one job and in
+// several.
+TEST_F(CommandLine, EndSignalWhileStandardOutputIsFull)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= 12; ++i)
+        names.push_back("f" + std::to_string(i) + ".pdf");
+    Copies(names);
+    for (const char* jobs : {"1", "3"}) {
+        fs::remove_all(dir / "out");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        // Filled up to the last byte: the run's first line waits.
+        ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+        const std::string filler(4096, '#');
+        size_t filled = 0;
+        for (ssize_t n; (n = ::write(ends[1], filler.data(), filler.size())) > 0;)
+            filled += static_cast<size_t>(n);
+        for (ssize_t n; (n = ::write(ends[1], filler.data(), 1)) > 0;)
+            filled += static_cast<size_t>(n);
+        ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+
+        std::vector<std::string> arguments = {"-q", "-j", jobs, "-o", "out"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        pid_t run = StartProgram(arguments, "", ends[1]);
+        ASSERT_GT(run, 0);
+        ::close(ends[1]);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!WritingStandardOutput(run) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(WritingStandardOutput(run)) << "the run never waited on its standard output";
+        ASSERT_EQ(::kill(run, SIGTERM), 0);
+        // The pipe is emptied only once the signal has cut the write short (unless the run
+        // holds it back); emptied sooner, it could let the write end first.
+        while (SignalOnItsWay(run, SIGTERM) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::string out = ReadToEnd(ends[0]);
+        ::close(ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
+        ASSERT_GE(out.size(), filled);
+        std::vector<std::string> lines = Lines(out.substr(filled));
+        std::vector<std::string> written = Entries(dir / "out");
+        std::vector<std::string> expected;
+        for (const std::string& name : names)
+            if (std::find(written.begin(), written.end(), name) != written.end())
+                expected.push_back(name + " -> out/" + name);
+        EXPECT_FALSE(expected.empty()) << jobs;
+        EXPECT_EQ(lines, expected) << jobs;
+        EXPECT_EQ(written.size(), expected.size()) << "a temporary file was left: " << jobs;
+    }
+}
+
+// More workers asked for than the open file limit leaves room for: the run starts no more than
+// it can, and every file is repaired.
+TEST_F(CommandLine, FewFileDescriptors)
+{
+    std::vector<std::string> names;
+    std::string files;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back("f" + std::to_string(i) + ".pdf");
+        files += " " + names.back();
+    }
+    Copies(names);
+    shellSetup = "ulimit -n 16; ";
+    Result run = Repair("-q -j 64 -o out" + files);
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::string expected;
+    for (const std::string& name : names)
+        expected += name + " -> out/" + name + "\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+// A worker that cannot be started for want of file descriptors (the hook fails the start) is
+// started again once another worker has ended; with no other worker running, its file fails
+// with the system's reason.
+TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
+{
+    Copies({"a.pdf", "b.pdf", "c.pdf"});
+    struct Row {
+        const char* hook;
+        int status;
+        const char* out;
+    };
+    for (const Row& row :
+         {Row{"start:2=error:24", 0, "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"},
+          Row{"start:1=error:24", 1,
+              "a.pdf: not repaired: Too many open files\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"}}) {
+        fs::remove_all(dir / "out");
+        shellSetup = std::string("export DOVREL_REPAIR_TEST_HOOK='") + row.hook + "'; ";
+        Result run = Repair("-q -j 2 -o out a.pdf b.pdf c.pdf");
+        EXPECT_EQ(run.status, row.status) << row.hook;
+        EXPECT_EQ(run.out, row.out) << row.hook;
+    }
+}
+
+// Temporary files that an earlier run cut short left behind are removed by the next run into
+// that folder, which says how many; only regular files of the program's naming, owned by the
+// user, older than the run and held by no repair.
+TEST_F(CommandLine, StaleTemporaryFilesSwept)
+{
+    Copies({"b.pdf"});
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        std::vector<std::string> kept = {"notes.part", ".sample.pdf.AbC12.part", ".sample.pdf.AbC123.part.bak",
+                                         ".sample.pdf.AbC-23.part", ".held.pdf.Held01.part", ".new.pdf.Fresh1.part"};
+        for (const char* name : {".sample.pdf.AbC123.part", ".gone.pdf.x1Y2z3.part"})
+            std::ofstream(dir / "out" / name) << "cut";
+        for (const std::string& name : kept)
+            std::ofstream(dir / "out" / name) << "other";
+        fs::create_directory(dir / "out/.folder.pdf.Dir001.part");
+        kept.push_back(".folder.pdf.Dir001.part");
+        if (::geteuid() == 0) {
+            std::ofstream(dir / "out/.theirs.pdf.Other1.part") << "another user's";
+            ASSERT_EQ(::chown((dir / "out/.theirs.pdf.Other1.part").c_str(), 65534, 65534), 0);
+            kept.push_back(".theirs.pdf.Other1.part");
+        }
+        for (const std::string& name : Entries(dir / "out"))
+            fs::last_write_time(dir / "out" / name, hourAgo);
+        // Written after the run began (an hour ahead), and held by a repair.
+        fs::last_write_time(dir / "out/.new.pdf.Fresh1.part", hourAgo + std::chrono::hours(2));
+        int heldFd = ::open((dir / "out/.held.pdf.Held01.part").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+
+        Result run = Repair(std::string("-q ") + jobs + " -o out sample.pdf b.pdf");
+        ::close(heldFd);
+        EXPECT_EQ(run.status, 0) << jobs;
+        EXPECT_EQ(run.out, "dovrel-repair: removed 2 temporary files left in out/ by an earlier run that was cut "
+                           "short\nsample.pdf -> out/sample.pdf\nb.pdf -> out/b.pdf\n")
+            << jobs;
+        kept.push_back("b.pdf");
+        kept.push_back("sample.pdf");
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(Entries(dir / "out"), kept) << jobs;
+        // Held no longer, the held one goes the next time.
+        EXPECT_EQ(Repair("-q --force -o out sample.pdf").out,
+                  "dovrel-repair: removed 1 temporary file left in out/ by an earlier run that was cut short\n"
+                  "sample.pdf -> out/sample.pdf\n");
+        EXPECT_FALSE(fs::exists(dir / "out/.held.pdf.Held01.part"));
     }
 }
