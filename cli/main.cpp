@@ -50,8 +50,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
     // The file's line carries a failure's message; one that came with a written file goes to
     // standard error, in one write (the processes of -j share it).
     if (job.Written() && !job.message.empty())
-        std::cerr << ("dovrel-repair:" + job.message + '
-');
+        std::cerr << ("dovrel-repair:" + job.message + '\n');
     result.userPasswordNeeded = engine.UserPasswordNeeded();
     if (job.Written()) {
         result.status = FileResult::Status::Written;
