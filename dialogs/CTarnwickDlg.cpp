@@ -191,6 +191,13 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event)
     case Qt::Key_F1:
         OnHelp(); // an open help window comes to the front
         break;
+    case Qt::Key_Delete:
+        // Clears the selected file while the list has the focus, as Clear selected does.
+        if (m_list->hasFocus()) {
+            OnClearSelected();
+            return;
+        }
+        break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         // Ctrl+Tab moves on as Tab does; the file list passes it up here.

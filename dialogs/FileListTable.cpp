@@ -2,6 +2,7 @@
 
 #include "skin/FocusMark.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -51,4 +52,14 @@ void FileListTable::focusOutEvent(QFocusEvent* event)
 {
     QTableWidget::focusOutEvent(event);
     viewport()->update();
+}
+
+void FileListTable::keyPressEvent(QKeyEvent* event)
+{
+    // The view would take Delete as the start of a search by typed text.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }

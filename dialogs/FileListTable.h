@@ -5,7 +5,8 @@
 // near an edge. That left only the ends of the paths in sight. A list of the platform's kind
 // scrolls up and down to bring a row into sight, never sideways unless the user does. Tab leaves
 // it for the window's next control, as in any dialog, instead of stepping through its cells, and
-// the row with the focus wears the dotted focus mark across the list.
+// the row with the focus wears the dotted focus mark across the list. Delete is left to the
+// window, which clears the selected file as its Clear selected button does.
 
 #include <QTableWidget>
 
@@ -20,4 +21,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
