@@ -3,6 +3,7 @@
 const QString g_szAppTitle = QStringLiteral(" Dovrel for Adobe PDF");
 const QString g_strMsgCaption = QStringLiteral("Dovrel for Adobe PDF");
 const QString g_szRegKey = QStringLiteral("DovrelPDF");
+const QString g_szSingleCopyName = QStringLiteral("Dovrel_Pdf");
 
 QString g_strAppFolder;
 FileNode* g_pFileList = nullptr;
@@ -14,6 +15,7 @@ QString g_strWorkFile;
 QString g_strWorkFolder;
 int g_nLastDeleteResult = 0;
 QString g_strLastPicked;
+QStringList g_arrStartFiles;
 int g_bClearSelActive = 0;
 int g_bClearAllActive = 0;
 QWidget* g_pMainDlg = nullptr;

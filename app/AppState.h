@@ -14,6 +14,9 @@ extern const QString g_szAppTitle; // " Dovrel for Adobe PDF"
 extern const QString g_strMsgCaption; // "Dovrel for Adobe PDF"
 // The name of the settings key (the settings file "DovrelPDF.conf", group [DovrelPDF]).
 extern const QString g_szRegKey; // "DovrelPDF"
+// The name of the user's lock that keeps one copy running, and of the folder through which a
+// refused start hands its files to that copy.
+extern const QString g_szSingleCopyName; // "Dovrel_Pdf"
 
 // One chosen file of the last Repair, in the order of the main window's rows.
 struct FileNode {
@@ -32,6 +35,7 @@ extern QString g_strWorkFile;      // the workspace file the cleanup removes (or
 extern QString g_strWorkFolder;    // its folder: the text before its last "/"
 extern int g_nLastDeleteResult;    // latest deletion of a workspace file: 0 deleted, -1 failed
 extern QString g_strLastPicked;    // last path taken from the Browse file dialog
+extern QStringList g_arrStartFiles; // files named on the command line, as absolute paths
 extern int g_bClearSelActive;      // 1 while the main window's list holds files
 extern int g_bClearAllActive;      // always equal to g_bClearSelActive
 extern QWidget* g_pMainDlg;        // the main window, once it has initialised

@@ -3,12 +3,14 @@
 #include "app/AppState.h"
 #include "app/AutomationServer.h"
 #include "app/CommandLineSwitches.h"
+#include "platform/FileHandOver.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Settings.h"
 #include "platform/Sleep.h"
 #include "platform/WindowLookup.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -24,14 +26,20 @@ void CTarnwickApp::InitInstance()
     // Qt is ready once the QApplication exists and the constant texts are set before main runs:
     // start-up begins with the application folder the settings name.
     g_strAppFolder = GetRegString(g_szRegKey, "FilePath");
-    if (RefuseSecondCopy())
+    const CommandLineSwitches switches = ParseCommandLineSwitches(QCoreApplication::arguments().mid(1));
+    // The running copy may work in another folder than this start.
+    QStringList files;
+    for (const QString& file : switches.files)
+        files += QFileInfo(file).absoluteFilePath();
+    if (RefuseSecondCopy(files))
         return;
-    if (!ProcessAutomationSwitches(ParseCommandLineSwitches(QCoreApplication::arguments().mid(1))))
+    if (!ProcessAutomationSwitches(switches))
         return;
+    g_arrStartFiles = files;
     m_runMainWindow();
 }
 
-bool CTarnwickApp::RefuseSecondCopy()
+bool CTarnwickApp::RefuseSecondCopy(const QStringList& files)
 {
     // The lock decides between two starts at the same moment, and against a copy still in its
     // splash, before any window of it shows. Every window of the program carries the caption, so
@@ -43,9 +51,11 @@ bool CTarnwickApp::RefuseSecondCopy()
     for (int waited = 0; waited < kRunningWindowWaitMs && !TopLevelWindowExists(g_szAppTitle);
          waited += kRunningWindowPollMs)
         SleepMs(kRunningWindowPollMs);
+    // Files go to the running copy, which lists them; a plain start is told why nothing opens.
     // Spelled with a capital "For", unlike the program's other captions.
-    MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", "Dovrel For Adobe PDF",
-                        MsgIcon::Information, MsgButtons::Ok);
+    if (files.isEmpty() || !HandOverFiles(g_szSingleCopyName, files))
+        MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", "Dovrel For Adobe PDF",
+                            MsgIcon::Information, MsgButtons::Ok);
     // Once told, the user finds the running copy in front.
     BringTopLevelWindowForward(g_szAppTitle);
     return true;

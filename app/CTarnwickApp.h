@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppState.h"
 #include "platform/UserLock.h"
 
 #include <functional>
@@ -21,13 +22,14 @@ public:
 
 private:
     // True when a copy of the program runs already (it holds the user's lock, or a window of it
-    // exists); the user has then been told so, and its window brought to the front.
-    bool RefuseSecondCopy();
+    // exists); the files are then handed to it (without them, the user is told it runs), and its
+    // window is brought to the front.
+    bool RefuseSecondCopy(const QStringList& files);
     // Carries out the registration switches; false when the program ends here.
     bool ProcessAutomationSwitches(const CommandLineSwitches& switches);
 
     std::function<int()> m_runMainWindow;
     // Held from start-up until the process ends (most ways out end it at once, leaving the lock
     // file, which the next start takes over).
-    UserLock m_copyLock{QStringLiteral("Dovrel_Pdf")};
+    UserLock m_copyLock{g_szSingleCopyName};
 };

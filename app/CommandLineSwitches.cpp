@@ -4,9 +4,7 @@ CommandLineSwitches ParseCommandLineSwitches(const QStringList& arguments)
 {
     CommandLineSwitches switches;
     for (const QString& argument : arguments) {
-        if (!argument.startsWith('-') && !argument.startsWith('/'))
-            continue;
-        const QString name = argument.mid(1).toLower();
+        const QString name = argument.startsWith('-') || argument.startsWith('/') ? argument.mid(1).toLower() : QString();
         if (name == "embedding")
             switches.bRunEmbedded = true;
         else if (name == "automation")
@@ -15,6 +13,8 @@ CommandLineSwitches ParseCommandLineSwitches(const QStringList& arguments)
             switches.bRegister = true;
         else if (name == "unregserver" || name == "unregister")
             switches.bUnregister = true;
+        else if (!argument.isEmpty() && !argument.startsWith('-'))
+            switches.files += argument;
     }
     return switches;
 }

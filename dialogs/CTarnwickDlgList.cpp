@@ -1,11 +1,14 @@
-// The file list of the main window: Browse, Clear selected, Clear All and the numbering.
+// The file list of the main window: Browse and other ways of adding files, Clear selected,
+// Clear All and the numbering.
 
 #include "dialogs/CTarnwickDlg.h"
 
 #include "app/AppState.h"
 #include "platform/FileOps.h"
+#include "platform/LastFolders.h"
 #include "platform/Pickers.h"
 
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -27,8 +30,16 @@ QTableWidgetItem* ReadOnlyItem(const QString& text)
 
 void CTarnwickDlg::OnBrowse()
 {
-    const QStringList picked = Pickers().PickOpenFiles(this, QStringLiteral(" Open Pdf files"), kPdfFilter);
-    for (const QString& path : picked) {
+    const QStringList picked =
+        Pickers().PickOpenFiles(this, QStringLiteral(" Open Pdf files"), kPdfFilter, LastFolderOf(LastFolder::Browse));
+    if (!picked.isEmpty())
+        KeepLastFolder(LastFolder::Browse, QFileInfo(picked.last()).absolutePath());
+    AddFiles(picked);
+}
+
+void CTarnwickDlg::AddFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
         g_strLastPicked = path;
         if (!PathExists(path) || IsListed(path))
             continue; // skipped without a message

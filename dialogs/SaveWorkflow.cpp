@@ -4,6 +4,7 @@
 #include "dialogs/CFileSave.h"
 #include "dialogs/CPreview.h"
 #include "engine/EngineGlobals.h"
+#include "platform/LastFolders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Pickers.h"
 
@@ -39,11 +40,12 @@ bool HoldsASource(const QString& folder)
     return false;
 }
 
-// Where the folder picker opens: the last destination, else the home folder; never a folder of
-// the sources, where nothing can be saved.
+// Where the folder picker opens: the last destination of this run or of an earlier one, else the
+// home folder; never a folder of the sources, where nothing can be saved.
 QString PickerStartFolder()
 {
-    const QString candidates[] = {QString::fromStdString(g_strDestFolder), QDir::homePath(), QDir::rootPath()};
+    const QString candidates[] = {QString::fromStdString(g_strDestFolder), LastFolderOf(LastFolder::Destination),
+                                  QDir::homePath(), QDir::rootPath()};
     for (const QString& folder : candidates) {
         if (!folder.isEmpty() && QFileInfo(folder).isDir() && !HoldsASource(folder))
             return QDir::cleanPath(folder);
@@ -64,6 +66,7 @@ QString ChooseDestination()
                             g_strMsgCaption, MsgIcon::Information, MsgButtons::Ok);
         return {};
     }
+    KeepLastFolder(LastFolder::Destination, QDir::cleanPath(folder));
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;

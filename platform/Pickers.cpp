@@ -8,9 +8,10 @@ namespace {
 
 class QtPickers final : public PickerService {
 public:
-    QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter) override
+    QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter,
+                              const QString& startFolder) override
     {
-        return QFileDialog::getOpenFileNames(owner, title, QString(), filter);
+        return QFileDialog::getOpenFileNames(owner, title, startFolder, filter);
     }
 
     QString PickFolder(QWidget* owner, const QString& title, const QString& startFolder) override

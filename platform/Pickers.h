@@ -10,7 +10,9 @@ class PickerService {
 public:
     virtual ~PickerService() = default;
     // filter uses Qt's form, e.g. "Adobe Pdf Document (*.pdf *.PDF)"; picked files must exist.
-    virtual QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // Opens in startFolder; "" leaves the choice to the dialog.
+    virtual QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter,
+                                      const QString& startFolder) = 0;
     // Opens in startFolder. The answer is the folder the user typed or stands in, even one that
     // does not exist (the caller checks it), never a row the dialog happened to select.
     virtual QString PickFolder(QWidget* owner, const QString& title, const QString& startFolder) = 0;

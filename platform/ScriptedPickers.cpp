@@ -20,9 +20,10 @@ void ScriptedPickers::QueueFolder(const QString& folder)
     m_folders.enqueue(folder);
 }
 
-QStringList ScriptedPickers::PickOpenFiles(QWidget* owner, const QString& title, const QString& filter)
+QStringList ScriptedPickers::PickOpenFiles(QWidget* owner, const QString& title, const QString& filter,
+                                           const QString& startFolder)
 {
-    m_fileRequests.append({owner, title, filter, {}});
+    m_fileRequests.append({owner, title, filter, startFolder});
     return m_files.isEmpty() ? QStringList() : m_files.dequeue();
 }
 

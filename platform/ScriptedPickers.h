@@ -13,7 +13,7 @@ public:
         QWidget* owner = nullptr;
         QString title;
         QString filter;      // empty for folder requests
-        QString startFolder; // empty for file requests
+        QString startFolder;
     };
 
     // Installs itself as the service for its lifetime.
@@ -25,7 +25,8 @@ public:
     const QList<Request>& FileRequests() const { return m_fileRequests; }
     const QList<Request>& FolderRequests() const { return m_folderRequests; }
 
-    QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter) override;
+    QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter,
+                              const QString& startFolder) override;
     QString PickFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
 
 private:

@@ -11,10 +11,7 @@ constexpr int kMaxValueLength = 259;
 
 QStringList ConfigFolders()
 {
-    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + "/.config";
-    QStringList folders{home};
+    QStringList folders{UserConfigFolder()};
 
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
     if (dirs.isEmpty())
@@ -50,6 +47,12 @@ QString ReadIniValue(QFile& file, const QString& group, const QString& valueName
 }
 
 } // namespace
+
+QString UserConfigFolder()
+{
+    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return home.isEmpty() ? QDir::homePath() + "/.config" : home;
+}
 
 QString GetRegString(const QString& keyName, const QString& valueName)
 {

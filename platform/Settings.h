@@ -8,3 +8,6 @@
 // Gives "" when no file is found, the file cannot be read, the value is missing, or the value is
 // longer than 259 characters (the value never comes back cut).
 QString GetRegString(const QString& keyName, const QString& valueName);
+
+// The user's own settings folder: $XDG_CONFIG_HOME, default ~/.config.
+QString UserConfigFolder();

@@ -4,21 +4,22 @@
 
 namespace {
 
-TEST(CommandLineSwitchesTest, RecognisesSwitchesWithEitherPrefixInAnyCase)
+TEST(CommandLineSwitchesTest, RecognisesSwitchesWithEitherPrefixInAnyCaseAndFiles)
 {
     const struct {
         QStringList arguments;
         bool embedded, automated, registers, unregisters;
+        QStringList files;
     } cases[] = {
-        {{}, false, false, false, false},
-        {{"-Embedding"}, true, false, false, false},
-        {{"/automation"}, false, true, false, false},
-        {{"/Regserver"}, false, false, true, false},
-        {{"-REGISTER"}, false, false, true, false},
-        {{"-Unregserver"}, false, false, false, true},
-        {{"/unregister"}, false, false, false, true},
-        {{"Regserver", "--Embedding", "/tmp/file.pdf", "-"}, false, false, false, false},
-        {{"report.pdf", "/Embedding", "-Regserver"}, true, false, true, false},
+        {{}, false, false, false, false, {}},
+        {{"-Embedding"}, true, false, false, false, {}},
+        {{"/automation"}, false, true, false, false, {}},
+        {{"/Regserver"}, false, false, true, false, {}},
+        {{"-REGISTER"}, false, false, true, false, {}},
+        {{"-Unregserver"}, false, false, false, true, {}},
+        {{"/unregister"}, false, false, false, true, {}},
+        {{"Regserver", "--Embedding", "/tmp/file.pdf", "-", ""}, false, false, false, false, {"Regserver", "/tmp/file.pdf"}},
+        {{"report.pdf", "/Embedding", "-Regserver", "b c.pdf"}, true, false, true, false, {"report.pdf", "b c.pdf"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -27,6 +28,7 @@ TEST(CommandLineSwitchesTest, RecognisesSwitchesWithEitherPrefixInAnyCase)
         EXPECT_EQ(switches.bRunAutomated, c.automated);
         EXPECT_EQ(switches.bRegister, c.registers);
         EXPECT_EQ(switches.bUnregister, c.unregisters);
+        EXPECT_EQ(switches.files, c.files);
     }
 }
 

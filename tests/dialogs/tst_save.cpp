@@ -4,6 +4,7 @@
 
 #include "dialogs/CFileSave.h"
 #include "dialogs/CViewLog.h"
+#include "platform/LastFolders.h"
 #include "tst_preview_support.h"
 
 #include <QApplication>
@@ -213,8 +214,8 @@ void tst_save::chooseDestination()
     }
 }
 
-// The picker opens in the last destination, else in the home folder, and never in the folder
-// of the sources, where nothing can be saved.
+// The picker opens in the last destination (of this run, else the one kept from an earlier run),
+// else in the home folder, and never in the folder of the sources, where nothing can be saved.
 void tst_save::pickerStartsInLastDestinationOrHome()
 {
     const QString home = MakeDestination("home");
@@ -225,17 +226,20 @@ void tst_save::pickerStartsInLastDestinationOrHome()
     const struct {
         const char* name;
         QString destination; // the last destination, as saving keeps it
+        QString kept;        // the one kept across runs
         QString home;
         QString start;
     } cases[] = {
-        {"no destination yet", "", home, home},
-        {"last destination", last + "/", home, last},
-        {"last destination gone", home + "/gone/", home, home},
-        {"last destination is the sources' folder", sources + "/", home, home},
-        {"home is the sources' folder too", sources + "/", sources, "/"},
+        {"no destination yet", "", "", home, home},
+        {"last destination", last + "/", "", home, last},
+        {"destination of an earlier run", "", last, home, last},
+        {"last destination gone", home + "/gone/", home + "/gone", home, home},
+        {"last destination is the sources' folder", sources + "/", sources, home, home},
+        {"home is the sources' folder too", sources + "/", sources, sources, "/"},
     };
     for (const auto& c : cases) {
         g_strDestFolder = c.destination.toStdString();
+        KeepLastFolder(LastFolder::Destination, c.kept);
         qputenv("HOME", c.home.toUtf8());
         ChooseDestination();
         QCOMPARE(m_kit->Picks().FolderRequests().last().startFolder, c.start);

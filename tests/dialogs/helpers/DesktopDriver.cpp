@@ -131,18 +131,18 @@ DesktopProgram::~DesktopProgram()
     }
 }
 
-QString DesktopProgram::Start()
+QString DesktopProgram::Start(const QStringList& arguments)
 {
     if (!QFileInfo::exists(m_appFolder + "/Dovrel_Pdf") || !VisibleWindows(kProgramCaption).isEmpty())
         return {}; // no program built, or another copy is on the display
-    Launch(m_program);
+    Launch(m_program, arguments);
     if (!WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }))
         return {};
     m_mainWindow = VisibleWindows(kProgramCaption).first();
     return m_mainWindow;
 }
 
-void DesktopProgram::Launch(QProcess& process) const
+void DesktopProgram::Launch(QProcess& process, const QStringList& arguments) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", Path("config"));
@@ -151,10 +151,10 @@ void DesktopProgram::Launch(QProcess& process) const
     environment.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_root.path());
-    process.start(m_appFolder + "/Dovrel_Pdf", {});
+    process.start(m_appFolder + "/Dovrel_Pdf", arguments);
 }
 
-bool DesktopProgram::Browse(const QStringList& names)
+bool DesktopProgram::Browse(const QStringList& names, const QString& folder)
 {
     // Through the menu, then the file dialog: the folder first, then the names.
     XDo({"windowfocus", "--sync", m_mainWindow});
@@ -165,7 +165,8 @@ bool DesktopProgram::Browse(const QStringList& names)
     XDo({"key", "Return"});
     if (WaitForFocus(kOpenDialogCaption).isEmpty())
         return false;
-    TypeLine(Path("src/"));
+    if (!folder.isEmpty())
+        TypeLine(Path(folder));
     QStringList quoted;
     for (const QString& name : names)
         quoted += '"' + name + '"';

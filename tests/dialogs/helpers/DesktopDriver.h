@@ -56,14 +56,15 @@ public:
     ~DesktopProgram();
 
     QString Path(const QString& relative) const { return m_root.filePath(relative); }
-    // Starts the program and waits for its main window; returns that window.
-    QString Start();
-    // Starts a copy of the program in this scratch folder, with this run's settings, and waits
-    // for nothing.
-    void Launch(QProcess& process) const;
-    // Adds the files of "src" through File > Select Source File and the Open dialog; false when
-    // the menu or the dialog did not come, or the dialog did not close.
-    bool Browse(const QStringList& names);
+    // Starts the program with these arguments and waits for its main window; returns that window.
+    QString Start(const QStringList& arguments = {});
+    // Starts a copy of the program in this scratch folder, with this run's settings and these
+    // arguments, and waits for nothing.
+    void Launch(QProcess& process, const QStringList& arguments = {}) const;
+    // Adds files through File > Select Source File and the Open dialog, which first goes to this
+    // folder of the scratch folder ("" stays where the dialog opens); false when the menu or the
+    // dialog did not come, or the dialog did not close.
+    bool Browse(const QStringList& names, const QString& folder = QStringLiteral("src/"));
     QString ActivityLog() const;
     QStringList WorkspaceCopies() const { return FilesBelow(Path("tmp")); }
     QProcess& Process() { return m_program; }
