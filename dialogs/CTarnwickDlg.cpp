@@ -33,6 +33,7 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
 {
     // A caption with the window menu and a minimise box; a window of its own in the task bar.
     SetFrameBoxes(Qt::Window, true);
+    setAcceptDrops(true);
     CreateControls();
     m_hIcon = LoadAppIcon();
     LoadSkin(BmpPath(QStringLiteral("Browse.bmp")));

@@ -8,7 +8,9 @@
 #include "platform/LastFolders.h"
 #include "platform/Pickers.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -26,6 +28,18 @@ QTableWidgetItem* ReadOnlyItem(const QString& text)
     return item;
 }
 
+// The files among dropped items; a folder, which Browse cannot pick, and anything not on this
+// machine's file system are passed over.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            files += url.toLocalFile();
+    }
+    return files;
+}
+
 } // namespace
 
 void CTarnwickDlg::OnBrowse()
@@ -35,6 +49,18 @@ void CTarnwickDlg::OnBrowse()
     if (!picked.isEmpty())
         KeepLastFolder(LastFolder::Browse, QFileInfo(picked.last()).absolutePath());
     AddFiles(picked);
+}
+
+void CTarnwickDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CTarnwickDlg::dropEvent(QDropEvent* event)
+{
+    AddFiles(DroppedFiles(event->mimeData()));
+    event->acceptProposedAction();
 }
 
 void CTarnwickDlg::AddFiles(const QStringList& paths)

@@ -78,10 +78,15 @@ QString WaitForFocus(const QString& captionPattern)
     return window;
 }
 
-void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
+QPoint ControlCentre(const QString& window, QRect dlu, bool belowMenuBar)
 {
     const QRect place = BaseUnitsOf(DialogFont()).ToPixels(dlu);
-    const QPoint at = OriginOf(window) + place.center() + QPoint(0, belowMenuBar ? MenuHeight() : 0);
+    return OriginOf(window) + place.center() + QPoint(0, belowMenuBar ? MenuHeight() : 0);
+}
+
+void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
+{
+    const QPoint at = ControlCentre(window, dlu, belowMenuBar);
     XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     XDo({"click", "1"});
 }

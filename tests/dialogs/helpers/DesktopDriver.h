@@ -34,8 +34,11 @@ template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
 // sent now reach it; returns that window, or nothing when none got the focus in time.
 QString WaitForFocus(const QString& captionPattern);
 
-// Clicks the middle of a control given by its template place (dialog units) in one of the
-// program's windows: by default one that has the menu bar above its client area.
+// The middle, on the screen, of a control given by its template place (dialog units) in one of
+// the program's windows: by default one that has the menu bar above its client area.
+QPoint ControlCentre(const QString& window, QRect dlu, bool belowMenuBar = true);
+
+// Clicks the middle of such a control.
 void ClickControl(const QString& window, QRect dlu, bool belowMenuBar = true);
 
 // Types the text into the focused window and presses Return.
