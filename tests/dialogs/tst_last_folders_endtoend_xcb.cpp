@@ -20,6 +20,7 @@ namespace {
 // folder picker; the program ends with the completion dialog's OK.
 void RepairAndSaveAll(DesktopProgram& program, const QString& mainWindow, const QString& typedFolder)
 {
+    const qsizetype completions = program.ActivityLog().count("Completed");
     ClickControl(mainWindow, QRect(425, 269, 57, 14)); // Repair
     QVERIFY(WaitUntil([&] {
         const QStringList windows = VisibleWindows(kProgramCaption);
@@ -30,7 +31,9 @@ void RepairAndSaveAll(DesktopProgram& program, const QString& mainWindow, const 
     ClickControl(preview, QRect(409, 268, 73, 14)); // Save All
     QVERIFY(!WaitForFocus("^Select the Destination Path$").isEmpty());
     TypeLine(typedFolder);
-    QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }, 60000));
+    // The completion dialog writes its line first; then it is the one window left.
+    QVERIFY(WaitUntil([&] { return program.ActivityLog().count("Completed") > completions; }, 60000));
+    QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }));
     QVERIFY(!WaitForFocus(kProgramCaption).isEmpty());
     XDo({"key", "Return"});
     QVERIFY(program.Process().waitForFinished(30000));
