@@ -49,6 +49,9 @@ private:
     // Save All into "out"; returns the File Saving window (empty when a step failed).
     QString StartSaveAll(DesktopProgram& program, const QStringList& names);
 
+    // Stop, Yes: the program ends, and of its files only the saved small.pdf stays.
+    void StopAndCheckOnlySmallStays(DesktopProgram& program, const QString& saving);
+
     QString m_mainWindow;
     QString m_preview;
 };
@@ -72,6 +75,18 @@ QString tst_saveall_endtoend_xcb::StartSaveAll(DesktopProgram& program, const QS
     QString saving;
     WaitUntil([&] { return !(saving = WindowOtherThan({m_mainWindow, m_preview})).isEmpty(); });
     return saving;
+}
+
+void tst_saveall_endtoend_xcb::StopAndCheckOnlySmallStays(DesktopProgram& program, const QString& saving)
+{
+    ClickControl(saving, kStopButton, false);
+    QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
+    XDo({"key", "alt+y"});
+
+    QVERIFY(program.Process().waitForFinished(30000));
+    QCOMPARE(program.Process().exitCode(), 0);
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
 }
 
 // Minimised (unmapped, as a window manager iconifies it), the File Saving window cannot paint;
@@ -128,14 +143,7 @@ void tst_saveall_endtoend_xcb::stopDuringAJobLeavesNothingBehind()
 
     QVERIFY(WaitUntil([&] { return HoldsTemporaryOutput(FilesBelow(program.Path("out"))); }, 60000));
     ClickControl(saving, kPauseButton, false);
-    ClickControl(saving, kStopButton, false);
-    QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
-    XDo({"key", "alt+y"});
-
-    QVERIFY(program.Process().waitForFinished(30000));
-    QCOMPARE(program.Process().exitCode(), 0);
-    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
-    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    StopAndCheckOnlySmallStays(program, saving);
 }
 
 // Stop during the wait after the last file: the saved file stays, the workspace copy goes.
@@ -150,14 +158,7 @@ void tst_saveall_endtoend_xcb::stopDuringTheFinalWaitLeavesNothingBehind()
     QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
 
     QVERIFY(WaitUntil([&] { return FilesBelow(program.Path("out")) == QStringList{program.Path("out/small.pdf")}; }));
-    ClickControl(saving, kStopButton, false);
-    QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
-    XDo({"key", "alt+y"});
-
-    QVERIFY(program.Process().waitForFinished(30000));
-    QCOMPARE(program.Process().exitCode(), 0);
-    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
-    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    StopAndCheckOnlySmallStays(program, saving);
 }
 
 QTEST_MAIN(tst_saveall_endtoend_xcb)
