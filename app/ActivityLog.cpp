@@ -38,7 +38,9 @@ bool IsWritableFolder(const QString& folder)
     return ::access(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(), W_OK | X_OK) == 0;
 }
 
-QString LogFilePath()
+} // namespace
+
+QString ActivityLogPath()
 {
     QString folder = GetRegString(g_szRegKey, "LogPath");
     if (folder.isEmpty() || !PathExists(folder)) {
@@ -50,6 +52,8 @@ QString LogFilePath()
         folder += '/';
     return folder + "Activity Log.txt";
 }
+
+namespace {
 
 // Opens for reading and writing, creating the file when missing, and holds an exclusive lock so
 // that no other process uses the log meanwhile. -1 when either fails.
@@ -106,7 +110,7 @@ bool AppendAll(int fd, const QByteArray& bytes)
 
 int WriteActivityLog(const QString& text)
 {
-    const QString path = LogFilePath();
+    const QString path = ActivityLogPath();
     const QByteArray nativePath = QFile::encodeName(path);
     if (PathExists(path))
         MakeWritable(path);

@@ -9,3 +9,7 @@
 // other writers, appended to and closed on every call.
 // Returns 1 when the bytes were written, 0 when the file cannot be opened or locked or the write fails.
 int WriteActivityLog(const QString& text);
+
+// Where the log is written: "Activity Log.txt" in the folder of "LogPath" (when set and existing),
+// else of "FilePath" when that is writable, else in the user's own state folder.
+QString ActivityLogPath();

@@ -1,7 +1,7 @@
 #include "dialogs/CFileSave.h"
 
-#include "app/ActivityLog.h"
 #include "app/AppState.h"
+#include "app/RunLog.h"
 #include "dialogs/CPreview.h"
 #include "dialogs/CViewLog.h"
 #include "dialogs/SaveWorkflow.h"
@@ -133,6 +133,8 @@ void CFileSave::OnInitDialog()
     m_barOverall->setValue(0);
     m_lblStep->clear();
     m_notSaved.clear();
+    LogRunStart(g_bSaveAll ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "),
+                DestinationFolderText());
 
     g_jobControl.Reset();
     m_bFinished = 0;
@@ -141,9 +143,10 @@ void CFileSave::OnInitDialog()
         StartWorker([this] { SaveThreadProc(this); });
     } catch (const std::system_error&) {
         // No worker: nothing of the run is saved, and it ends at once.
-        if (g_bSaveAll) {
-            for (const FileNode* node = g_pFileList; node; node = node->pNext)
-                m_notSaved.append(node->strPath);
+        const QString reason = QStringLiteral("the save could not start");
+        for (const FileNode* node = g_pFileList; node; node = node->pNext) {
+            if (g_bSaveAll || node->bCurrent)
+                m_notSaved.append({node->strPath, reason});
         }
         m_bFinished = 1;
         QMetaObject::invokeMethod(this, &CFileSave::OnJobReturned, Qt::QueuedConnection);
@@ -180,21 +183,17 @@ bool CFileSave::AskWhileHeld(const QString& question)
     return yes;
 }
 
-void CFileSave::WriteAbortedLog()
-{
-    WriteActivityLog(QStringLiteral("\r\n"));
-    WriteActivityLog(QStringLiteral("\r\n"));
-    WriteActivityLog(QStringLiteral("******************* Repairing aborted***********************************"));
-}
-
 // The program ends, and nothing of the run stays behind: the job removes its temporary output
-// at its next check point, and the Preview's copies go.
+// at its next check point, and the Preview's copies go. The log tells the files not saved so far
+// and that the run was aborted.
 void CFileSave::AbortRun()
 {
     m_bAborting = true;
     g_jobControl.RequestEnd();
     g_jobControl.LiftHold();
     WaitForWorker();
+    LogNotSaved(m_notSaved);
+    LogRunEnd(kRunAborted);
     if (g_pPreviewDlg)
         g_pPreviewDlg->CleanWorkspaceForExit();
     done(QDialog::Rejected);
@@ -211,7 +210,6 @@ void CFileSave::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     if (AskWhileHeld(QStringLiteral("Saving is in Process,Do you want to exit?"))) {
-        WriteAbortedLog();
         AbortRun();
     }
 }
@@ -223,7 +221,6 @@ void CFileSave::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (AskWhileHeld(QStringLiteral("Saving is in process, Do you want to exit ? "))) {
-        WriteAbortedLog();
         AbortRun();
     }
 }
@@ -250,6 +247,7 @@ void CFileSave::EndOfRun()
     JoinWorker();
     if (g_bReturnToPreview) {
         g_bReturnToPreview = 0;
+        LogRunOutcome(m_notSaved);
         reject();
         return;
     }
@@ -259,7 +257,7 @@ void CFileSave::EndOfRun()
     hide();
     if (g_pPreviewDlg)
         g_pPreviewDlg->hide();
-    CViewLog completion(m_notSaved);
+    CViewLog completion(m_notSaved, DestinationFolderText());
     completion.exec();
 }
 

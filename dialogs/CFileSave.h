@@ -10,7 +10,9 @@
 #include "dialogs/JobProgressDialog.h"
 #include "dialogs/LazyDialog.h"
 
-#include <QStringList>
+#include "app/RunLog.h"
+
+#include <QList>
 #include <atomic>
 
 class CTransparentStatic2;
@@ -40,7 +42,6 @@ private:
     void CreateControls();
     void OnInitDialog();
     bool AskWhileHeld(const QString& question);
-    void WriteAbortedLog();
     void AbortRun();
     void EndOfRun();
 
@@ -59,7 +60,7 @@ private:
 
     std::atomic<int> m_bFinished{0};
     bool m_bAborting = false; // a stop was confirmed: the run ends the program, not in its completion
-    QStringList m_notSaved;   // files of a Save All not written for another reason than a declined overwrite
+    QList<NotSavedFile> m_notSaved; // files not written for another reason than a declined overwrite
 };
 
 // The worker of a save run; returns 1.

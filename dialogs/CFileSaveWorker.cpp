@@ -10,19 +10,33 @@
 #include "platform/Sleep.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
 constexpr int kFinalWaitMs = 10000;
 constexpr int kFinalWaitStepMs = 250;
 
-// Passes the job's messages and questions on, noting whether the overwrite question was
-// declined: such a file is the user's choice, not a failure.
-class DeclineNotingHost final : public EngineHost {
+// Stands between the job and the program's host for one save run. In a run over several files a
+// failure's notice is kept as that file's reason, for the log and the completion dialog, instead
+// of a box per file that names none; a run of one file shows the box, naming the file. A declined
+// overwrite is noted: such a file is the user's choice, not a failure.
+class SaveRunHost final : public EngineHost {
 public:
-    explicit DeclineNotingHost(EngineHost* inner) : m_inner(inner) {}
-    void ShowMessage(const std::string& text) override { m_inner->ShowMessage(text); }
+    SaveRunHost(EngineHost* inner, bool keepNotices) : m_inner(inner), m_bKeepNotices(keepNotices) {}
+
+    // The file the job works on next; forgets what the last one said.
+    void BeginFile(const QString& path)
+    {
+        m_strPath = path;
+        m_strNotice.clear();
+        m_bDeclined = false;
+    }
+    void ShowMessage(const std::string& text) override
+    {
+        m_strNotice = QString::fromStdString(text).trimmed();
+        if (!m_bKeepNotices)
+            m_inner->ShowMessage(text + "\n\n" + m_strPath.toStdString());
+    }
     bool AskYesNo(const std::string& text) override
     {
         const bool yes = m_inner->AskYesNo(text);
@@ -33,21 +47,17 @@ public:
     std::string TempFolder() override { return m_inner->TempFolder(); }
     std::tm LocalTime() override { return m_inner->LocalTime(); }
 
-    // Whether the job since the last call declined an overwrite.
-    bool TakeDeclined() { return std::exchange(m_bDeclined, false); }
+    bool Declined() const { return m_bDeclined; }
+    // Why the file was not written: the job's notice, else a plain statement.
+    QString Reason() const { return m_strNotice.isEmpty() ? QStringLiteral("it was not written") : m_strNotice; }
 
 private:
     EngineHost* m_inner;
+    bool m_bKeepNotices;
+    QString m_strPath;
+    QString m_strNotice;
     bool m_bDeclined = false;
 };
-
-// The destination folder without its final "/" ("/out/" gives "/out").
-QString FolderText()
-{
-    const QString folder = QString::fromStdString(g_strDestFolder);
-    const qsizetype slash = folder.lastIndexOf(u'/');
-    return slash < 0 ? folder : folder.left(slash);
-}
 
 // The overall bar after n of count files: the share of the files done, kept below 100 until the
 // run's end sets it full.
@@ -68,22 +78,22 @@ void FinalWait()
 int SaveThreadProc(CFileSave* dialog)
 {
     EngineHost* const host = g_pEngineHost;
-    DeclineNotingHost notingHost(host);
+    SaveRunHost runHost(host, g_bSaveAll && g_nFileCount > 1);
     if (host)
-        g_pEngineHost = &notingHost;
+        g_pEngineHost = &runHost;
 
     g_nSaveNumber = 1;
     dialog->SetOverall(0);
-    const QString folder = FolderText();
+    const QString folder = DestinationFolderText();
     if (g_bSaveAll) {
         const int count = g_nFileCount;
         for (FileNode* node = g_pFileList; node && !g_jobControl.EndRequested(); node = node->pNext) {
             const QString path = node->strPath;
             dialog->ShowFile(path, folder, QString::number(g_nSaveNumber), QString::number(count));
-            const bool saved = g_repair.RepairFile(path.toStdString()) != 0;
-            const bool declined = notingHost.TakeDeclined();
-            if (!saved && !declined)
-                dialog->m_notSaved.append(path);
+            runHost.BeginFile(path);
+            // A file the user stopped is not a failure: the log tells of the stop.
+            if (!g_repair.RepairFile(path.toStdString()) && !runHost.Declined() && !g_jobControl.EndRequested())
+                dialog->m_notSaved.append({path, runHost.Reason()});
             dialog->SetOverall(OverallPercent(g_nSaveNumber, count));
             ++g_nSaveNumber;
         }
@@ -92,9 +102,12 @@ int SaveThreadProc(CFileSave* dialog)
     } else if (g_bSaveCurrent) {
         if (FileNode* node = CurrentFileNode()) {
             dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
+            runHost.BeginFile(node->strPath);
             if (g_repair.RepairFile(node->strPath.toStdString())) {
                 dialog->SetOverall(100);
                 FinalWait();
+            } else if (!runHost.Declined() && !g_jobControl.EndRequested()) {
+                dialog->m_notSaved.append({node->strPath, runHost.Reason()});
             }
         }
     }

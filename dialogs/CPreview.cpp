@@ -5,6 +5,7 @@
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CExplorer1.h"
 #include "dialogs/CProgressBar.h"
+#include "dialogs/HelpViewer.h"
 #include "dialogs/MainMenu.h"
 #include "dialogs/SaveWorkflow.h"
 #include "dialogs/SystemMenu.h"
@@ -140,6 +141,7 @@ void CPreview::CreateControls()
     connect(MenuItem(m_menu, ID_FILE_SAVECURRENTFILE), &QAction::triggered, this, [] { SaveCurrentFile(); });
     connect(MenuItem(m_menu, ID_FILE_SAVEALLFILE), &QAction::triggered, this, [] { SaveAllFiles(); });
     connect(MenuItem(m_menu, ID_FILE_EXIT), &QAction::triggered, this, &CPreview::PreviewExit);
+    connect(MenuItem(m_menu, ID_FILE_VIEWLOG), &QAction::triggered, this, [] { ShowActivityLog(); });
     connect(MenuItem(m_menu, ID_HELP_CONTENTS), &QAction::triggered, this, [] { ShowHelpFile(); });
 
     for (CExplorer1* viewer : {m_viewerA, m_viewerB})

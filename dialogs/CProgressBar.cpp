@@ -1,6 +1,7 @@
 #include "dialogs/CProgressBar.h"
 
 #include "app/AppState.h"
+#include "app/RunLog.h"
 #include "dialogs/AppIcon.h"
 #include "dialogs/GuiEngineHost.h"
 #include "engine/EngineGlobals.h"
@@ -173,6 +174,7 @@ void CProgressBar::OnStop()
     g_jobControl.LiftHold();
     // The job closes its files at its next check point; what it wrote so far stays.
     WaitForWorker();
+    LogRunEnd(kAnalysisStopped);
     m_bFinished = 0;
     accept();
 }
@@ -197,8 +199,10 @@ void CProgressBar::keyPressEvent(QKeyEvent* event)
 
 void CProgressBar::OnEscape()
 {
-    if (AskWhileHeld(QStringLiteral("Do you want to exit ? ")))
+    if (AskWhileHeld(QStringLiteral("Do you want to exit ? "))) {
+        LogRunEnd(kRunAborted);
         KillOwnProcess(); // at once: the partial output stays where it is
+    }
     else
         LiftHoldUnlessPaused();
 }

@@ -5,6 +5,7 @@
 #include "dialogs/AppIcon.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/FileListTable.h"
+#include "dialogs/HelpViewer.h"
 #include "dialogs/MainMenu.h"
 #include "dialogs/MainWindowControls.h"
 #include "dialogs/SystemMenu.h"
@@ -106,6 +107,7 @@ void CTarnwickDlg::BindCommands()
     onClick(IDC_REPAIR, &CTarnwickDlg::OnRepair);
     onClick(IDC_TOOL_EXIT, &CTarnwickDlg::OnExit);
     onMenu(ID_FILE_EXIT, &CTarnwickDlg::OnExit);
+    connect(MenuItem(m_menu, ID_FILE_VIEWLOG), &QAction::triggered, this, [] { ShowActivityLog(); });
     onClick(IDC_TOOL_HELP, &CTarnwickDlg::OnHelp);
     onMenu(ID_HELP_CONTENTS, &CTarnwickDlg::OnHelp);
     onClick(IDC_TOOL_ABOUT, &CTarnwickDlg::OnAbout);

@@ -3,8 +3,8 @@
 
 #include "dialogs/CTarnwickDlg.h"
 
-#include "app/ActivityLog.h"
 #include "app/AppState.h"
+#include "app/RunLog.h"
 #include "app/WorkspaceCleanup.h"
 #include "dialogs/CPreview.h"
 #include "dialogs/CProgressBar.h"
@@ -27,23 +27,21 @@ void CTarnwickDlg::OnRepair()
         RunPreview();
 }
 
-// Starts a new shared file list from the rows, the first file current, and logs one numbered line
-// per row. The list of the last Repair is freed: nothing may still point into it.
+// Starts a new shared file list from the rows, the first file current, and logs the run's first
+// line and one numbered line per row. The list of the last Repair is freed: nothing may still point into it.
 void CTarnwickDlg::BuildFileList()
 {
     const QStringList paths = ListedFiles();
     ReleaseFileList();
     g_nFileCount = static_cast<int>(paths.size());
+    if (g_nFileCount > 0)
+        LogRunStart(g_nFileCount == 1 ? QStringLiteral("Repair of 1 file") : QStringLiteral("Repair of %1 files").arg(g_nFileCount));
     FileNode** tail = &g_pFileList;
     for (int k = 1; k <= paths.size(); ++k) {
         g_pNewFileNode = new FileNode{paths[k - 1], k == 1 ? 1 : 0, nullptr};
         *tail = g_pNewFileNode;
         tail = &g_pNewFileNode->pNext;
-        WriteActivityLog(QString::number(k));
-        WriteActivityLog(QStringLiteral("-"));
-        WriteActivityLog(QStringLiteral("   "));
-        WriteActivityLog(paths[k - 1]);
-        WriteActivityLog(QStringLiteral("\r\n"));
+        LogFileLine(QString::number(k) + QStringLiteral("-   "), paths[k - 1]);
     }
 }
 

@@ -1,17 +1,22 @@
 #include "dialogs/CViewLog.h"
 
-#include "app/ActivityLog.h"
 #include "app/AppState.h"
 #include "app/WorkspaceCleanup.h"
 #include "dialogs/SystemMenu.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
+#include "platform/Shell.h"
 #include "skin/BitmapButton.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,10 +24,10 @@ namespace {
 constexpr int kTemplateWidth = 186;
 constexpr int kTemplateHeight = 73;
 constexpr int IDC_BUTTON_OK = 1026;
-
-const QString kLineEnd = QStringLiteral("\r\n");
-const QString kStars19 = QString(19, u'*');
-const QString kStars35 = QString(35, u'*');
+constexpr int IDC_BUTTON_OPENFOLDER = 1027;
+constexpr int IDC_LIST_NOTSAVED = 1028;
+// A run with files not saved lists them below the text: the dialog grows by the list's height.
+constexpr int kListHeight = 84;
 
 // The completion dialog has no document view of its own: its blanking step has nothing to do,
 // but it makes the cleanup stop when the workspace list is already empty.
@@ -33,7 +38,8 @@ void CleanupWithoutViews()
 
 } // namespace
 
-CViewLog::CViewLog(const QStringList& notSaved, QWidget* parent) : CSkinnedDialog(parent), m_notSaved(notSaved)
+CViewLog::CViewLog(const QList<NotSavedFile>& notSaved, const QString& destination, QWidget* parent)
+    : CSkinnedDialog(parent), m_notSaved(notSaved), m_strDestination(destination)
 {
     LoadSkin(BmpPath("ViewLog.bmp"));
     CreateControls();
@@ -41,8 +47,9 @@ CViewLog::CViewLog(const QStringList& notSaved, QWidget* parent) : CSkinnedDialo
 
 void CViewLog::CreateControls()
 {
-    SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
-    PlaceDlu(new QGroupBox(this), 9, 0, 164, 50);
+    const int grow = m_notSaved.isEmpty() ? 0 : kListHeight;
+    SetDialogSizeDlu(kTemplateWidth, kTemplateHeight + grow);
+    PlaceDlu(new QGroupBox(this), 9, 0, 164, 50 + grow);
     auto* text = new QLabel(CompletionText(), this);
     if (m_notSaved.isEmpty()) {
         PlaceDlu(text, 38, 25, 109, 10);
@@ -51,12 +58,43 @@ void CViewLog::CreateControls()
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         PlaceDlu(text, 38, 5, 130, 42);
+        AddNotSavedList(50, kListHeight - 4);
     }
+    // Open Folder and OK side by side, in the middle of the row where OK stood alone.
+    const int row = 55 + grow;
+    m_btnOpenFolder = new BitmapButton(QStringLiteral("Open Folder"), this);
+    SetControlId(m_btnOpenFolder, IDC_BUTTON_OPENFOLDER);
+    m_btnOpenFolder->setAutoDefault(false);
+    PlaceDlu(m_btnOpenFolder, 41, row, 56, 14);
+    m_btnOpenFolder->setEnabled(!m_strDestination.isEmpty());
+    connect(m_btnOpenFolder, &QPushButton::clicked, this, &CViewLog::OnOpenFolder);
     m_btnOK = new BitmapButton(QStringLiteral("OK"), this);
     SetControlId(m_btnOK, IDC_BUTTON_OK);
-    PlaceDlu(m_btnOK, 72, 55, 40, 14);
+    PlaceDlu(m_btnOK, 105, row, 40, 14);
     m_btnOK->setDefault(true);
     connect(m_btnOK, &QPushButton::clicked, this, &CViewLog::OnOK);
+}
+
+// Each file not saved on a row of its own: its name, and why; the full path in its tooltip. The
+// list scrolls, so a run of any size fits.
+void CViewLog::AddNotSavedList(int top, int height)
+{
+    auto* list = new QTreeWidget(this);
+    SetControlId(list, IDC_LIST_NOTSAVED);
+    list->setColumnCount(2);
+    list->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Reason")});
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    for (const NotSavedFile& file : m_notSaved) {
+        auto* row = new QTreeWidgetItem(list, {QFileInfo(file.path).fileName(), file.reason});
+        row->setToolTip(0, file.path);
+        row->setToolTip(1, file.reason);
+    }
+    list->header()->setStretchLastSection(true);
+    list->resizeColumnToContents(0);
+    PlaceDlu(list, 14, top, 154, height);
+    list->setColumnWidth(0, std::min(list->columnWidth(0), list->width() / 2));
 }
 
 QString CViewLog::CompletionText() const
@@ -64,10 +102,8 @@ QString CViewLog::CompletionText() const
     if (m_notSaved.isEmpty())
         return QStringLiteral("Process completed successfully.");
     const qsizetype count = m_notSaved.size();
-    return QStringLiteral("Process completed, but %1 of the files could not be saved. "
-                          "The activity log names %2.")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    return count == 1 ? QStringLiteral("Process completed, but 1 of the files could not be saved:")
+                      : QStringLiteral("Process completed, but %1 of the files could not be saved:").arg(count);
 }
 
 void CViewLog::OnInitDialog()
@@ -76,8 +112,9 @@ void CViewLog::OnInitDialog()
     // Every command of the window menu cleans the workspace first; About does nothing more.
     connect(about, &QAction::triggered, this, [] { CleanupWithoutViews(); });
     SetUpButton(m_btnOK, BmpPath("ok.bmp"), BmpPath("ok.bmp"), QStringLiteral("OK"));
+    SetUpButton(m_btnOpenFolder, {}, {}, QStringLiteral("Opens the folder the files were saved into"));
     setWindowTitle(g_szAppTitle);
-    WriteCompletionLog();
+    LogRunOutcome(m_notSaved);
 }
 
 int CViewLog::exec()
@@ -86,30 +123,16 @@ int CViewLog::exec()
     return CSkinnedDialog::exec();
 }
 
-// Two line ends, then the closing line; a run with files not written lists them first and
-// closes with a line that does not claim success.
-void CViewLog::WriteCompletionLog()
-{
-    WriteActivityLog(kLineEnd);
-    WriteActivityLog(kLineEnd);
-    if (m_notSaved.isEmpty()) {
-        WriteActivityLog(kStars19 + QStringLiteral(" Repairing Completed successfully") + kStars35);
-        return;
-    }
-    for (const QString& path : m_notSaved) {
-        WriteActivityLog(QStringLiteral("Not saved:"));
-        WriteActivityLog(QStringLiteral("   "));
-        WriteActivityLog(path);
-        WriteActivityLog(kLineEnd);
-    }
-    WriteActivityLog(kStars19 + QStringLiteral(" Repairing Completed with unsaved files") + kStars35);
-}
-
 void CViewLog::OnOK()
 {
     CleanupWithoutViews();
     accept();
     KillOwnProcess();
+}
+
+void CViewLog::OnOpenFolder()
+{
+    ShellOpen(m_strDestination);
 }
 
 void CViewLog::closeEvent(QCloseEvent* event)

@@ -1,11 +1,14 @@
 #pragma once
 
-// The completion dialog: the last window of a save run that wrote its last file. It records the
-// end of the run in the activity log, and its OK cleans the workspace and ends the program.
+// The completion dialog: the last window of a Save All. It records the end of the run in the
+// activity log, lists the files not saved with their reasons, offers to open the destination
+// folder, and its OK cleans the workspace and ends the program.
 
 #include "skin/CSkinnedDialog.h"
 
-#include <QStringList>
+#include "app/RunLog.h"
+
+#include <QList>
 
 class BitmapButton;
 
@@ -13,14 +16,17 @@ class CViewLog : public CSkinnedDialog {
     Q_OBJECT
 public:
     // notSaved: files of the run that were not written for another reason than a declined
-    // overwrite; the dialog and the log then say so instead of claiming success.
-    explicit CViewLog(const QStringList& notSaved = {}, QWidget* parent = nullptr);
+    // overwrite; the dialog and the log then name them instead of claiming success.
+    // destination: the folder the run saved into, which Open Folder opens.
+    explicit CViewLog(const QList<NotSavedFile>& notSaved = {}, const QString& destination = {},
+                      QWidget* parent = nullptr);
 
     // Runs the dialog's initialisation (log lines included), then the dialog modally.
     int exec() override;
 
 public slots:
     void OnOK();
+    void OnOpenFolder();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -29,9 +35,11 @@ protected:
 private:
     void CreateControls();
     void OnInitDialog();
-    void WriteCompletionLog();
     QString CompletionText() const;
+    void AddNotSavedList(int top, int height);
 
-    QStringList m_notSaved;
+    QList<NotSavedFile> m_notSaved;
+    QString m_strDestination;
     BitmapButton* m_btnOK = nullptr;
+    BitmapButton* m_btnOpenFolder = nullptr;
 };

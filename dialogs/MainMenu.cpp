@@ -22,6 +22,7 @@ QMenuBar* CreateMenu135(QWidget* owner)
     AddItem(file, ID_FILE_SELECTSOURCEFILE, QStringLiteral("Select Source File"));
     AddItem(file, ID_FILE_SAVECURRENTFILE, QStringLiteral("Save Current File"));
     AddItem(file, ID_FILE_SAVEALLFILE, QStringLiteral("Save All  File"));
+    AddItem(file, ID_FILE_VIEWLOG, QStringLiteral("View Log"));
     AddItem(file, ID_FILE_EXIT, QStringLiteral("Exit"));
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
     AddItem(help, ID_HELP_ABOUTUS, QStringLiteral("About Us"));

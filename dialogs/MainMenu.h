@@ -3,7 +3,7 @@
 // Menu 135, shared by the main window and the Preview. Every item carries its command id as
 // objectName and data, so each window finds the items and binds its own handlers:
 //   File: 32771 "Select Source File", 32775 "Save Current File", 32776 "Save All  File",
-//         32777 "Exit"
+//         32790 "View Log", 32777 "Exit"
 //   Help: 32785 "About Us", 32786 "Contents"
 
 #include <QString>
@@ -17,6 +17,7 @@ enum MenuCommand : int {
     ID_FILE_SAVECURRENTFILE = 32775,
     ID_FILE_SAVEALLFILE = 32776,
     ID_FILE_EXIT = 32777,
+    ID_FILE_VIEWLOG = 32790,
     ID_HELP_ABOUTUS = 32785,
     ID_HELP_CONTENTS = 32786,
 };

@@ -81,3 +81,11 @@ void SaveAllFiles()
 {
     RunSaveCommand(false);
 }
+
+QString DestinationFolderText()
+{
+    QString folder = QString::fromStdString(g_strDestFolder);
+    if (folder.endsWith(u'/') && folder.size() > 1)
+        folder.chop(1);
+    return folder;
+}

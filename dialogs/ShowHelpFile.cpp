@@ -1,3 +1,4 @@
+#include "app/ActivityLog.h"
 #include "app/AppState.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/HelpViewer.h"
@@ -16,11 +17,28 @@ const QString kHelpViewer = QStringLiteral("dovrel-help");
 
 } // namespace
 
-void ShowHelpFile()
+namespace {
+
+// Brings the viewer window of that caption forward, or starts the viewer with these parameters.
+void ShowInViewer(const QString& caption, const QString& parameters)
 {
-    if (BringTopLevelWindowForward(kHelpWindowCaption))
+    if (BringTopLevelWindowForward(caption))
         return;
     const QString appFolder = GetRegString(g_szRegKey, QStringLiteral("FilePath"));
+    ShellOpen(appFolder + '/' + kHelpViewer, parameters);
+}
+
+} // namespace
+
+void ShowHelpFile()
+{
+    const QString appFolder = GetRegString(g_szRegKey, QStringLiteral("FilePath"));
     // The viewer shows its own message, under the same caption, when the document is missing.
-    ShellOpen(appFolder + '/' + kHelpViewer, appFolder + '/' + kHelpSubfolder + '/' + kHelpFileName);
+    ShowInViewer(kHelpWindowCaption, appFolder + '/' + kHelpSubfolder + '/' + kHelpFileName);
+}
+
+void ShowActivityLog()
+{
+    // An open log window follows the file by itself.
+    ShowInViewer(kLogWindowCaption, kLogViewerSwitch + ' ' + ActivityLogPath());
 }

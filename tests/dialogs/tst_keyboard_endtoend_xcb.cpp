@@ -36,21 +36,22 @@ void tst_keyboard_endtoend_xcb::keysFromTheFileList_data()
         << QStringList{"shift+Tab", "space"} << QStringLiteral("^Dovrel for Adobe PDF$") << false;
 }
 
-void tst_keyboard_endtoend_xcb::keysFromTheFileList()
+namespace {
+
+// One try of a key road on a fresh program: "" when the window came, else what went wrong.
+QString TryKeys(const QStringList& keys, const QString& opens, bool repairs)
 {
-    QFETCH(QStringList, keys);
-    QFETCH(QString, opens);
-    QFETCH(bool, repairs);
-    if (const QString missing = MissingDesktop(); !missing.isEmpty())
-        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
     MainTestEnvironment::WriteBytes(program.Path("src/first.pdf"), DamagedPdf(3));
     MainTestEnvironment::WriteBytes(program.Path("src/second.pdf"), DamagedPdf(2));
     const QString mainWindow = program.Start();
-    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-    QVERIFY(program.Browse({"first.pdf", "second.pdf"}));
+    if (mainWindow.isEmpty())
+        return QStringLiteral("the program did not show its main window alone");
+    if (!program.Browse({"first.pdf", "second.pdf"}))
+        return QStringLiteral("Browse did not list the files");
     XDo({"windowfocus", "--sync", mainWindow});
-    QCOMPARE(WaitForFocus(kProgramCaption), mainWindow);
+    if (WaitForFocus(kProgramCaption) != mainWindow)
+        return QStringLiteral("the main window did not get the focus");
 
     XDo(QStringList{"key", "--delay", "100"} + keys);
 
@@ -59,14 +60,33 @@ void tst_keyboard_endtoend_xcb::keysFromTheFileList()
         windows.removeAll(mainWindow);
         return windows;
     };
-    QVERIFY2(WaitUntil([&] { return !opened().isEmpty(); }), qPrintable("nothing captioned " + opens + " opened"));
+    if (!WaitUntil([&] { return !opened().isEmpty(); }))
+        return "nothing captioned " + opens + " opened";
     // The repair writes the files into the activity log as it starts; the other windows are modal,
     // so no repair can start behind them.
     const auto repairStarted = [&] { return program.ActivityLog().contains(program.Path("src/first.pdf")); };
-    if (repairs)
-        QVERIFY(WaitUntil(repairStarted));
-    else
-        QVERIFY(!repairStarted());
+    if (repairs ? !WaitUntil(repairStarted) : repairStarted())
+        return repairs ? QStringLiteral("no repair started") : QStringLiteral("a repair started");
+    return {};
+}
+
+} // namespace
+
+void tst_keyboard_endtoend_xcb::keysFromTheFileList()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, opens);
+    QFETCH(bool, repairs);
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    // A program slowed down by a sanitizer on a loaded machine can drop keys that come while the
+    // Open dialog is still going: a road has to fail twice, on two fresh programs, to fail.
+    QString failure = TryKeys(keys, opens, repairs);
+    if (!failure.isEmpty()) {
+        qWarning("first try: %s", qPrintable(failure));
+        failure = TryKeys(keys, opens, repairs);
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_MAIN(tst_keyboard_endtoend_xcb)

@@ -6,6 +6,7 @@
 #include "dialogs/CTarnwickDlg.h"
 #include "dialogs/GuiEngineHost.h"
 #include "engine/EngineGlobals.h"
+#include "helpers/LogText.h"
 #include "platform/Process.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/ScriptedPickers.h"
@@ -341,8 +342,9 @@ void tst_main::repairLogsEveryRowEvenWhenThePreCheckRefuses()
     Browse({m_env->Path("files/gone.pdf")}); // the last picked name does not exist
     Button(1005)->click();
 
-    const QByteArray expected = "1-   " + paths[0].toUtf8() + "\r\n2-   " + paths[1].toUtf8() + "\r\n";
-    QCOMPARE(MainTestEnvironment::ReadBytes(m_env->LogFile()), expected);
+    const QByteArray expected =
+        "<time>  Repair of 2 files\n1-   " + paths[0].toUtf8() + "\n2-   " + paths[1].toUtf8() + "\n";
+    QCOMPARE(WithoutTimes(MainTestEnvironment::ReadBytes(m_env->LogFile())), expected);
     QCOMPARE(m_boxes->Boxes().size(), 1);
     QCOMPARE(m_boxes->Boxes()[0].text, QString("No file selected, Kindly select a file."));
     QCOMPARE(m_boxes->Boxes()[0].icon, MsgIcon::Information);
@@ -360,7 +362,7 @@ void tst_main::repairLogsEveryRowEvenWhenThePreCheckRefuses()
     m_boxes->QueueAnswer(MsgResult::Yes);
     Button(1002)->click();
     Button(1005)->click();
-    QCOMPARE(MainTestEnvironment::ReadBytes(m_env->LogFile()), expected);
+    QCOMPARE(WithoutTimes(MainTestEnvironment::ReadBytes(m_env->LogFile())), expected);
     QCOMPARE(m_boxes->Boxes().last().text, QString("No file selected, Kindly select a file."));
     QVERIFY(!g_pFileList);
 }

@@ -4,6 +4,7 @@
 // Preview: the previous file's pages go with its copy, and the Preview stays.
 
 #include "helpers/DesktopDriver.h"
+#include "helpers/LogText.h"
 #include "tst_main_support.h"
 
 #include <QTest>
@@ -45,7 +46,7 @@ void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
     QTest::qWait(500);
     QCOMPARE(VisibleWindows(kProgramCaption), QStringList{mainWindow});
     QCOMPARE(program.Process().state(), QProcess::Running);
-    QCOMPARE(program.ActivityLog(), "1-   " + program.Path("src/notes.pdf") + "\r\n");
+    QCOMPARE(WithoutTimes(program.ActivityLog()), "<time>  Repair of 1 file\n1-   " + program.Path("src/notes.pdf") + "\n");
 }
 
 void tst_nopage_endtoend_xcb::nextFileOntoAFileWithoutAPageLetsThePreviousPagesGo()

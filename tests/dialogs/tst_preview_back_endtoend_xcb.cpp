@@ -3,6 +3,7 @@
 // is gone, and a second Repair opens the Preview again.
 
 #include "helpers/DesktopDriver.h"
+#include "helpers/LogText.h"
 #include "tst_main_support.h"
 
 #include <QTest>
@@ -60,9 +61,9 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     ClickControl(mainWindow, kRepairButton);
     QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
     QVERIFY(program.WorkspaceCopies().first().endsWith("/first.pdf"));
-    const QString list =
-        "1-   " + program.Path("src/first.pdf") + "\r\n2-   " + program.Path("src/second.pdf") + "\r\n";
-    QCOMPARE(program.ActivityLog(), list + list);
+    const QString list = "<time>  Repair of 2 files\n1-   " + program.Path("src/first.pdf") + "\n2-   "
+                         + program.Path("src/second.pdf") + "\n";
+    QCOMPARE(WithoutTimes(program.ActivityLog()), list + "\n" + list);
     QCOMPARE(program.Process().state(), QProcess::Running);
 }
 

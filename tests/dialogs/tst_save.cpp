@@ -4,6 +4,7 @@
 
 #include "dialogs/CFileSave.h"
 #include "dialogs/CViewLog.h"
+#include "helpers/LogText.h"
 #include "platform/LastFolders.h"
 #include "tst_preview_support.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -20,8 +22,10 @@ enum : int { kFileName = 1018, kFileNumber = 1019, kFileCount = 1012, kFilePath 
 enum : int { kCurrentBar = 1021, kOverallBar = 1032, kStop = 1022, kPause = 1023 };
 
 const QByteArray kCompletedLine =
-    "******************* Repairing Completed successfully***********************************";
-const QByteArray kAbortedLine = "******************* Repairing aborted***********************************";
+    "******************* Repairing Completed successfully***********************************\n";
+const QByteArray kUnsavedLine =
+    "******************* Repairing Completed with unsaved files***********************************\n";
+const QByteArray kAbortedLine = "******************* Repairing aborted***********************************\n";
 
 // How long the run's final wait lasted, made of its steps of 250 ms.
 int FinalWaitMs(const QList<int>& sleeps)
@@ -71,12 +75,17 @@ public:
             shown = true;
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 text += label->text();
+            if (const auto* list = dialog->findChild<QTreeWidget*>()) {
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    notSaved += list->topLevelItem(row)->toolTip(0) + " | " + list->topLevelItem(row)->text(1);
+            }
             dialog->OnOK();
         });
         m_timer.start();
     }
     bool shown = false;
     QString text;
+    QStringList notSaved; // "path | reason" for each row of the list of files not saved
 
 private:
     QTimer m_timer;
@@ -102,15 +111,17 @@ private slots:
     void saveAllWithAFileNotWritten_data();
     void saveAllWithAFileNotWritten();
     void saveAllOfManyFiles();
+    void saveCurrentOfAFileNotWrittenNamesIt();
     void saveIntoTheSourceFolderKeepsTheSource();
     void pauseThenStopAnsweredNoStaysPaused();
-    void stopAnsweredYesEndsWithoutLogLines();
+    void stopAnsweredYesLogsTheAbort();
     void closeAndEscapeAsk_data();
     void closeAndEscapeAsk();
 
 private:
     QString MakeDestination(const QString& name);
     QByteArray LogGrowth();
+    QByteArray RunStart(const QString& what, const QString& destination) const;
     void OpenPreview();
 
     std::unique_ptr<PreviewTestKit> m_kit;
@@ -169,10 +180,16 @@ QString tst_save::MakeDestination(const QString& name)
     return folder;
 }
 
-// What the activity log gained since the test began.
+// What the activity log gained since the test began, each run's time masked.
 QByteArray tst_save::LogGrowth()
 {
-    return ReadFile(m_kit->Env().LogFile()).mid(m_nLogSize);
+    return WithoutTimes(ReadFile(m_kit->Env().LogFile()).mid(m_nLogSize));
+}
+
+// The first line of a run, after the blank line that parts it from the runs logged before.
+QByteArray tst_save::RunStart(const QString& what, const QString& destination) const
+{
+    return (m_nLogSize > 0 ? "\n<time>  " : "<time>  ") + what.toUtf8() + " into " + destination.toUtf8() + "\n";
 }
 
 void tst_save::chooseDestination_data()
@@ -269,7 +286,7 @@ void tst_save::saveCurrentWritesTheCurrentFileAndReturns()
     QCOMPARE(g_bReturnToPreview, 0);
     QVERIFY(m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(m_kit->Kills(), 0);
-    QVERIFY(LogGrowth().isEmpty());
+    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + kCompletedLine);
 }
 
 void tst_save::saveAllOfThreeFiles()
@@ -294,7 +311,7 @@ void tst_save::saveAllOfThreeFiles()
 
     QVERIFY(completion.shown);
     QCOMPARE(completion.text, QString("Process completed successfully."));
-    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
+    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + kCompletedLine);
     QVERIFY(!m_preview->isVisible());
     QCOMPARE(m_kit->Kills(), 1);
 }
@@ -316,7 +333,7 @@ void tst_save::saveAllWhoseLastFileIsDeclined()
     QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
     QCOMPARE(m_kit->Boxes().Boxes().first().text, QString("File already exist. Do you want to overwrite?"));
     QCOMPARE(completion.text, QString("Process completed successfully."));
-    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
+    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + kCompletedLine);
     QCOMPARE(m_kit->Kills(), 1);
     QVERIFY(!m_preview->isVisible());
 }
@@ -333,7 +350,7 @@ void tst_save::saveAllWhoseEarlierFileIsDeclined()
 
     QCOMPARE(ReadFile(destination + "/a.pdf"), QByteArray("keep me"));
     QCOMPARE(completion.text, QString("Process completed successfully."));
-    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
+    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + kCompletedLine);
 }
 
 void tst_save::saveAllWithAFileNotWritten_data()
@@ -366,15 +383,32 @@ void tst_save::saveAllWithAFileNotWritten()
 
     SaveAllFiles();
 
-    QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
-    QCOMPARE(m_kit->Boxes().Boxes().first().text, message);
+    // A run of several files asks nothing about its failures: the completion dialog and the log
+    // name the file and tell why.
+    QVERIFY(m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.pdf", "c.pdf"}));
-    QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved. "
-                                      "The activity log names it."));
-    QCOMPARE(LogGrowth(),
-             "\r\n\r\nNot saved:   " + failing.toUtf8()
-                 + "\r\n******************* Repairing Completed with unsaved files***********************************");
+    QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved:"));
+    QCOMPARE(completion.notSaved, QStringList{failing + " | " + message.trimmed()});
+    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + "Not saved:   " + failing.toUtf8() + ": "
+                              + message.trimmed().toUtf8() + "\n" + kUnsavedLine);
     QCOMPARE(m_kit->Kills(), 1);
+}
+
+// A run of one file keeps the engine's box, which now names the file; the log tells why too.
+void tst_save::saveCurrentOfAFileNotWrittenNamesIt()
+{
+    const QString missing = m_kit->Env().Path("files/missing.pdf");
+    PreviewTestKit::SetFileList({missing});
+    const QString destination = MakeDestination("current-missing");
+    m_kit->Picks().QueueFolder(destination);
+
+    SaveCurrentFile();
+
+    QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
+    QCOMPARE(m_kit->Boxes().Boxes().first().text, " Source file is not opened !! \n\n" + missing);
+    QCOMPARE(m_kit->Kills(), 0);
+    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + "Not saved:   " + missing.toUtf8()
+                              + ": Source file is not opened !!\n" + kUnsavedLine);
 }
 
 // Counts of any size show whole, and the overall bar moves with every file saved.
@@ -421,7 +455,7 @@ void tst_save::saveIntoTheSourceFolderKeepsTheSource()
     QCOMPARE(ReadFile(m_sources[0]), source);
     // The engine may refuse the source as its own output before or after its overwrite question.
     QVERIFY(!m_kit->Boxes().Boxes().isEmpty());
-    QCOMPARE(m_kit->Boxes().Boxes().last().text, QString(" Destination file is not opened !! "));
+    QCOMPARE(m_kit->Boxes().Boxes().last().text, " Destination file is not opened !! \n\n" + m_sources[0]);
     // Nothing written: back to the Preview at once, without the final wait.
     QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 0);
     QVERIFY(m_preview->isVisible());
@@ -461,8 +495,8 @@ void tst_save::pauseThenStopAnsweredNoStaysPaused()
     QVERIFY(ReadFile(destination + "/big.pdf").contains("%%EOF"));
 }
 
-// The program ends, and the job's temporary output goes with it.
-void tst_save::stopAnsweredYesEndsWithoutLogLines()
+// The program ends, the job's temporary output goes with it, and the log tells of the abort.
+void tst_save::stopAnsweredYesLogsTheAbort()
 {
     PreviewTestKit::SetFileList({m_strBigSource});
     const QString destination = MakeDestination("stopped");
@@ -478,7 +512,7 @@ void tst_save::stopAnsweredYesEndsWithoutLogLines()
     SaveCurrentFile();
 
     QCOMPARE(m_kit->Kills(), 1);
-    QVERIFY(LogGrowth().isEmpty());
+    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + kAbortedLine);
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -510,7 +544,8 @@ void tst_save::closeAndEscapeAsk()
     SaveCurrentFile();
     QCOMPARE(m_kit->Kills(), 0);
     QVERIFY(ReadFile(destination + "/big.pdf").contains("%%EOF"));
-    QVERIFY(LogGrowth().isEmpty());
+    const QByteArray completedRun = RunStart("Save Current", destination) + kCompletedLine;
+    QCOMPARE(LogGrowth(), completedRun);
 
     // Yes: the aborted line, and the end of the program.
     QFile::remove(destination + "/big.pdf");
@@ -523,7 +558,7 @@ void tst_save::closeAndEscapeAsk()
     OnFirstProgress([&] { QTimer::singleShot(0, ask); });
     SaveCurrentFile();
     QCOMPARE(m_kit->Kills(), 1);
-    QCOMPARE(LogGrowth(), "\r\n\r\n" + kAbortedLine);
+    QCOMPARE(LogGrowth(), completedRun + "\n<time>  Save Current into " + destination.toUtf8() + "\n" + kAbortedLine);
 
     const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
     QCOMPARE(boxes.size(), 2);

@@ -6,6 +6,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "helpers/DesktopDriver.h"
+#include "helpers/LogText.h"
 #include "tst_main_support.h"
 
 #include <QTest>
@@ -73,14 +74,13 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     }
     QCOMPARE(QDir(program.Path("out")).entryList(QDir::Files), (QStringList{"first.pdf", "second.pdf"}));
 
-    QCOMPARE(program.ActivityLog(),
-             "1-   " + sources[0]
-                 + "\r\n"
-                   "2-   "
-                 + sources[1]
-                 + "\r\n"
-                   "\r\n\r\n"
-                   "******************* Repairing Completed successfully***********************************");
+    QCOMPARE(WithoutTimes(program.ActivityLog()),
+             "<time>  Repair of 2 files\n"
+             "1-   " + sources[0] + "\n"
+             "2-   " + sources[1] + "\n"
+             "\n"
+             "<time>  Save All into " + program.Path("out") + "\n"
+             "******************* Repairing Completed successfully***********************************\n");
     // No workspace copy is left; only the newest copy's folder stays, empty.
     QVERIFY2(copies().isEmpty(), qPrintable(copies().join(' ')));
 }

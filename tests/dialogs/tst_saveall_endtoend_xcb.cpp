@@ -6,7 +6,11 @@
 #include "helpers/DesktopDriver.h"
 #include "tst_main_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -43,6 +47,7 @@ private slots:
     void minimisedRunWithALastFileNotSavedEndsInTheCompletion();
     void stopDuringAJobLeavesNothingBehind();
     void stopDuringTheFinalWaitLeavesNothingBehind();
+    void fiveFilesWithTwoFailuresEndInOneSummary();
 
 private:
     // Starts the program, lists the sources, repairs the first into the Preview, and starts a
@@ -119,10 +124,11 @@ void tst_saveall_endtoend_xcb::minimisedRunWithALastFileNotSavedEndsInTheComplet
     QVERIFY(program.Process().waitForFinished(30000));
     QCOMPARE(program.Process().exitCode(), 0);
 
-    QVERIFY(program.ActivityLog().endsWith("Not saved:   " + program.Path("src/empty.pdf") + "\r\n"
-                                           + "Not saved:   " + program.Path("src/notes.pdf") + "\r\n"
-                                           + "******************* Repairing Completed with unsaved files"
-                                             "***********************************"));
+    QVERIFY2(program.ActivityLog().endsWith(
+        "Not saved:   " + program.Path("src/empty.pdf") + ": No page could be recovered from this file !!\n"
+        "Not saved:   " + program.Path("src/notes.pdf") + ": No page could be recovered from this file !!\n"
+        "******************* Repairing Completed with unsaved files***********************************\n"),
+        qPrintable(program.ActivityLog()));
     QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/good.pdf")});
     QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
 }
@@ -159,6 +165,58 @@ void tst_saveall_endtoend_xcb::stopDuringTheFinalWaitLeavesNothingBehind()
 
     QVERIFY(WaitUntil([&] { return FilesBelow(program.Path("out")) == QStringList{program.Path("out/small.pdf")}; }));
     StopAndCheckOnlySmallStays(program, saving);
+}
+
+// Of five files two cannot be rebuilt: the run asks nothing on the way, and ends in one
+// completion dialog, whose Open Folder hands the destination to the desktop; the log names both
+// files with their reasons.
+void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    // The desktop's opener, as the program finds it on its PATH, notes what it was given.
+    const QString opener = program.Path("bin/xdg-open");
+    QDir().mkpath(program.Path("bin"));
+    MainTestEnvironment::WriteBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + program.Path("opened").toUtf8()
+                                                + "\"\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", program.Path("bin").toUtf8() + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QStringList names{"a.pdf", "notes.pdf", "b.pdf", "empty.pdf", "c.pdf"};
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        MainTestEnvironment::WriteBytes(program.Path(QStringLiteral("src/") + name), DamagedPdf(2));
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n"));
+    MainTestEnvironment::WriteBytes(program.Path("src/empty.pdf"), QByteArray());
+    QDir().mkpath(program.Path("out"));
+    const QString saving = StartSaveAll(program, names);
+    QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
+
+    bool boxSeen = false;
+    QVERIFY2(WaitUntil(
+                 [&] {
+                     boxSeen = boxSeen || !VisibleWindows("^Dovrel_Pdf$").isEmpty();
+                     return program.ActivityLog().contains("Completed");
+                 },
+                 60000),
+             "the run did not end in its completion dialog");
+    QVERIFY(!boxSeen);
+    const QString completion = WaitForFocus(kProgramCaption);
+    QVERIFY(!completion.isEmpty());
+    ClickControl(completion, QRect(41, 139, 56, 14), false); // Open Folder, below the list
+    QVERIFY(WaitUntil([&] { return MainTestEnvironment::ReadBytes(program.Path("opened")).contains("out"); }));
+    QCOMPARE(MainTestEnvironment::ReadBytes(program.Path("opened")),
+             QUrl::fromLocalFile(program.Path("out")).toEncoded() + "\n");
+    XDo({"windowfocus", "--sync", completion});
+    XDo({"key", "Return"});
+    QVERIFY(program.Process().waitForFinished(30000));
+
+    QVERIFY(program.ActivityLog().endsWith(
+        "Not saved:   " + program.Path("src/notes.pdf") + ": No page could be recovered from this file !!\n"
+        "Not saved:   " + program.Path("src/empty.pdf") + ": No page could be recovered from this file !!\n"
+        "******************* Repairing Completed with unsaved files***********************************\n"));
+    QCOMPARE(QDir(program.Path("out")).entryList(QDir::Files), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
 }
 
 QTEST_MAIN(tst_saveall_endtoend_xcb)

@@ -5,11 +5,12 @@
 #include "tst_preview_support.h"
 
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
 const QByteArray kCompletedLine =
-    "******************* Repairing Completed successfully***********************************";
+    "******************* Repairing Completed successfully***********************************\n";
 
 // Runs the dialog modally and, once it runs, does what the test asks of it.
 void RunAndThen(CViewLog& dialog, std::function<void()> action)
@@ -31,7 +32,8 @@ private slots:
     void okWithAnEmptyWorkspaceList();
     void closeCleansAndEnds();
     void escapeAsks();
-    void filesNotWrittenAreNamedInTheLog();
+    void filesNotWrittenAreNamedWithTheirReasons();
+    void openFolderOpensTheDestination();
 
 private:
     // Three workspace copies, each in a folder of its own, listed oldest first.
@@ -82,7 +84,7 @@ void tst_viewlog::okLogsAndCleansTheWorkspace()
         dialog.findChild<BitmapButton*>("1026")->click();
     });
 
-    QCOMPARE(logWhileShown, "\r\n\r\n" + kCompletedLine);
+    QCOMPARE(logWhileShown, kCompletedLine);
     QCOMPARE(LogGrowth(), logWhileShown);
     QCOMPARE(dialog.windowTitle(), QString(" Dovrel for Adobe PDF"));
     QCOMPARE(dialog.findChild<QLabel*>()->text(), QString("Process completed successfully."));
@@ -118,7 +120,7 @@ void tst_viewlog::closeCleansAndEnds()
         QVERIFY(!Exists(copies[2]));
         dialog.reject();
     });
-    QCOMPARE(LogGrowth(), "\r\n\r\n" + kCompletedLine);
+    QCOMPARE(LogGrowth(), kCompletedLine);
 }
 
 void tst_viewlog::escapeAsks()
@@ -148,23 +150,45 @@ void tst_viewlog::escapeAsks()
     QCOMPARE(boxes[0].owner, static_cast<QWidget*>(&dialog));
 }
 
-void tst_viewlog::filesNotWrittenAreNamedInTheLog()
+// Each file not saved on a row of its own, named, with its reason, in the dialog and in the log;
+// a line break in a name is written escaped, so the log keeps one line per file.
+void tst_viewlog::filesNotWrittenAreNamedWithTheirReasons()
 {
-    CViewLog dialog({"/in/one.pdf", "/in/two.pdf"});
+    CViewLog dialog({{"/in/one.pdf", "Source file is not opened !!"}, {"/in/two\nlines.pdf", "it was not written"}},
+                    "/out");
     RunAndThen(dialog, [&] { dialog.OnOK(); });
-    QCOMPARE(dialog.findChild<QLabel*>()->text(),
-             QString("Process completed, but 2 of the files could not be saved. The activity log names them."));
-    // The longer text starts where the one-line text does, right of the skin's tick, and all
-    // its lines fit in its place.
+    QCOMPARE(dialog.findChild<QLabel*>()->text(), QString("Process completed, but 2 of the files could not be saved:"));
+    // The text starts where the one-line text does, right of the skin's tick, and all its lines
+    // fit in its place; the list lies below it, within the dialog.
     QLabel* text = dialog.findChild<QLabel*>();
     QCOMPARE(text->x(), CViewLog().findChild<QLabel*>()->x());
     QVERIFY(text->heightForWidth(text->width()) <= text->height());
-    QCOMPARE(
-        LogGrowth(),
-        QByteArray("\r\n\r\n"
-                   "Not saved:   /in/one.pdf\r\n"
-                   "Not saved:   /in/two.pdf\r\n"
-                   "******************* Repairing Completed with unsaved files***********************************"));
+    const auto* list = dialog.findChild<QTreeWidget*>("1028");
+    QVERIFY(list);
+    QVERIFY(list->y() >= text->geometry().bottom());
+    QVERIFY(dialog.rect().contains(list->geometry()));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0), QString("one.pdf"));
+    QCOMPARE(list->topLevelItem(0)->toolTip(0), QString("/in/one.pdf"));
+    QCOMPARE(list->topLevelItem(0)->text(1), QString("Source file is not opened !!"));
+    QCOMPARE(list->topLevelItem(1)->text(1), QString("it was not written"));
+    QCOMPARE(LogGrowth(),
+             QByteArray("Not saved:   /in/one.pdf: Source file is not opened !!\n"
+                        "Not saved:   /in/two\\nlines.pdf: it was not written\n"
+                        "******************* Repairing Completed with unsaved files***********************************\n"));
+}
+
+// Open Folder hands the destination to the desktop and leaves the dialog open.
+void tst_viewlog::openFolderOpensTheDestination()
+{
+    CViewLog dialog({}, "/out/saved here");
+    RunAndThen(dialog, [&] {
+        dialog.findChild<BitmapButton*>("1027")->click();
+        QVERIFY(dialog.isVisible());
+        dialog.OnOK();
+    });
+    QCOMPARE(m_kit->ShellCalls(), QStringList{"/out/saved here "});
+    QVERIFY(!CViewLog().findChild<BitmapButton*>("1027")->isEnabled());
 }
 
 QTEST_MAIN(tst_viewlog)

@@ -155,6 +155,8 @@ void DesktopProgram::Launch(QProcess& process, const QStringList& arguments) con
     environment.insert("XDG_RUNTIME_DIR", Path("runtime"));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(environment);
+    // A sanitizer's report, or anything else the program says on its way out, shows in the test's log.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setWorkingDirectory(m_root.path());
     process.start(m_appFolder + "/Dovrel_Pdf", arguments);
 }
