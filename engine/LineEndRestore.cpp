@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "engine/PdfDictionary.h"
+#include "engine/StandardSecurity.h"
 #include "engine/StreamDecode.h"
 
 namespace {
@@ -335,6 +336,18 @@ bool HoldsBareLf(const uint8_t* bytes, size_t n)
             return true;
     }
     return false;
+}
+
+StreamCipher CipherOfStream(const StandardSecurity* security, bool bClear, int64_t number)
+{
+    StreamCipher cipher{bClear, {}};
+    if (security && security->StreamsAes() && number > 0 && number <= INT32_MAX) {
+        const auto object = static_cast<int32_t>(number);
+        cipher.aes = [security, object](const uint8_t* data, size_t n) {
+            return security->DecryptWholeAes(object, 0, data, n);
+        };
+    }
+    return cipher;
 }
 
 std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted, size_t n,

@@ -7,6 +7,7 @@
 #include <vector>
 
 class PdfDictionary;
+class StandardSecurity;
 
 // Undoing a line-end conversion that turned the bare LFs of a file into CR LF (a text-mode
 // transfer, a mail gateway, a version-control filter), stream by stream: a file may hold
@@ -43,6 +44,10 @@ struct StreamCipher {
     bool bClear = true;
     AesDecrypt aes;
 };
+
+// The cipher of object `number`'s stream data: AES when `security` (the handler that opened
+// the source, if any) encrypts streams so; bClear tells that the source is not encrypted.
+StreamCipher CipherOfStream(const StandardSecurity* security, bool bClear, int64_t number);
 
 // The original of stream data, when it shows a conversion of its own: no bare LF, at least one
 // CR LF pair, and a proof. `converted` holds the bytes from the stream's data start up to its

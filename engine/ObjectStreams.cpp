@@ -182,13 +182,8 @@ std::optional<std::vector<uint8_t>> PDF_Repair::ObjectStreamData(const MarkedStr
         return std::nullopt;
     data.resize(end.value_or(data.size()));
     if (ended) {
-        StreamCipher cipher{!m_bEncrypt && !m_security, {}};
-        if (m_security && m_security->StreamsAes() && IsSaneNumber(stream.mark.nNumber)) {
-            const auto number = static_cast<int32_t>(stream.mark.nNumber);
-            cipher.aes = [this, number](const uint8_t* bytes, size_t n) {
-                return m_security->DecryptWholeAes(number, 0, bytes, n);
-            };
-        }
+        const StreamCipher cipher =
+            CipherOfStream(m_security ? &*m_security : nullptr, !m_bEncrypt && !m_security, stream.mark.nNumber);
         std::optional<std::vector<uint8_t>> restored = RestoreLineEnds(
             stream.dictionary, data.data(), data.size(), stream.dictionary.Integer("Length"), cipher, m_restoreWork);
         if (restored)

@@ -190,16 +190,9 @@ bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
     uint64_t dataStart = 0;
     if (!ReadConvertedData(record, dataStart, m_converted))
         return false;
-    StreamCipher cipher{m_bDecodeFlate, {}};
-    if (m_security && m_security->StreamsAes() && PDF_Repair::IsSaneNumber(record.nNumber)) {
-        const auto number = static_cast<int32_t>(record.nNumber);
-        cipher.aes = [this, number](const uint8_t* data, size_t n) {
-            return m_security->DecryptWholeAes(number, 0, data, n);
-        };
-    }
     std::optional<std::vector<uint8_t>> restored =
         ::RestoreLineEnds(m_head.dictionary, m_converted.data(), m_converted.size(), DeclaredLength(m_head.dictionary),
-                          cipher, *m_restoreWork);
+                          CipherOfStream(m_security, m_bDecodeFlate, record.nNumber), *m_restoreWork);
     if (!restored || std::equal(restored->begin(), restored->end(), m_converted.begin()))
         return false;
     mend.head = HeadWithLength(m_head, restored->size());
