@@ -4,7 +4,8 @@
 // those were restored, and the time per stream. Then the same for that data encrypted with
 // AES-256 under a random key and initialisation vector (RestoreAes), with a line end before
 // "endstream" or, for every second stream, none: there, streams whose ciphertext held CR LF
-// pairs of its own or ended in an LF. Figures printed, never asserted.
+// pairs of its own or ended in an LF, and beside them what /Length alone proves
+// (RestoreByLength, all that encrypted data had before). Figures printed, never asserted.
 // Usage: dovrel-bench-lineend [STREAMS PER SIZE (default 20)]
 #include <chrono>
 #include <cstdio>
@@ -48,12 +49,13 @@ Crypto::Bytes RandomBytes(size_t n, std::mt19937& random)
 // restored.
 void AesTable(int streams, std::mt19937& random)
 {
-    std::printf("\nAES-256\n%-10s %9s %22s %18s %12s\n", "size", "restored", "own CRLF or final LF",
-                "of those restored", "ms/stream");
+    std::printf("\nAES-256\n%-10s %9s %22s %18s %12s %16s\n", "size", "restored", "own CRLF or final LF",
+                "of those restored", "ms/stream", "by length alone");
     for (size_t size : {size_t{4} << 10, size_t{16} << 10, size_t{64} << 10, size_t{256} << 10}) {
         int restored = 0;
         int hard = 0;
         int hardRestored = 0;
+        int byLength = 0;
         double milliseconds = 0;
         for (int i = 0; i < streams; ++i) {
             const Crypto::Bytes key = RandomBytes(32, random);
@@ -81,9 +83,12 @@ void AesTable(int streams, std::mt19937& random)
             restored += exact;
             hard += ownPairs || finalLf;
             hardRestored += (ownPairs || finalLf) && exact;
+            std::optional<std::vector<uint8_t>> lengthAlone =
+                RestoreByLength(reinterpret_cast<const uint8_t*>(converted.data()), converted.size(), data.size());
+            byLength += lengthAlone && std::string(lengthAlone->begin(), lengthAlone->end()) == data;
         }
-        std::printf("%-10zu %4d/%-4d %22d %18d %12.1f\n", size, restored, streams, hard, hardRestored,
-                    milliseconds / streams);
+        std::printf("%-10zu %4d/%-4d %22d %18d %12.1f %11d/%-4d\n", size, restored, streams, hard, hardRestored,
+                    milliseconds / streams, byLength, streams);
     }
 }
 
