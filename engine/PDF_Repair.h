@@ -118,7 +118,8 @@ class PdfDictionary;
 //   StreamPlacement.cpp  where those objects go in the record lists
 //   XrefStreams.cpp    cross-reference stream dictionaries as trailers
 //   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
-//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams
+//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
+//                      security dictionary found among the objects when the trailer is lost
 //   TrailerParser.cpp  source trailers and their /ID
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
 //   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
