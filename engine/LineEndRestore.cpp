@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include "engine/PdfDictionary.h"
+#include "engine/StandardSecurity.h"
+#include "engine/StreamDecode.h"
 
 namespace {
 
@@ -14,6 +16,12 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr size_t kMaxKeptPairs = 4;
 constexpr size_t kPiece = size_t{1} << 16;
 constexpr uint64_t kCheckPointEvery = 4 * kMiB;
+// The most CRs of the original's own CR LF pairs the AES search keeps: in ciphertext one byte
+// pair in 65 536 is CR LF.
+constexpr size_t kMaxKeptAesPairs = 2;
+// Clear text of a tried AES choice is inflated up to this size.
+constexpr size_t kMaxCheckedClear = size_t{64} << 20;
+constexpr size_t kAesBlock = 16;
 
 // A zlib inflater that ends itself; a copy takes another's whole state (input taken, window).
 class Inflater {
@@ -192,6 +200,115 @@ private:
     std::vector<uint8_t> m_scratch;
 };
 
+// Tries the choices of converted AES data: which CR LF pairs keep their CR (all the others lose
+// theirs) and how much of its end is the line end before "endstream". Each choice is built and
+// decrypted whole: a kept CR shifts every block after it, so no part of a wrong choice can be
+// told apart before its end.
+class AesSearch {
+public:
+    AesSearch(const uint8_t* data, size_t n, bool bFlate, const AesDecrypt& decrypt, uint64_t allowance)
+        : m_data(data), m_n(n), m_bFlate(bFlate), m_decrypt(decrypt), m_nLimit(allowance)
+    {
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (data[i] == '\r' && data[i + 1] == '\n')
+                m_pairs.push_back(i);
+        }
+    }
+
+    uint64_t Work() const { return m_nWork; }
+
+    std::optional<std::vector<uint8_t>> Run(std::optional<uint64_t> declared)
+    {
+        const size_t most = std::min(kMaxKeptAesPairs, m_pairs.size());
+        const size_t dropped = m_n - m_pairs.size();
+        for (size_t kept = 0; kept <= most; ++kept) {
+            // Data whose own line end is CR LF keeps it in the conversion.
+            for (size_t strip : {size_t{1}, size_t{0}, size_t{2}}) {
+                const size_t length = dropped + kept - std::min(strip, dropped + kept);
+                if ((declared && *declared != length) || length < 2 * kAesBlock || length % kAesBlock != 0)
+                    continue;
+                m_found.reset();
+                m_nFound = 0;
+                m_kept.clear();
+                Choose(0, kept, strip);
+                if (m_bStopped || m_nFound > 1)
+                    return std::nullopt;
+                if (m_nFound == 1)
+                    return std::move(m_found);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Every choice of `left` more kept pairs from index `from` on.
+    void Choose(size_t from, size_t left, size_t strip)
+    {
+        if (left == 0) {
+            Try(strip);
+            return;
+        }
+        for (size_t i = from; i + left <= m_pairs.size() && !Done(); ++i) {
+            m_kept.push_back(m_pairs[i]);
+            Choose(i + 1, left - 1, strip);
+            m_kept.pop_back();
+        }
+    }
+
+    // Flate clear text proves the first choice that inflates; other clear text only a choice
+    // no other one matches.
+    bool Done() const { return m_bStopped || (m_bFlate ? m_nFound > 0 : m_nFound > 1); }
+
+    void Try(size_t strip)
+    {
+        if (m_nWork + m_n > m_nLimit) {
+            m_bStopped = true;
+            return;
+        }
+        m_nWork += m_n;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(m_n);
+        size_t from = 0;
+        size_t kept = 0;
+        for (size_t point : m_pairs) {
+            if (kept < m_kept.size() && m_kept[kept] == point) {
+                ++kept;
+                continue;
+            }
+            bytes.insert(bytes.end(), m_data + from, m_data + point);
+            from = point + 1;
+        }
+        bytes.insert(bytes.end(), m_data + from, m_data + m_n);
+        const char* tail = strip == 2 ? "\r\n" : "\n";
+        if (strip > 0 && (bytes.size() < strip || std::memcmp(bytes.data() + bytes.size() - strip, tail, strip) != 0))
+            return;
+        bytes.resize(bytes.size() - strip);
+        std::optional<std::vector<uint8_t>> clear = m_decrypt(bytes.data(), bytes.size());
+        if (!clear)
+            return;
+        if (m_bFlate) {
+            std::vector<uint8_t> inflated;
+            m_nWork += clear->size();
+            if (InflateZlib(clear->data(), clear->size(), kMaxCheckedClear, inflated) != DecodeStatus::Complete)
+                return;
+        }
+        ++m_nFound;
+        m_found = std::move(bytes);
+    }
+
+    const uint8_t* m_data;
+    size_t m_n;
+    bool m_bFlate;
+    const AesDecrypt& m_decrypt;
+    std::vector<size_t> m_pairs; // where the CR of each CR LF pair lies
+    std::vector<size_t> m_kept;  // those whose CR stays in the choice being built, in order
+    std::optional<std::vector<uint8_t>> m_found;
+    size_t m_nFound = 0;
+    uint64_t m_nWork = 0;
+    uint64_t m_nLimit;
+    bool m_bStopped = false;
+};
+
 // Where the data ends before the line end that precedes "endstream".
 size_t EndBeforeLineEnd(const uint8_t* bytes, size_t n)
 {
@@ -212,16 +329,52 @@ size_t CountCrLf(const uint8_t* bytes, size_t n)
     return pairs;
 }
 
+bool HoldsBareLf(const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return true;
+    }
+    return false;
+}
+
+StreamCipher CipherOfStream(const StandardSecurity* security, bool bClear, int64_t number)
+{
+    StreamCipher cipher{bClear, {}};
+    if (security && security->StreamsAes() && number > 0 && number <= INT32_MAX) {
+        const auto object = static_cast<int32_t>(number);
+        cipher.aes = [security, object](const uint8_t* data, size_t n) {
+            return security->DecryptWholeAes(object, 0, data, n);
+        };
+    }
+    return cipher;
+}
+
 std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& dictionary, const uint8_t* converted, size_t n,
-                                                    std::optional<uint64_t> declaredLength, bool bInflate,
+                                                    std::optional<uint64_t> declaredLength, const StreamCipher& cipher,
                                                     RestoreWork& work)
 {
+    if (CountCrLf(converted, n) == 0 || HoldsBareLf(converted, n))
+        return std::nullopt;
     std::optional<std::vector<std::string>> filters = dictionary.Names("Filter");
-    if (bInflate && filters && !filters->empty() && filters->front() == "FlateDecode")
+    const bool flate = filters && !filters->empty() && filters->front() == "FlateDecode";
+    if (cipher.aes)
+        return RestoreAes(converted, n, declaredLength, flate, cipher.aes, work);
+    if (cipher.bClear && flate)
         return RestoreFlate(converted, n, declaredLength, work);
     if (!declaredLength)
         return std::nullopt;
     return RestoreByLength(converted, n, *declaredLength);
+}
+
+std::optional<std::vector<uint8_t>> RestoreAes(const uint8_t* converted, size_t n,
+                                               std::optional<uint64_t> declaredLength, bool bFlate,
+                                               const AesDecrypt& decrypt, RestoreWork& work)
+{
+    AesSearch search(converted, n, bFlate, decrypt, std::min(kRestoreWork, work.nJobAllowance) + n);
+    std::optional<std::vector<uint8_t>> restored = search.Run(declaredLength);
+    work.nJobAllowance -= std::min(work.nJobAllowance, search.Work());
+    return restored;
 }
 
 std::optional<std::vector<uint8_t>> RestoreFlate(const uint8_t* converted, size_t n,

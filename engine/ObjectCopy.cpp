@@ -63,8 +63,9 @@ DocumentParts PDF_Repair::CopyObjects()
     std::vector<uint8_t> pageBytes;
     std::string pageText;
     // Encrypted stream data cannot be inflated to be checked.
-    StreamMender mender(m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, !m_bEncrypt,
-                        m_bLineEndsConverted ? &m_restoreWork : nullptr, [this] { CheckPoint(); });
+    StreamMender mender(
+        m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, !m_bEncrypt, &m_restoreWork,
+        [this] { CheckPoint(); }, m_security ? &*m_security : nullptr);
     StreamMend mend;
     // The order of the pages and what the new catalog and trailer carry depend on the scan's
     // findings only: they are worked out on a second thread (with a reader of its own) while

@@ -64,15 +64,19 @@ void PDF_Repair::NoteStreamKeyword(uint64_t at)
 }
 
 // After the scan: the cross-reference streams give the trailer when the file has no complete
-// one, and the objects inside object streams become records of their own, unless the file is
-// encrypted and cannot be opened with the empty user password (its object streams are then
-// left as they are).
+// one (and, when there is none at all, the objects may still name the file's encryption), and
+// the objects inside object streams become records of their own, unless the file is encrypted
+// and cannot be opened with the empty user password (its object streams are then left as they
+// are).
 void PDF_Repair::RecoverObjectStreams()
 {
-    if (m_streamMarks.empty())
+    if (m_streamMarks.empty()) {
+        FindLostEncryption();
         return;
+    }
     std::vector<MarkedStream> streams = FindMarkedStreams();
     TakeXrefStreamTrailer(streams);
+    FindLostEncryption();
     bool encrypted = m_bEncrypt || std::any_of(streams.begin(), streams.end(), [](const MarkedStream& stream) {
                          return stream.bXref && stream.dictionary.Raw("Encrypt");
                      });
@@ -165,8 +169,8 @@ bool PDF_Repair::ReadMarkedStream(MarkedStream& stream)
 }
 
 // The stream's data as it was written, up to "endstream" (`ended`) or as far as the stream
-// runs when that keyword is missing; restored first when the source went through a line-end
-// conversion. Nothing when the data is too long to be taken.
+// runs when that keyword is missing; restored first when it shows a line-end conversion.
+// Nothing when the data is too long to be taken.
 std::optional<std::vector<uint8_t>> PDF_Repair::ObjectStreamData(const MarkedStream& stream, bool& ended)
 {
     const uint64_t available = stream.nLimit - stream.nDataStart;
@@ -177,10 +181,11 @@ std::optional<std::vector<uint8_t>> PDF_Repair::ObjectStreamData(const MarkedStr
     if (!ended && available > data.size())
         return std::nullopt;
     data.resize(end.value_or(data.size()));
-    if (m_bLineEndsConverted && ended) {
-        std::optional<std::vector<uint8_t>> restored =
-            RestoreLineEnds(stream.dictionary, data.data(), data.size(), stream.dictionary.Integer("Length"),
-                            !m_bEncrypt, m_restoreWork);
+    if (ended) {
+        const StreamCipher cipher =
+            CipherOfStream(m_security ? &*m_security : nullptr, !m_bEncrypt && !m_security, stream.mark.nNumber);
+        std::optional<std::vector<uint8_t>> restored = RestoreLineEnds(
+            stream.dictionary, data.data(), data.size(), stream.dictionary.Integer("Length"), cipher, m_restoreWork);
         if (restored)
             return restored;
     }

@@ -139,8 +139,13 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
     }
     if (m_bEncrypt) {
         m_fileDest.Write("/Encrypt ");
-        WriteNumber(trailer.nEncrypt);
-        m_fileDest.Write(" 0 R \r");
+        if (m_inlineEncrypt.empty()) {
+            WriteNumber(trailer.nEncrypt);
+            m_fileDest.Write(" 0 R");
+        } else {
+            m_fileDest.Write(m_inlineEncrypt);
+        }
+        m_fileDest.Write(" \r");
         m_bEncrypt = 0;
     }
     if (m_bId) {

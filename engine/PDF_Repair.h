@@ -114,12 +114,12 @@ class PdfDictionary;
 //   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
 //   XrefWriter.cpp     the cross-reference section
 //   SourceScan.cpp     Step 1, the keyword scan
-//   LineEndConversion.cpp  after the scan: whether every LF of the source became CR LF
 //   ObjectStreams.cpp  after the scan: the objects inside object streams
 //   StreamPlacement.cpp  where those objects go in the record lists
 //   XrefStreams.cpp    cross-reference stream dictionaries as trailers
 //   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
-//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams
+//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
+//                      security dictionary found among the objects when the trailer is lost
 //   TrailerParser.cpp  source trailers and their /ID
 //   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
 //   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
@@ -200,7 +200,7 @@ private:
     Outcome CloseJob(Outcome outcome);
     Outcome FailJob(const std::exception& error);
     void CheckSourceUnchanged();
-    void ShowMessage(const std::string& text);
+    void ShowMessage(const std::string& text, const std::string& reason = "");
 
     // OutputWriter.cpp
     void WriteHeader();
@@ -239,10 +239,6 @@ private:
     int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
     uint64_t FindObjHeaderNear(uint64_t q);
 
-    // LineEndConversion.cpp
-    void DetectLineEndConversion();
-    bool HasBareLineFeed();
-
     // ObjectStreams.cpp
     void NoteStreamKeyword(uint64_t at);
     void RecoverObjectStreams();
@@ -256,6 +252,8 @@ private:
     // SourceEncryption.cpp
     void OpenEncryption(const std::vector<MarkedStream>& streams);
     void OpenSecurity(int32_t number, std::string_view idText);
+    void FindLostEncryption();
+    void MakeNewId(const std::vector<uint8_t>& encryptObject);
     bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 
     // StreamPlacement.cpp
@@ -273,6 +271,7 @@ private:
     void ParseTrailer(uint64_t at);
     uint64_t CountUntilBlankOrCr(uint64_t p, uint64_t limit);
     uint64_t ReadIdArray(uint64_t p);
+    uint64_t ReadInlineEncrypt(uint64_t p);
 
     // ObjectCopy.cpp
     DocumentParts CopyObjects();
@@ -369,9 +368,7 @@ private:
     int m_bId = 0;
     int m_bDecodeParms = 0;
     int m_bTrailerIncomplete = 0;
-    // Every LF of the source was turned into CR LF: its stream data is restored, spending
-    // from the job's allowance.
-    bool m_bLineEndsConverted = false;
+    // What restoring streams that went through a line-end conversion may still spend.
     RestoreWork m_restoreWork;
     std::array<uint8_t, 1024> m_idText{};
     size_t m_nIdLength = 0;
@@ -392,6 +389,10 @@ private:
     // the finding that it needs a real one.
     std::optional<StandardSecurity> m_security;
     bool m_bUserPasswordNeeded = false;
+    // An /Encrypt dictionary written inside the trailer, as its text.
+    std::string m_inlineEncrypt;
+    // The trailer is lost and the file's key was made with its /ID (revisions 2 to 4).
+    bool m_bKeyLostWithTrailer = false;
 
     // What pages inherit, by page-tree node (nullopt: the object is no node), and which node's
     // /Kids names each object (newest array first), made when first needed.

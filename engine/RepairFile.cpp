@@ -103,7 +103,6 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
             ShowMessage("Not Supported Version");
         } else {
             ScanSource();
-            DetectLineEndConversion();
             RecoverObjectStreams();
         }
         FinishOutput();
@@ -120,7 +119,8 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
             ShowMessage(" Destination file is not written !! ");
             return Outcome::DestinationFailed;
         case JobAbort::NoPageRecovered:
-            ShowMessage(" No page could be recovered from this file !! ");
+            m_result.outcome = Outcome::NoPage;
+            ShowMessage(" No page could be recovered from this file !! ", SystemReason());
             return Outcome::NoPage;
         }
         return Outcome::Stopped;
@@ -193,13 +193,19 @@ std::string PDF_Repair::SystemReason() const
 {
     if (m_nSystemError != 0)
         return std::strerror(m_nSystemError);
-    return m_bSourceChanged ? "it changed during the repair" : "";
+    if (m_bSourceChanged)
+        return "it changed during the repair";
+    return m_result.outcome == Outcome::NoPage && m_bKeyLostWithTrailer
+               ? "encrypted, and the key is lost with the trailer"
+               : "";
 }
 
-void PDF_Repair::ShowMessage(const std::string& text)
+// The box says the reason, when there is one, on a line of its own; the job's message is the
+// text alone (the command line adds the reason to the file's line itself).
+void PDF_Repair::ShowMessage(const std::string& text, const std::string& reason)
 {
     m_result.message = text;
-    m_pHost->ShowMessage(text);
+    m_pHost->ShowMessage(reason.empty() ? text : text + "\n" + reason);
 }
 
 void PDF_Repair::ClearJobState()
@@ -226,7 +232,6 @@ void PDF_Repair::ClearJobState()
     m_bId = 0;
     m_bDecodeParms = 0;
     m_bTrailerIncomplete = 0;
-    m_bLineEndsConverted = false;
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_idText.fill(0);
     m_nIdLength = 0;
@@ -245,6 +250,8 @@ void PDF_Repair::ClearJobState()
     m_holderOfKid.clear();
     m_bHoldersKnown = false;
     m_bUserPasswordNeeded = false;
+    m_inlineEncrypt.clear();
+    m_bKeyLostWithTrailer = false;
     m_nPagesOffset = 0;
     m_nCatalogOffset = 0;
     m_nTableSize = 0;

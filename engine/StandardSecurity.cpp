@@ -97,6 +97,17 @@ Bytes Revision6Hash(const Bytes& password, const uint8_t* salt, const Bytes& use
     return key;
 }
 
+// Takes AES padding off clear text: false, and nothing taken, when its last bytes are no padding.
+bool StripPadding(Bytes& clear)
+{
+    const uint8_t pad = clear.back();
+    if (pad < 1 || pad > 16 || pad > clear.size()
+        || !std::all_of(clear.end() - pad, clear.end(), [pad](uint8_t b) { return b == pad; }))
+        return false;
+    clear.resize(clear.size() - pad);
+    return true;
+}
+
 } // namespace
 
 StandardSecurity::Opening StandardSecurity::Open(const PdfDictionary& encrypt, const std::string& firstId)
@@ -294,16 +305,29 @@ std::optional<Bytes> StandardSecurity::DecryptStream(int32_t number, uint16_t ge
     // end before "endstream") are no data; a cut stream gives what its whole blocks hold.
     if (n < 32)
         return std::nullopt;
-    const size_t blocks = (n - 16) / 16 * 16;
-    std::optional<Bytes> clear =
-        AesCbc(false, ObjectKey(number, generation, m_stream), Bytes(data, data + 16), data + 16, blocks, false);
+    std::optional<Bytes> clear = DecryptAesBlocks(number, generation, data, (n - 16) / 16 * 16 + 16);
     if (!clear || clear->empty())
         return std::nullopt;
-    const uint8_t pad = clear->back();
-    if (pad >= 1 && pad <= 16 && pad <= clear->size()
-        && std::all_of(clear->end() - pad, clear->end(), [pad](uint8_t b) { return b == pad; }))
-        clear->resize(clear->size() - pad);
+    StripPadding(*clear);
     return clear;
+}
+
+std::optional<Bytes> StandardSecurity::DecryptWholeAes(int32_t number, uint16_t generation, const uint8_t* data,
+                                                       size_t n) const
+{
+    if (m_stream != Method::Aes || n < 32 || n % 16 != 0)
+        return std::nullopt;
+    std::optional<Bytes> clear = DecryptAesBlocks(number, generation, data, n);
+    if (!clear || clear->empty() || !StripPadding(*clear))
+        return std::nullopt;
+    return clear;
+}
+
+// The whole blocks of `data` after its initialisation vector, in clear, padding and all.
+std::optional<Bytes> StandardSecurity::DecryptAesBlocks(int32_t number, uint16_t generation, const uint8_t* data,
+                                                        size_t n) const
+{
+    return AesCbc(false, ObjectKey(number, generation, m_stream), Bytes(data, data + 16), data + 16, n - 16, false);
 }
 
 std::string StandardSecurity::EncryptString(int32_t number, uint16_t generation, const std::string& bytes,

@@ -29,6 +29,11 @@ public:
     // whole blocks, or whose padding is wrong).
     std::optional<std::vector<uint8_t>> DecryptStream(int32_t number, uint16_t generation, const uint8_t* data,
                                                       size_t n) const;
+    // AES stream data in clear only when it is whole blocks after its initialisation vector
+    // and its padding is sound: the evidence that these are the bytes that were encrypted.
+    // Nothing for data under another method.
+    std::optional<std::vector<uint8_t>> DecryptWholeAes(int32_t number, uint16_t generation, const uint8_t* data,
+                                                        size_t n) const;
     // A string's bytes encrypted for the object number/generation. AES takes an initialisation
     // vector made from the key and the string's ordinal in its object, so that the same input
     // always gives the same output.
@@ -41,6 +46,7 @@ public:
     std::string MoveStrings(int32_t from, int32_t to, std::string_view text) const;
     // Whether streams need DecryptStream at all (a crypt filter may leave them in clear).
     bool StreamsEncrypted() const { return m_stream != Method::Identity; }
+    bool StreamsAes() const { return m_stream == Method::Aes; }
     const std::vector<uint8_t>& FileKey() const { return m_fileKey; }
 
 private:
@@ -49,6 +55,8 @@ private:
     Opening OpenRevision2To4(const PdfDictionary& encrypt, int revision, const std::string& firstId);
     Opening OpenRevision5Or6(const PdfDictionary& encrypt, int revision);
     std::optional<std::string> DecryptString(int32_t number, uint16_t generation, const std::string& bytes) const;
+    std::optional<std::vector<uint8_t>> DecryptAesBlocks(int32_t number, uint16_t generation, const uint8_t* data,
+                                                         size_t n) const;
     std::vector<uint8_t> ObjectKey(int32_t number, uint16_t generation, Method method) const;
 
     std::vector<uint8_t> m_fileKey;

@@ -23,6 +23,9 @@ constexpr std::string_view kEndstream = "endstream";
 // Blanks allowed between the data that /Length counts and "endstream".
 constexpr size_t kMaxBlanksBeforeEndstream = 4;
 constexpr size_t kSearchPiece = 64 * 1024;
+// What is read of a stream's data first for a bare LF: nearly every stream that was not
+// converted holds one this early.
+constexpr size_t kFirstData = 4096;
 // The scan's list holds every "endstream" from here on (its first positions are tested apart).
 constexpr uint64_t kEndstreamsListedFrom = 16;
 // Inflating checks a stream up to this many times its size (at least kMinInflateAllowance),
@@ -58,9 +61,9 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
                            const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork,
-                           CheckPointFunction checkPoint)
+                           CheckPointFunction checkPoint, const StandardSecurity* security)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
-      m_pEndstreams(endstreams), m_restoreWork(restoreWork), m_checkPoint(std::move(checkPoint)),
+      m_pEndstreams(endstreams), m_restoreWork(restoreWork), m_security(security), m_checkPoint(std::move(checkPoint)),
       m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
 {
 }
@@ -159,8 +162,9 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     return true;
 }
 
-// The stream data of a record whose head m_head holds, from its start up to "endstream"; false
-// when there is no such keyword or the data is too long to be held.
+// The stream data of a record whose head m_head holds, from its start up to "endstream", when
+// it may have been converted; false when there is no such keyword, the data is too long to be
+// held, or a bare LF in it shows that it was not.
 bool StreamMender::ReadConvertedData(const ObjectRecord& record, uint64_t& dataStart, std::vector<uint8_t>& data)
 {
     dataStart = record.nStart + m_head.bytes.size();
@@ -170,25 +174,17 @@ bool StreamMender::ReadConvertedData(const ObjectRecord& record, uint64_t& dataS
     const uint64_t keyword = FindEndstream(dataStart, std::min(limit, dataStart + kMaxRestoredStream));
     if (keyword >= limit || keyword - dataStart >= kMaxRestoredStream)
         return false;
+    data.resize(static_cast<size_t>(std::min<uint64_t>(keyword - dataStart, kFirstData)));
+    m_source.Read(dataStart, data.data(), data.size());
+    if (HoldsBareLf(data.data(), data.size()))
+        return false;
     data.resize(static_cast<size_t>(keyword - dataStart));
     m_source.ReadDirect(dataStart, data.data(), data.size());
     return true;
 }
 
-bool StreamMender::ShowsLineEndConversion(const ObjectRecord& record)
-{
-    uint64_t dataStart = 0;
-    if (record.nStart >= m_nSourceLength || !ReadHead(m_source, record.nStart, record.nEnd, m_head)
-        || !ReadConvertedData(record, dataStart, m_converted))
-        return false;
-    const std::optional<uint64_t> declared = DeclaredLength(m_head.dictionary);
-    const size_t end = static_cast<size_t>(DataEndBefore(dataStart, dataStart + m_converted.size()) - dataStart);
-    const size_t pairs = CountCrLf(m_converted.data(), end);
-    return declared && pairs > 0 && end - pairs == *declared;
-}
-
-// A stream of a converted source, written with its original data and true /Length when that
-// data can be proved. Data that lost no CR (no LF in it) is left to the usual checks.
+// A stream whose data shows a conversion of its own, written with its original data and true
+// /Length when that data can be proved.
 bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
 {
     uint64_t dataStart = 0;
@@ -196,7 +192,7 @@ bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
         return false;
     std::optional<std::vector<uint8_t>> restored =
         ::RestoreLineEnds(m_head.dictionary, m_converted.data(), m_converted.size(), DeclaredLength(m_head.dictionary),
-                          m_bDecodeFlate, *m_restoreWork);
+                          CipherOfStream(m_security, m_bDecodeFlate, record.nNumber), *m_restoreWork);
     if (!restored || std::equal(restored->begin(), restored->end(), m_converted.begin()))
         return false;
     mend.head = HeadWithLength(m_head, restored->size());

@@ -11,6 +11,7 @@
 #include "engine/LineEndRestore.h"
 #include "engine/PDF_Repair.h"
 #include "engine/PdfDictionary.h"
+#include "engine/StandardSecurity.h"
 
 // How a mended stream object is written in place of its bytes: `head` (its header, its
 // dictionary with the true /Length, and "stream" with its line end), then either the source's
@@ -32,18 +33,16 @@ public:
     // endstreams, when given, lists every offset of the source where "endstream" begins (from
     // the scan), in order: the data then need not be read to find where it ends.
     // bDecodeFlate is false for an encrypted source, whose stream data cannot be inflated.
-    // With restoreWork (a source whose LFs all became CR LF), each stream's data is first
-    // restored to its original, spending from it. checkPoint runs while Flate data is checked.
+    // With restoreWork, a stream whose data shows a line-end conversion of its own is first
+    // restored to its original, spending from it; security, the handler that opened an
+    // encrypted source, lets AES data prove its original. checkPoint runs while Flate data is
+    // checked.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
                  const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork = nullptr,
-                 CheckPointFunction checkPoint = {});
+                 CheckPointFunction checkPoint = {}, const StandardSecurity* security = nullptr);
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
-
-    // True when the object of `record` is a stream whose data is longer than its /Length by
-    // exactly the number of CR LF pairs in it, at least one: the sign of a line-end conversion.
-    bool ShowsLineEndConversion(const ObjectRecord& record);
 
     // True when [start, end) of the source opens like a stream object: an object header, a
     // dictionary, "stream" and its line end.
@@ -76,6 +75,7 @@ private:
     bool m_bDecodeFlate;
     const std::vector<uint64_t>* m_pEndstreams;
     RestoreWork* m_restoreWork;
+    const StandardSecurity* m_security;
     CheckPointFunction m_checkPoint;
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.

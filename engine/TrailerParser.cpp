@@ -9,6 +9,8 @@ namespace {
 constexpr uint64_t kNone = BackwardSearch::kNone;
 // The digits of /Size and the /ID text are read at most this long.
 constexpr uint64_t kMaxValueText = 1024;
+// An /Encrypt dictionary written inside a trailer is read up to this long.
+constexpr uint64_t kMaxInlineEncrypt = 16 * 1024;
 
 bool Begins(const uint8_t* w, const char* word)
 {
@@ -58,8 +60,13 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         if (Begins(w, "Encry")) {
             m_bEncrypt = 1;
             p += 8;
-            m_nEncryptObject = ParseDecimalUntilBlankOrCr(p);
-            readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
+            // The key's last letter may be followed by the dictionary without a blank.
+            if (uint64_t end = ReadInlineEncrypt(p - 1); end != kNone) {
+                p = end;
+            } else {
+                m_nEncryptObject = ParseDecimalUntilBlankOrCr(p);
+                readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
+            }
         }
         if (Begins(w, "ID")) {
             p += 2;
@@ -85,6 +92,25 @@ void PDF_Repair::ParseTrailer(uint64_t at)
     }
     m_trailers.push_front(record);
     m_bTrailerIncomplete = record.nSize == 0 || record.nRoot == 0;
+}
+
+// p is the byte after the key /Encrypt: when its value is a dictionary written in place (after
+// a few blanks at most), the dictionary's text is kept and the offset of its last ">" returned;
+// else kNone.
+uint64_t PDF_Repair::ReadInlineEncrypt(uint64_t p)
+{
+    for (int blanks = 0; blanks < 4 && IsPdfWhiteSpace(m_source.At(p)); ++blanks)
+        ++p;
+    if (p >= m_nSourceLength || !m_source.Matches(p, "<<"))
+        return kNone;
+    std::vector<uint8_t> text(static_cast<size_t>(std::min(kMaxInlineEncrypt, m_nSourceLength - p)));
+    m_source.Read(p, text.data(), text.size());
+    PdfDictionary encrypt;
+    size_t end = 0;
+    if (!encrypt.Parse(text.data(), text.size(), end))
+        return kNone;
+    m_inlineEncrypt.assign(reinterpret_cast<const char*>(text.data()), end);
+    return p + end - 1;
 }
 
 // Bytes from p up to the first space or CR or the end of the source, at most limit.

@@ -509,6 +509,28 @@ TEST_F(CommandLine, UserPasswordNote)
     }
 }
 
+// An encrypted file (AES-128, revision 4) whose pages lie in object streams, cut before its
+// cross-reference stream: its key was made with the lost /ID, and the file's line says so.
+TEST_F(CommandLine, KeyLostWithTheTrailer)
+{
+    if (std::system("command -v qpdf >/dev/null") != 0)
+        DOVREL_GTEST_SKIP_OR_FAIL("qpdf is needed");
+    std::string command =
+        "cd '" + dir.string()
+        + "' && qpdf --warning-exit-0 --object-streams=generate --encrypt '' owner 128 --use-aes=y -- "
+          "sample.pdf whole.pdf 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string whole = ReadBytes(dir / "whole.pdf");
+    const size_t xref = whole.find("/Type /XRef");
+    ASSERT_NE(xref, std::string::npos);
+    std::ofstream(dir / "cut.pdf", std::ios::binary)
+        << whole.substr(0, whole.rfind('\n', whole.rfind(" 0 obj", xref)) + 1);
+    Result run = Repair("-q -o out cut.pdf");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "cut.pdf: not repaired: No page could be recovered from this file !!: encrypted, and the key is "
+                       "lost with the trailer\n");
+}
+
 // What is not a regular file is refused with that reason, in one job and in several, in the
 // line and in JSON; a folder keeps the system's reason. The reason is given once.
 TEST_F(CommandLine, NotARegularFile)

@@ -185,3 +185,84 @@ TEST_F(EncryptedObjectStreams, RealUserPasswordLeavesObjectStreamsAsTheyAre)
     EXPECT_FALSE(engine.UserPasswordNeeded());
     EXPECT_EQ(engine.PagesListed(), static_cast<uint64_t>(kPages));
 }
+
+namespace {
+
+// The file cut before its cross-reference stream, its last object: no trailer is left.
+std::string WithoutTrailer(const std::string& bytes)
+{
+    size_t xref = bytes.find("/Type /XRef");
+    EXPECT_NE(xref, std::string::npos);
+    return bytes.substr(0, bytes.rfind('\n', bytes.rfind(" 0 obj", xref)) + 1);
+}
+
+} // namespace
+
+// Revision 6 needs no /ID for its key: the security handler's dictionary is found among the
+// objects, opens the object streams, and the new trailer names it with an /ID of its own.
+TEST_F(EncryptedObjectStreams, AesRevision6WithoutItsTrailerGivesItsPagesBack)
+{
+    std::vector<std::string> texts;
+    for (int n = 1; n <= kPages; ++n)
+        texts.push_back(PageText(n));
+    const std::string encrypted = Encrypted(PlainPages(), "", "256");
+    const std::string source = WithoutTrailer(encrypted);
+    ASSERT_EQ(source.find("/Encrypt"), std::string::npos);
+    ExpectReadable(source, kPages, texts);
+    ExpectPageTexts(texts);
+    const std::string output = ReadFileBytes(lastJob.outputPath);
+    const size_t trailer = output.rfind("trailer");
+    const size_t number = std::stoi(output.substr(output.find("/Encrypt ", trailer) + 9));
+    const size_t object = output.find("\n" + std::to_string(number) + " 0 obj");
+    ASSERT_NE(object, std::string::npos);
+    EXPECT_NE(output.find("/Filter /Standard", object), std::string::npos);
+    EXPECT_NE(output.find("/ID[<", trailer), std::string::npos);
+}
+
+// At revisions 2 to 4 the key was made with the lost /ID: no page comes back, and the reason
+// says why, in the box and in what the command line adds to the file's line.
+TEST_F(EncryptedObjectStreams, Revision4WithoutItsTrailerSaysTheKeyIsLost)
+{
+    PDF_Repair engine;
+    RunJob(MakeSource(WithoutTrailer(Encrypted(PlainPages(), "", "128 --use-aes=y"))), engine);
+    EXPECT_EQ(lastJob.outcome, RepairResult::Outcome::NoPage);
+    EXPECT_EQ(lastJob.message, kNoPageMessage);
+    EXPECT_EQ(engine.SystemReason(), "encrypted, and the key is lost with the trailer");
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{kNoPageMessage + "\nencrypted, and the key is lost with the trailer"});
+
+    // A file that is not encrypted and recovers no page has no such reason.
+    host.messages.clear();
+    RunJob(MakeSource("%PDF-1.4\n1 0 obj\n<</Filter/Standard>>\nendobj\n", "plain.pdf"), engine);
+    EXPECT_EQ(lastJob.outcome, RepairResult::Outcome::NoPage);
+    EXPECT_EQ(engine.SystemReason(), "");
+    EXPECT_EQ(host.messages, std::vector<std::string>{kNoPageMessage});
+}
+
+// An /Encrypt dictionary written inside a classic trailer opens the file as an object would,
+// and the new trailer carries it the same way.
+TEST_F(EncryptedObjectStreams, EncryptDictionaryInsideTheTrailer)
+{
+    std::vector<std::string> texts;
+    for (int n = 1; n <= kPages; ++n)
+        texts.push_back(PageText(n));
+    std::string bytes = Encrypted(PlainPages(), "", "256");
+    const size_t reference = bytes.find("/Encrypt ");
+    const std::string header = "\n" + std::to_string(std::stoi(bytes.substr(reference + 9))) + " 0 obj";
+    const size_t open = bytes.find("<<", bytes.find(header));
+    PdfDictionary encrypt;
+    size_t end = 0;
+    ASSERT_TRUE(encrypt.Parse(reinterpret_cast<const uint8_t*>(bytes.data()) + open, bytes.size() - open, end));
+    const std::string dictionary = bytes.substr(open, end);
+    // The cross-reference stream's dictionary becomes a classic trailer naming the dictionary in place.
+    const std::string cut = WithoutTrailer(bytes);
+    const size_t xref = bytes.rfind(" 0 obj", bytes.find("/Type /XRef"));
+    const size_t root = bytes.find("/Root ", xref);
+    const size_t id = bytes.find("/ID ", xref);
+    const std::string source = cut + "trailer\n<</Size 30" + bytes.substr(root, bytes.find('R', root) + 1 - root)
+                               + "/Encrypt " + dictionary + bytes.substr(id, bytes.find(']', id) + 1 - id)
+                               + ">>\n%%EOF\n";
+    ExpectReadable(source, kPages, texts);
+    const std::string output = ReadFileBytes(lastJob.outputPath);
+    EXPECT_NE(output.find("/Encrypt " + dictionary + " \r"), std::string::npos);
+}

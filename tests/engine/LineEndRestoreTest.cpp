@@ -9,7 +9,10 @@
 
 #include "EngineTestSupport.h"
 #include "TestPdf.h"
+#include "engine/CryptoPrimitives.h"
 #include "engine/LineEndRestore.h"
+#include "engine/PdfDictionary.h"
+#include "engine/StandardSecurity.h"
 
 namespace {
 
@@ -156,6 +159,34 @@ TEST_F(LineEndRestore, UncompressedStreamOfAConvertedFile)
                               + LittleFileAfterStream(55));
 }
 
+// Streams are restored on their own evidence, whatever the rest of the file holds: a header line
+// left with its LF gives the wholly converted file's output, and an update appended after the
+// conversion, with bare LFs of its own, is copied as it is beside the restored stream. With the
+// update, object 5 comes first at 14 (31 bytes), stream 4 at 45 (55), page 3 at 100 (60, its
+// /Parent the new root 7), root 7 at 160 (66), catalog 1 at 226.
+TEST_F(LineEndRestore, PartlyConvertedFilesAreRestoredStreamByStream)
+{
+    const std::string original = kHead + "4 0 obj\n<</Length 5>>\nstream\nBT\nET\nendstream\nendobj\n" + kTrailer;
+    const std::string stream = "4 0 obj\r\n<</Length 5>>\r\nstream\r\nBT\nET\nendstream\nendobj\n";
+    const std::string headerLeft = "%PDF-1.4\n" + ConvertedLineEnds(original.substr(9));
+    RepairRun run = Repair(headerLeft);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.output, kHeader + stream + LittleFileAfterStream(55));
+
+    const std::string update =
+        "5 0 obj\n<</Type/Bench>>\nendobj\ntrailer\n<</Size 6/Root 1 0 R>>\nstartxref\n0\n%%EOF\n";
+    run = Repair(ConvertedLineEnds(original) + update);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.output, kHeader + "5 0 obj\n<</Type/Bench>>\nendobj\n" + stream
+                              + "3 0 obj\r\n<</Type/Page/Parent 7 0 R/Contents 4 0 R>>\r\nendobj\n"
+                                "7 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                                "1 0 obj\n<</Type/Catalog/Pages 7 0 R\n>>\nendobj\n"
+                                "\nxref\n0 8\n"
+                              + kFree + "0000000226 00000 n \n" + kFree + "0000000100 00000 n \n"
+                              + "0000000045 00000 n \n" + "0000000014 00000 n \n" + kFree + "0000000160 00000 n \n"
+                              + " \ntrailer\n<< \n/Size 8 \n/Root 1 0 R  \r\n>>\nstartxref\n273\n%%EOF\n");
+}
+
 // A file that only ends its lines with CR LF, its stream data too (counted by /Length), is no
 // converted file: everything is copied byte for byte, as it always was. Stream 4 at 14 (58 bytes).
 TEST_F(LineEndRestore, CrLfLineEndsAloneAreCopiedAsBefore)
@@ -241,4 +272,124 @@ TEST_F(LineEndRestore, ObjectStreamFileGetsItsPagesBack)
         return;
     }
     FAIL() << "no object stream data held an LF";
+}
+
+namespace {
+
+const std::string kAesText = "Text behind AES";
+
+// The deflated text of the page behind AES: long enough for its ciphertext to hold LFs.
+std::string AesPageContent()
+{
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+        text += "BT /F1 12 Tf 72 " + std::to_string(700 - 14 * i) + " Td (" + kAesText + " " + std::to_string(i)
+                + ") Tj ET\n";
+    return Deflate(text);
+}
+
+// The content stream's data encrypted with `key` under the first initialisation vector that
+// gives data `wanted` accepts.
+template <typename Wanted> std::string AesData(const Crypto::Bytes& key, Wanted wanted)
+{
+    const std::string content = AesPageContent();
+    for (uint32_t k = 0; k < 1000000; ++k) {
+        Crypto::Bytes iv(16, 0);
+        for (int b = 0; b < 4; ++b)
+            iv[b] = static_cast<uint8_t>(k >> (8 * b));
+        std::optional<Crypto::Bytes> cipher =
+            Crypto::AesCbc(true, key, iv, reinterpret_cast<const uint8_t*>(content.data()), content.size(), true);
+        std::string data(iv.begin(), iv.end());
+        data.append(cipher->begin(), cipher->end());
+        if (wanted(data))
+            return data;
+    }
+    return {};
+}
+
+bool HasBareLf(const std::string& data)
+{
+    return HoldsBareLf(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+class AesLineEnds : public ReaderCheckedTest {
+protected:
+    // A one-page file encrypted by qpdf with AES-256 and the empty user password; its content
+    // stream's data is then made again by AesData, and written with a line end before
+    // "endstream" or, with bLineEnd false, without one.
+    template <typename Wanted> std::string Encrypted(Wanted wanted, bool bLineEnd)
+    {
+        PdfWriter pdf;
+        pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+        pdf.Object(2, "<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 612 792]>>");
+        pdf.Object(3, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 5 0 R>>>>/Contents 4 0 R>>");
+        const std::string content = AesPageContent();
+        pdf.Object(4, "<</Filter/FlateDecode/Length " + std::to_string(content.size()) + ">>\nstream\n" + content
+                          + "\nendstream");
+        pdf.Object(5, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+        pdf.Xref("/Root 1 0 R");
+        WriteFileBytes(dir.Path("plain.pdf"), pdf.Bytes());
+        auto [status, text] = RunCommand("qpdf --object-streams=disable --encrypt '' owner 256 -- '"
+                                         + dir.Path("plain.pdf") + "' '" + dir.Path("encrypted.pdf") + "'");
+        EXPECT_EQ(status, 0) << text;
+        std::string bytes = ReadFileBytes(dir.Path("encrypted.pdf"));
+
+        // The file key (at revision 6 every object's key).
+        const size_t encrypt = bytes.find("/Encrypt ");
+        const size_t dictionary =
+            bytes.find("<<", bytes.find("\n" + std::to_string(std::stoi(bytes.substr(encrypt + 9))) + " 0 obj"));
+        PdfDictionary parsed;
+        size_t end = 0;
+        EXPECT_TRUE(
+            parsed.Parse(reinterpret_cast<const uint8_t*>(bytes.data()) + dictionary, bytes.size() - dictionary, end));
+        StandardSecurity security;
+        EXPECT_EQ(security.Open(parsed, ""), StandardSecurity::Opening::Opened);
+        cipher = AesData(security.FileKey(), wanted);
+        EXPECT_FALSE(cipher.empty());
+
+        // The content stream's data and /Length replaced.
+        const size_t contents = bytes.find("/Contents ");
+        const size_t object = bytes.find("\n" + std::to_string(std::stoi(bytes.substr(contents + 10))) + " 0 obj");
+        const size_t length = bytes.find("/Length ", object) + 8;
+        bytes.replace(length, bytes.find_first_not_of("0123456789", length) - length, std::to_string(cipher.size()));
+        const size_t data = bytes.find("stream\n", object) + 7;
+        bytes.replace(data, bytes.find("endstream", data) - data, cipher + (bLineEnd ? "\n" : ""));
+        return bytes;
+    }
+
+    std::string cipher;
+};
+
+} // namespace
+
+// AES data tells which CRs were added: the choice whose data is whole blocks with sound padding
+// and whose clear text inflates. Ciphertext holding a CR LF pair of its own keeps that CR;
+// ciphertext ending in an LF, with no line end of its own before "endstream", keeps that LF.
+TEST_F(AesLineEnds, AesDataShowsWhichCrsWereAdded)
+{
+    const struct {
+        const char* name;
+        bool (*wanted)(const std::string&);
+        bool bLineEnd;
+    } cases[] = {
+        {"OwnCrLfPair",
+         [](const std::string& data) {
+             return data.find("\r\n") != std::string::npos && HasBareLf(data) && data.back() != '\n'
+                    && data.back() != '\r';
+         },
+         true},
+        {"EndsInLfWithoutLineEnd",
+         [](const std::string& data) {
+             return data.back() == '\n' && data.find("\r\n") == std::string::npos && HasBareLf(data);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string converted = ConvertedLineEnds(Encrypted(c.wanted, c.bLineEnd));
+        ExpectReadable(converted, 1, {kAesText + " 0", kAesText + " 15"});
+        const std::string output = ReadFileBytes(lastJob.outputPath);
+        EXPECT_NE(output.find("/Length " + std::to_string(cipher.size())), std::string::npos);
+        EXPECT_NE(output.find("stream\r\n" + cipher + "\nendstream\n"), std::string::npos);
+    }
 }

@@ -51,8 +51,12 @@ std::string FuzzRepairJob(const uint8_t* data, size_t size)
     // A job either writes a whole file or, when the source gives no page, fails and writes
     // nothing; no temporary file is ever left.
     std::string fault;
+    // The box adds the reason an encrypted file without its trailer gives, on a line of its own.
     const bool noPage = result.outcome == RepairResult::Outcome::NoPage
-                        && host.messages == "[ No page could be recovered from this file !! ]";
+                        && (host.messages == "[ No page could be recovered from this file !! ]"
+                            || host.messages
+                                   == "[ No page could be recovered from this file !! \nencrypted, and the key is lost "
+                                      "with the trailer]");
     if (noPage) {
         if (outputExists)
             fault += "a job without a page left an output; ";
