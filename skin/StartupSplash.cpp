@@ -44,22 +44,25 @@ StartupSplash::StartupSplash(int autoHideMs)
 
 bool StartupSplash::SetBitmap(const QString& fullPath, QRgb keyColour)
 {
-    m_picture = QImage(fullPath).convertToFormat(QImage::Format_RGB32);
-    if (m_picture.isNull())
+    m_picture = DensityPicture::Load(fullPath).Mapped(
+        [](const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB32); });
+    if (m_picture.IsNull())
         return false;
 
-    setFixedSize(m_picture.size());
-    setMask(ShapeWithout(m_picture, keyColour));
+    // The shape is cut in logical pixels, from the picture itself; the companion's soft edges
+    // were blended for the same outline.
+    const QSize size = m_picture.Size();
+    setFixedSize(size);
+    setMask(ShapeWithout(m_picture.Base(), keyColour));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    move(screen.x() + (screen.width() - m_picture.width()) / 2,
-         screen.y() + (screen.height() - m_picture.height()) / 2);
+    move(screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2);
     return true;
 }
 
 void StartupSplash::Show()
 {
     // Without a picture the window has no size: there is nothing to show or fade.
-    if (m_picture.isNull())
+    if (m_picture.IsNull())
         return;
     setWindowOpacity(0.0);
     show();
@@ -79,7 +82,8 @@ void StartupSplash::Hide()
 void StartupSplash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(0, 0, m_picture.For(painter));
 }
 
 void StartupSplash::Fade(qreal from, qreal to, int durationMs)
