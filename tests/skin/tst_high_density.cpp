@@ -109,6 +109,7 @@ private slots:
     void disabledButtonGreysTheWholeCompanion();
     void splashIsPaintedFromItsCompanion_data();
     void splashIsPaintedFromItsCompanion();
+    void splashShowsNoKeyColourInsideItsShape();
 };
 
 void HighDensityTest::initTestCase()
@@ -120,9 +121,12 @@ void HighDensityTest::companionPathPutsTheScaleBeforeTheExtension_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("companion");
-    QTest::newRow("bitmap") << "/opt/app/Bmp/Browse.bmp" << "/opt/app/Bmp/Browse@2x.bmp";
-    QTest::newRow("dot in a folder's name") << "/opt/app.d/Bmp/Flash" << "/opt/app.d/Bmp/Flash@2x";
-    QTest::newRow("two dots") << "Bmp/clear.all.bmp" << "Bmp/clear.all@2x.bmp";
+    QTest::newRow("bitmap") << "/opt/app/Bmp/Browse.bmp"
+                            << "/opt/app/Bmp/Browse@2x.bmp";
+    QTest::newRow("dot in a folder's name") << "/opt/app.d/Bmp/Flash"
+                                            << "/opt/app.d/Bmp/Flash@2x";
+    QTest::newRow("two dots") << "Bmp/clear.all.bmp"
+                              << "Bmp/clear.all@2x.bmp";
 }
 
 void HighDensityTest::companionPathPutsTheScaleBeforeTheExtension()
@@ -225,6 +229,34 @@ void HighDensityTest::splashIsPaintedFromItsCompanion()
     QCOMPARE(splash.size(), QSize(60, 40));
     QCOMPARE(splash.Picture().size(), QSize(60, 40));
     QVERIFY(ShowsPicture(Shown(&splash), DeviceRect(QRect(0, 0, 60, 40)), expected));
+}
+
+void HighDensityTest::splashShowsNoKeyColourInsideItsShape()
+{
+    // The picture's top-left pixel is cut out. The companion's key colour reaches further, into
+    // the pixels beside it that the shape keeps (its outline is finer than the shape's).
+    QImage picture = FilledPicture(20, 10, kBaseColour);
+    picture.setPixel(0, 0, kSplashKeyColour);
+    QImage dense = Gradient(40, 20);
+    for (const QPoint& pixel : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 0), QPoint(3, 0),
+                                QPoint(2, 1), QPoint(0, 2), QPoint(0, 3), QPoint(1, 2)})
+        dense.setPixel(pixel, kSplashKeyColour);
+    TestPictures files;
+    files.Write("Flash@2x.bmp", dense);
+    StartupSplash splash;
+    QVERIFY(splash.SetBitmap(files.Write("Flash.bmp", picture), kSplashKeyColour));
+    QVERIFY(!splash.mask().contains(QPoint(0, 0)));
+
+    // Every pixel the gradient gives has blue 150; the key colour, or a blend with it, does not.
+    const QImage shown = Shown(&splash);
+    const QRegion shape = splash.mask();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPoint logical(qFloor((x + 0.5) / Ratio()), qFloor((y + 0.5) / Ratio()));
+            if (shape.contains(logical) && qAbs(qBlue(shown.pixel(x, y)) - 150) > 2)
+                QFAIL(qPrintable(QString("key colour shows at %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(HighDensityTest)
