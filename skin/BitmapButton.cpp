@@ -10,15 +10,10 @@ namespace {
 constexpr int kMargin = 2;     // least room between the frame and the contents
 constexpr int kCaptionGap = 3; // between the picture and the caption
 
-// Loads a picture with every pixel of exactly the key colour made see-through.
-QImage LoadKeyedPicture(const QString& file, QRgb key)
+// The picture with every pixel of exactly the key colour made see-through.
+QImage WithoutKey(const QImage& source, QRgb key)
 {
-    if (file.isEmpty())
-        return {};
-    QImage picture(file);
-    if (picture.isNull())
-        return {};
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage picture = source.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
@@ -29,10 +24,20 @@ QImage LoadKeyedPicture(const QString& file, QRgb key)
     return picture;
 }
 
-// A disabled picture: its shape embossed (a light copy one pixel down and right), under a
-// greyed, faded copy of the picture.
-QImage DisabledPicture(const QImage& picture, const QPalette& palette)
+// Loads a picture and its companion, the key colour made see-through in both.
+DensityPicture LoadKeyedPicture(const QString& file, QRgb key)
 {
+    return DensityPicture::Load(file).Mapped([key](const QImage& picture) { return WithoutKey(picture, key); });
+}
+
+// A disabled picture: its shape embossed (a light copy one logical pixel down and right), under
+// a greyed, faded copy of the picture.
+QImage DisabledPicture(const QImage& shown, const QPalette& palette)
+{
+    // Composed pixel for pixel; the result takes the picture's density back at the end.
+    QImage picture = shown;
+    picture.setDevicePixelRatio(1.0);
+    const int offset = qRound(shown.devicePixelRatio());
     QImage grey = picture.convertToFormat(QImage::Format_ARGB32);
     const QColor faded = palette.color(QPalette::Disabled, QPalette::Button);
     for (int y = 0; y < grey.height(); ++y) {
@@ -49,11 +54,14 @@ QImage DisabledPicture(const QImage& picture, const QPalette& palette)
         mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         mask.drawImage(0, 0, picture);
     }
-    QImage result(picture.width() + 1, picture.height() + 1, QImage::Format_ARGB32);
+    QImage result(picture.width() + offset, picture.height() + offset, QImage::Format_ARGB32);
     result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawImage(1, 1, light);
-    painter.drawImage(0, 0, grey);
+    {
+        QPainter painter(&result);
+        painter.drawImage(offset, offset, light);
+        painter.drawImage(0, 0, grey);
+    }
+    result.setDevicePixelRatio(shown.devicePixelRatio());
     return result;
 }
 
@@ -92,10 +100,10 @@ void BitmapButton::SetTooltipText(const QString& text)
     setToolTip(text);
 }
 
-const QImage& BitmapButton::PictureToShow() const
+const DensityPicture& BitmapButton::PictureToShow() const
 {
     const bool showHover = isDown() || (m_bHover && isEnabled());
-    if (showHover || m_normalPicture.isNull())
+    if (showHover || m_normalPicture.IsNull())
         return m_hoverPicture;
     return m_normalPicture;
 }
@@ -109,21 +117,25 @@ void BitmapButton::paintEvent(QPaintEvent*)
 
     // Pressed contents move one pixel down and right, as a sunken button's do.
     const int shift = isDown() ? 1 : 0;
-    const QImage& picture = PictureToShow();
+    const DensityPicture& picture = PictureToShow();
     const bool hasCaption = !text().isEmpty();
 
     // Picture and caption side by side, centred together; a caption too long for the button
     // starts right after the picture and is cut at the button's edge.
     const int captionWidth = hasCaption ? fontMetrics().horizontalAdvance(text()) : 0;
-    const int gap = hasCaption && !picture.isNull() ? kCaptionGap : 0;
-    const int contentsWidth = picture.width() + gap + captionWidth;
+    const int gap = hasCaption && !picture.IsNull() ? kCaptionGap : 0;
+    const int contentsWidth = picture.Size().width() + gap + captionWidth;
     const int left = qMax(kMargin, (area.width() - contentsWidth) / 2) + shift;
-    const QPoint pictureTopLeft(left, (area.height() - picture.height()) / 2 + shift);
-    if (!picture.isNull())
-        painter.drawImage(pictureTopLeft, isEnabled() ? picture : DisabledPicture(picture, palette()));
+    const QPoint pictureTopLeft(left, (area.height() - picture.Size().height()) / 2 + shift);
+    if (!picture.IsNull()) {
+        // Between the two densities (a ratio of 1.5) the companion is drawn reduced, smoothly.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage& shown = picture.For(painter);
+        painter.drawImage(pictureTopLeft, isEnabled() ? shown : DisabledPicture(shown, palette()));
+    }
 
     if (hasCaption) {
-        const int captionLeft = left + picture.width() + gap;
+        const int captionLeft = left + picture.Size().width() + gap;
         const QRect captionRect(captionLeft, shift, area.width() - captionLeft, area.height());
         const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic;
         if (!isEnabled()) {

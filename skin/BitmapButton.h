@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skin/DensityPicture.h"
+
 #include <QImage>
 #include <QPushButton>
 #include <QRgb>
@@ -15,7 +17,8 @@ inline constexpr QRgb kNormalKeyColour = qRgb(2, 2, 2);
 // picture shows while the mouse is over it or it is pressed, and in every state when there is
 // no normal picture. A thin raised frame is drawn on hover, a sunken one while pressed; a
 // disabled button shows its picture greyed and embossed. A caption is drawn to the right of the
-// picture. A click is the ordinary clicked() signal.
+// picture. A click is the ordinary clicked() signal. Each picture is laid out at its file's size;
+// on a denser screen its companion (skin/DensityPicture.h) is drawn there instead.
 class BitmapButton : public QPushButton {
     Q_OBJECT
 
@@ -28,7 +31,8 @@ public:
     void DrawTransparent();
     bool IsTransparent() const { return m_bTransparent; }
 
-    // Loads both pictures (full paths; "" = no picture) and makes their key colours see-through.
+    // Loads both pictures (full paths; "" = no picture) with their companions and makes their
+    // key colours see-through.
     // A file that cannot be loaded gives no picture; nothing is reported. Repaints the button.
     void SetBitmaps(const QString& hoverFile, QRgb hoverKey, const QString& normalFile, QRgb normalKey);
 
@@ -36,8 +40,8 @@ public:
     void SetTooltipText(const QString& text);
 
     bool IsHovered() const { return m_bHover; }
-    const QImage& HoverPicture() const { return m_hoverPicture; }
-    const QImage& NormalPicture() const { return m_normalPicture; }
+    const QImage& HoverPicture() const { return m_hoverPicture.Base(); }
+    const QImage& NormalPicture() const { return m_normalPicture.Base(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,10 +51,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    const QImage& PictureToShow() const;
+    const DensityPicture& PictureToShow() const;
 
-    QImage m_hoverPicture;
-    QImage m_normalPicture;
+    DensityPicture m_hoverPicture;
+    DensityPicture m_normalPicture;
     bool m_bTransparent = false;
     bool m_bHover = false;
     bool m_bKeyboardFocus = false;

@@ -67,10 +67,7 @@ void CSkinnedDialog::HideKeepingRun()
 
 bool CSkinnedDialog::LoadSkin(const QString& fullPath)
 {
-    // QPixmap::load keeps the old picture on failure; a failed load must leave no skin.
-    QPixmap picture;
-    picture.load(fullPath);
-    m_skin = picture;
+    m_skin = DensityPicture::Load(fullPath);
     update();
     return HasSkin();
 }
@@ -122,10 +119,12 @@ void CSkinnedDialog::SetControlId(QWidget* control, int id)
 void CSkinnedDialog::paintEvent(QPaintEvent* event)
 {
     // The window system has already filled the standard background; the skin goes over it
-    // at its natural size, so whatever it does not cover stays standard.
+    // at its natural size, so whatever it does not cover stays standard. Between the two
+    // densities (a ratio of 1.5) the companion is drawn reduced, smoothly.
     if (HasSkin()) {
         QPainter painter(this);
-        painter.drawPixmap(ClientOrigin(), m_skin);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(ClientOrigin(), m_skin.For(painter));
     }
     QDialog::paintEvent(event);
 }

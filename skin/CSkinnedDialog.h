@@ -1,9 +1,9 @@
 #pragma once
 
+#include "skin/DensityPicture.h"
 #include "skin/DialogUnits.h"
 
 #include <QDialog>
-#include <QPixmap>
 #include <QPoint>
 #include <QSize>
 
@@ -15,8 +15,9 @@ class QMenuBar;
 //
 // The skin is drawn unscaled with its top-left corner at the client origin: (0, 0), or just below
 // the menu bar of a dialog that has one; what it does not cover keeps the standard window
-// background. Labels, group boxes, check and radio boxes, push buttons
-// and read-only or disabled edit fields draw no background of their own; editable edit fields,
+// background. Its size is the picture file's, in logical pixels; on a denser screen the
+// picture's high-density companion (skin/DensityPicture.h) fills that same area. Labels, group boxes, check and radio
+// boxes, push buttons and read-only or disabled edit fields draw no background of their own; editable edit fields,
 // lists, progress bars and scroll bars keep theirs.
 //
 // Controls are laid out in dialog units of DialogFont(), and carry their control id as their
@@ -27,12 +28,12 @@ class CSkinnedDialog : public QDialog {
 public:
     explicit CSkinnedDialog(QWidget* parent = nullptr);
 
-    // Loads the skin from a picture file, replacing any skin loaded before. A missing or
-    // unreadable file leaves the dialog without a skin (standard background); nothing is
-    // reported. Returns whether a picture was loaded.
+    // Loads the skin from a picture file and its companion, replacing any skin loaded before.
+    // A missing or unreadable file leaves the dialog without a skin (standard background);
+    // nothing is reported. Returns whether a picture was loaded.
     bool LoadSkin(const QString& fullPath);
-    bool HasSkin() const { return !m_skin.isNull(); }
-    const QPixmap& Skin() const { return m_skin; }
+    bool HasSkin() const { return !m_skin.IsNull(); }
+    const DensityPicture& Skin() const { return m_skin; }
 
     // The dialog font's base units, from which every dialog-unit size below is converted.
     DialogBaseUnits BaseUnits() const;
@@ -80,7 +81,7 @@ private:
     void LetSkinShowThrough(QWidget* control);
     void FitToClientSize();
 
-    QPixmap m_skin;
+    DensityPicture m_skin;
     QMenuBar* m_menuBar = nullptr;
     int m_nClientTop = 0; // height of the menu bar above the client area
     QSize m_clientSize;   // from SetDialogSizeDlu; invalid until then

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <optional>
+
 namespace {
 
 constexpr int kFadeStepMs = 20;
@@ -16,6 +18,11 @@ constexpr int kFadeStepMs = 20;
 // start-up hides it sooner, with the event loop held by its sleep.
 constexpr int kSplashAutoHideMs = 2000;
 
+bool IsKey(QRgb pixel, QRgb keyColour)
+{
+    return (pixel & RGB_MASK) == (keyColour & RGB_MASK);
+}
+
 // The region of every pixel whose colour differs from the key colour.
 QBitmap ShapeWithout(const QImage& picture, QRgb keyColour)
 {
@@ -23,9 +30,44 @@ QBitmap ShapeWithout(const QImage& picture, QRgb keyColour)
     for (int y = 0; y < shape.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(shape.scanLine(y));
         for (int x = 0; x < shape.width(); ++x)
-            line[x] = (line[x] & RGB_MASK) == (keyColour & RGB_MASK) ? 0 : 0xff000000u;
+            line[x] = IsKey(line[x], keyColour) ? 0 : 0xff000000u;
     }
     return QPixmap::fromImage(shape).mask();
+}
+
+// The colour of a drawn pixel among the eight around (x, y), if there is one.
+std::optional<QRgb> DrawnNeighbour(const QImage& picture, int x, int y, QRgb keyColour)
+{
+    for (int ny = qMax(0, y - 1); ny <= qMin(picture.height() - 1, y + 1); ++ny) {
+        for (int nx = qMax(0, x - 1); nx <= qMin(picture.width() - 1, x + 1); ++nx) {
+            if (const QRgb pixel = picture.pixel(nx, ny); !IsKey(pixel, keyColour))
+                return pixel;
+        }
+    }
+    return std::nullopt;
+}
+
+// The shape is cut in logical pixels, but a companion's outline is finer: some of its key-coloured
+// pixels lie inside the shape, and a companion reduced for a ratio of 1.5 blends those just
+// outside into its edge. Key-coloured pixels next to the drawing take a drawn neighbour's
+// colour, two pixels deep, so no key colour shows at any ratio; outside the shape every pixel
+// is cut whatever its colour.
+QImage KeyColourCovered(const QImage& picture, QRgb keyColour)
+{
+    constexpr int kDepth = 2;
+    QImage covered = picture;
+    for (int pass = 0; pass < kDepth; ++pass) {
+        const QImage before = covered;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (!IsKey(before.pixel(x, y), keyColour))
+                    continue;
+                if (const std::optional<QRgb> colour = DrawnNeighbour(before, x, y, keyColour))
+                    covered.setPixel(x, y, *colour);
+            }
+        }
+    }
+    return covered;
 }
 
 } // namespace
@@ -44,22 +86,27 @@ StartupSplash::StartupSplash(int autoHideMs)
 
 bool StartupSplash::SetBitmap(const QString& fullPath, QRgb keyColour)
 {
-    m_picture = QImage(fullPath).convertToFormat(QImage::Format_RGB32);
-    if (m_picture.isNull())
+    const DensityPicture loaded = DensityPicture::Load(fullPath).Mapped(
+        [](const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB32); });
+    if (loaded.IsNull()) {
+        m_picture = {};
         return false;
+    }
 
-    setFixedSize(m_picture.size());
-    setMask(ShapeWithout(m_picture, keyColour));
+    // Size and shape are the picture's own, in logical pixels.
+    const QSize size = loaded.Size();
+    setFixedSize(size);
+    setMask(ShapeWithout(loaded.Base(), keyColour));
+    m_picture = loaded.Mapped([keyColour](const QImage& picture) { return KeyColourCovered(picture, keyColour); });
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    move(screen.x() + (screen.width() - m_picture.width()) / 2,
-         screen.y() + (screen.height() - m_picture.height()) / 2);
+    move(screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2);
     return true;
 }
 
 void StartupSplash::Show()
 {
     // Without a picture the window has no size: there is nothing to show or fade.
-    if (m_picture.isNull())
+    if (m_picture.IsNull())
         return;
     setWindowOpacity(0.0);
     show();
@@ -79,7 +126,8 @@ void StartupSplash::Hide()
 void StartupSplash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(0, 0, m_picture.For(painter));
 }
 
 void StartupSplash::Fade(qreal from, qreal to, int durationMs)

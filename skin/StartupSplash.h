@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skin/DensityPicture.h"
+
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -8,7 +10,8 @@
 
 // The start-up splash: a frameless, top-most window without a task-bar entry, shaped like its
 // picture (pixels of the key colour are cut out), centred on the screen, fading in when shown
-// and out when hidden. Clicks and keys do not hide it.
+// and out when hidden. Clicks and keys do not hide it. Size and shape come from the picture file;
+// on a denser screen its companion (skin/DensityPicture.h) is what is drawn.
 //
 // Fades run on the calling thread and step through SleepMs() (platform/Sleep.h), so they take
 // no time in tests.
@@ -34,7 +37,7 @@ public:
     // Fades the window out and destroys it (the object deletes itself later).
     void Hide();
 
-    const QImage& Picture() const { return m_picture; }
+    const QImage& Picture() const { return m_picture.Base(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,7 +45,7 @@ protected:
 private:
     void Fade(qreal from, qreal to, int durationMs);
 
-    QImage m_picture;
+    DensityPicture m_picture;
     QTimer m_autoHide;
 };
 

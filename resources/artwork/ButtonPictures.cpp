@@ -31,9 +31,9 @@ QColor ToolbarMatte()
 }
 
 // A tool button picture: the icon with its name under it. The hover look lifts it onto a tile.
-QImage ToolPicture(Glyph glyph, const QString& label, Look look)
+QImage ToolPicture(Glyph glyph, const QString& label, Look look, int scale)
 {
-    QImage art = Canvas(kToolWidth, kToolHeight);
+    QImage art = Canvas(kToolWidth, kToolHeight, scale);
     {
         QPainter p(&art);
         p.setRenderHint(QPainter::Antialiasing);
@@ -58,9 +58,9 @@ QImage ToolPicture(Glyph glyph, const QString& label, Look look)
 }
 
 // A text button picture: the icon alone, on the action area's colour (the hover key colour).
-QImage TextPicture(Glyph glyph, Look look)
+QImage TextPicture(Glyph glyph, Look look, int scale)
 {
-    QImage art = Canvas(kTextIcon, kTextIcon);
+    QImage art = Canvas(kTextIcon, kTextIcon, scale);
     {
         QPainter p(&art);
         DrawGlyph(p, glyph, QRectF(0, 0, kTextIcon, kTextIcon));
@@ -129,10 +129,14 @@ bool WriteButtonPictures(const QString& folder)
 {
     const QDir out(folder);
     bool written = true;
-    for (const ToolPictureFile& file : kToolPictures)
-        written &= SaveBitmap(ToolPicture(file.glyph, QLatin1String(file.label), file.look),
-                              out.filePath(QLatin1String(file.name)));
-    for (const TextPictureFile& file : kTextPictures)
-        written &= SaveBitmap(TextPicture(file.glyph, file.look), out.filePath(QLatin1String(file.name)));
+    for (const ToolPictureFile& file : kToolPictures) {
+        written &= SaveBitmaps(out.filePath(QLatin1String(file.name)), [&file](int scale) {
+            return ToolPicture(file.glyph, QLatin1String(file.label), file.look, scale);
+        });
+    }
+    for (const TextPictureFile& file : kTextPictures) {
+        written &= SaveBitmaps(out.filePath(QLatin1String(file.name)),
+                               [&file](int scale) { return TextPicture(file.glyph, file.look, scale); });
+    }
     return written;
 }

@@ -2,5 +2,6 @@
 
 #include <QString>
 
-// Writes every button picture into the folder; false when a file cannot be written.
+// Writes every button picture and its companion into the folder; false when a file cannot be
+// written.
 bool WriteButtonPictures(const QString& folder);

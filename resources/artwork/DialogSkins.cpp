@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 using namespace ArtPalette;
 
 // Every position below is in the dialog units of the dialog's template: the controls it is
@@ -26,9 +28,9 @@ void PaintWindowFrame(SkinCanvas& canvas, int currentStep)
 
 // A progress dialog: the accent line on top, its Stop and Pause buttons in the band from
 // bandTopDlu down.
-QImage ProgressSkin(QSize templateSize, int bandTopDlu, const DialogBaseUnits& units)
+QImage ProgressSkin(QSize templateSize, int bandTopDlu, const DialogBaseUnits& units, int scale)
 {
-    SkinCanvas canvas(templateSize, units);
+    SkinCanvas canvas(templateSize, units, scale);
     canvas.Background();
     canvas.TopAccent();
     canvas.ActionBand(0, bandTopDlu);
@@ -37,9 +39,9 @@ QImage ProgressSkin(QSize templateSize, int bandTopDlu, const DialogBaseUnits& u
 
 // Main window, template 102 (484 x 290): the file buttons on a panel right of the list, clear
 // of the window's edge, and Repair in the bottom band.
-QImage MainWindowSkin(const DialogBaseUnits& units)
+QImage MainWindowSkin(const DialogBaseUnits& units, int scale)
 {
-    SkinCanvas canvas(QSize(484, 290), units);
+    SkinCanvas canvas(QSize(484, 290), units, scale);
     PaintWindowFrame(canvas, 1);
     canvas.ActionPanel(412, 70, 481, 190);
     canvas.ActionBand(140, 262);
@@ -50,9 +52,9 @@ QImage MainWindowSkin(const DialogBaseUnits& units)
 
 // Preview window, template 130 (484 x 290): the document viewer in the middle and the stepping
 // and saving buttons in the bottom band.
-QImage PreviewSkin(const DialogBaseUnits& units)
+QImage PreviewSkin(const DialogBaseUnits& units, int scale)
 {
-    SkinCanvas canvas(QSize(484, 290), units);
+    SkinCanvas canvas(QSize(484, 290), units, scale);
     PaintWindowFrame(canvas, 2);
     canvas.ActionBand(140, 242);
     return canvas.Finish();
@@ -60,9 +62,9 @@ QImage PreviewSkin(const DialogBaseUnits& units)
 
 // About box, template 100 (264 x 188): the brand panel on the left, the product's name above
 // the version line, the OK button in the bottom band.
-QImage AboutSkin(const DialogBaseUnits& units)
+QImage AboutSkin(const DialogBaseUnits& units, int scale)
 {
-    SkinCanvas canvas(QSize(264, 188), units);
+    SkinCanvas canvas(QSize(264, 188), units, scale);
     canvas.Background();
     canvas.TopAccent();
     canvas.BrandPanel(86, 0);
@@ -73,9 +75,9 @@ QImage AboutSkin(const DialogBaseUnits& units)
 }
 
 // Completion dialog, template 134 (186 x 73): a check mark beside the message, OK in the band.
-QImage CompletionSkin(const DialogBaseUnits& units)
+QImage CompletionSkin(const DialogBaseUnits& units, int scale)
 {
-    SkinCanvas canvas(QSize(186, 73), units);
+    SkinCanvas canvas(QSize(186, 73), units, scale);
     canvas.Background();
     canvas.TopAccent();
     DrawGlyph(canvas.Painter(), Glyph::Ok, QRectF(canvas.Pixels(16, 18), QSizeF(26, 26)));
@@ -87,14 +89,22 @@ QImage CompletionSkin(const DialogBaseUnits& units)
 
 bool WriteDialogSkins(const QString& folder, const DialogBaseUnits& units)
 {
+    struct SkinFile {
+        const char* name;
+        std::function<QImage(int scale)> paint;
+    };
+    const SkinFile files[] = {
+        {"Browse.bmp", [&](int scale) { return MainWindowSkin(units, scale); }},
+        {"Preview.bmp", [&](int scale) { return PreviewSkin(units, scale); }},
+        {"AboutUs.bmp", [&](int scale) { return AboutSkin(units, scale); }},
+        {"ViewLog.bmp", [&](int scale) { return CompletionSkin(units, scale); }},
+        // Analysis, template 1010 (214 x 97), and File Saving, template 132 (348 x 193).
+        {"ProgressBar.bmp", [&](int scale) { return ProgressSkin(QSize(214, 97), 70, units, scale); }},
+        {"SaveFile.bmp", [&](int scale) { return ProgressSkin(QSize(348, 193), 160, units, scale); }},
+    };
     const QDir out(folder);
     bool written = true;
-    written &= SaveBitmap(MainWindowSkin(units), out.filePath(QStringLiteral("Browse.bmp")));
-    written &= SaveBitmap(PreviewSkin(units), out.filePath(QStringLiteral("Preview.bmp")));
-    written &= SaveBitmap(AboutSkin(units), out.filePath(QStringLiteral("AboutUs.bmp")));
-    written &= SaveBitmap(CompletionSkin(units), out.filePath(QStringLiteral("ViewLog.bmp")));
-    // Analysis, template 1010 (214 x 97), and File Saving, template 132 (348 x 193).
-    written &= SaveBitmap(ProgressSkin(QSize(214, 97), 70, units), out.filePath(QStringLiteral("ProgressBar.bmp")));
-    written &= SaveBitmap(ProgressSkin(QSize(348, 193), 160, units), out.filePath(QStringLiteral("SaveFile.bmp")));
+    for (const SkinFile& file : files)
+        written &= SaveBitmaps(out.filePath(QLatin1String(file.name)), file.paint);
     return written;
 }

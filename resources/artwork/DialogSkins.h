@@ -4,6 +4,6 @@
 
 struct DialogBaseUnits;
 
-// Writes the skins of the six dialogs into the folder, laid out for the dialog font's base
-// units; false when a file cannot be written.
+// Writes the skins of the six dialogs and their companions into the folder, laid out for the
+// dialog font's base units; false when a file cannot be written.
 bool WriteDialogSkins(const QString& folder, const DialogBaseUnits& units);

@@ -1,8 +1,20 @@
 #include "KeyedPicture.h"
 
-QImage Canvas(int width, int height)
+#include "skin/DensityPicture.h"
+
+namespace {
+
+bool SaveBitmap(const QImage& picture, const QString& path)
 {
-    QImage canvas(width, height, QImage::Format_ARGB32);
+    return picture.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+}
+
+} // namespace
+
+QImage Canvas(int width, int height, int scale)
+{
+    QImage canvas(width * scale, height * scale, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::transparent);
     return canvas;
 }
@@ -14,6 +26,7 @@ QImage Keyed(const QImage& artwork, QColor key, QColor matte)
     constexpr int kOpaqueFrom = 112;
     const QImage source = artwork.convertToFormat(QImage::Format_ARGB32);
     QImage result(source.size(), QImage::Format_RGB32);
+    result.setDevicePixelRatio(source.devicePixelRatio());
     for (int y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
@@ -48,7 +61,10 @@ QImage Greyed(const QImage& artwork)
     return result;
 }
 
-bool SaveBitmap(const QImage& picture, const QString& path)
+bool SaveBitmaps(const QString& path, const std::function<QImage(int scale)>& paint)
 {
-    return picture.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+    const QImage picture = paint(1);
+    const QImage dense = paint(kHighDensityScale);
+    return dense.size() == picture.size() * kHighDensityScale && SaveBitmap(picture, path)
+           && SaveBitmap(dense, HighDensityPath(path));
 }

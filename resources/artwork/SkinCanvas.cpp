@@ -15,10 +15,18 @@ QFont ArtFont(int pixelSize, bool bold)
     return font;
 }
 
+// An opaque picture of that logical size, `scale` image pixels for each.
+QImage Opaque(QSize size, int scale)
+{
+    QImage picture(size * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
 } // namespace
 
-SkinCanvas::SkinCanvas(QSize templateSize, DialogBaseUnits units)
-    : m_picture(units.ToPixels(templateSize) * kOversize, QImage::Format_RGB32), m_units(units), m_painter(&m_picture)
+SkinCanvas::SkinCanvas(QSize templateSize, DialogBaseUnits units, int scale)
+    : m_picture(Opaque(units.ToPixels(templateSize) * kOversize, scale)), m_units(units), m_painter(&m_picture)
 {
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setRenderHint(QPainter::TextAntialiasing);
@@ -30,6 +38,11 @@ QImage SkinCanvas::Finish()
     return m_picture;
 }
 
+QRectF SkinCanvas::Area() const
+{
+    return QRectF(QPointF(0, 0), m_picture.deviceIndependentSize());
+}
+
 QPointF SkinCanvas::Pixels(int xDlu, int yDlu) const
 {
     return QPointF(m_units.ToPixelsX(xDlu), m_units.ToPixelsY(yDlu));
@@ -37,15 +50,15 @@ QPointF SkinCanvas::Pixels(int xDlu, int yDlu) const
 
 void SkinCanvas::Background()
 {
-    QLinearGradient shade(0, 0, 0, m_picture.height());
+    QLinearGradient shade(0, 0, 0, Area().height());
     shade.setColorAt(0, kBackgroundTop);
     shade.setColorAt(1, kBackgroundBottom);
-    m_painter.fillRect(m_picture.rect(), shade);
+    m_painter.fillRect(Area(), shade);
 }
 
 void SkinCanvas::TopAccent()
 {
-    m_painter.fillRect(QRectF(0, 0, m_picture.width(), 3), kAccentLine);
+    m_painter.fillRect(QRectF(0, 0, Area().width(), 3), kAccentLine);
 }
 
 void SkinCanvas::ToolbarBand(int bottomDlu)
@@ -54,15 +67,15 @@ void SkinCanvas::ToolbarBand(int bottomDlu)
     QLinearGradient shade(0, 0, 0, bottom);
     shade.setColorAt(0, kToolbarTop);
     shade.setColorAt(1, kToolbarBottom);
-    m_painter.fillRect(QRectF(0, 0, m_picture.width(), bottom), shade);
-    m_painter.fillRect(QRectF(0, bottom, m_picture.width(), 1), kToolbarLine);
-    m_painter.fillRect(QRectF(0, bottom + 1, m_picture.width(), 2), QColor(0, 40, 50, 18));
+    m_painter.fillRect(QRectF(0, 0, Area().width(), bottom), shade);
+    m_painter.fillRect(QRectF(0, bottom, Area().width(), 1), kToolbarLine);
+    m_painter.fillRect(QRectF(0, bottom + 1, Area().width(), 2), QColor(0, 40, 50, 18));
 }
 
 void SkinCanvas::BrandPanel(int rightDlu, int topDlu)
 {
     const QPointF topLeft(0, Pixels(0, topDlu).y() + 1);
-    const QRectF panel(topLeft, QPointF(Pixels(rightDlu, 0).x(), m_picture.height()));
+    const QRectF panel(topLeft, QPointF(Pixels(rightDlu, 0).x(), Area().height()));
     QLinearGradient shade(panel.topLeft(), panel.bottomLeft());
     shade.setColorAt(0, kBrandTop);
     shade.setColorAt(1, kBrandBottom);
@@ -73,8 +86,8 @@ void SkinCanvas::BrandPanel(int rightDlu, int topDlu)
 void SkinCanvas::ActionBand(int leftDlu, int topDlu)
 {
     const QPointF topLeft = Pixels(leftDlu, topDlu);
-    m_painter.fillRect(QRectF(topLeft, QPointF(m_picture.width(), m_picture.height())), kActionArea);
-    m_painter.fillRect(QRectF(topLeft.x(), topLeft.y(), m_picture.width() - topLeft.x(), 1), kActionLine);
+    m_painter.fillRect(QRectF(topLeft, QPointF(Area().width(), Area().height())), kActionArea);
+    m_painter.fillRect(QRectF(topLeft.x(), topLeft.y(), Area().width() - topLeft.x(), 1), kActionLine);
 }
 
 void SkinCanvas::ActionPanel(int leftDlu, int topDlu, int rightDlu, int bottomDlu)
@@ -90,7 +103,7 @@ void SkinCanvas::Text(int xDlu, int yDlu, const QString& text, int pixelSize, QC
     m_painter.setFont(ArtFont(pixelSize, bold));
     m_painter.setPen(colour);
     const QPointF at = Pixels(xDlu, yDlu);
-    m_painter.drawText(QRectF(at, QSizeF(m_picture.width() - at.x(), pixelSize * 1.5)), Qt::AlignLeft | Qt::AlignTop,
+    m_painter.drawText(QRectF(at, QSizeF(Area().width() - at.x(), pixelSize * 1.5)), Qt::AlignLeft | Qt::AlignTop,
                        text);
 }
 

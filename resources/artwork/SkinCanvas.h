@@ -10,11 +10,13 @@
 //
 // The picture is painted larger than the client area (kOversize), every band running on to its
 // edges: on a screen whose fonts make the dialog a little larger, the skin still covers it.
+//
+// Positions and lengths are logical pixels; the picture has `scale` image pixels for each.
 class SkinCanvas {
 public:
     static constexpr double kOversize = 1.25;
 
-    SkinCanvas(QSize templateSize, DialogBaseUnits units);
+    SkinCanvas(QSize templateSize, DialogBaseUnits units, int scale);
 
     // Ends the painting and gives the picture.
     QImage Finish();
@@ -38,6 +40,9 @@ public:
     QPointF Pixels(int xDlu, int yDlu) const;
 
 private:
+    // The whole picture in logical pixels.
+    QRectF Area() const;
+
     QImage m_picture;
     DialogBaseUnits m_units;
     QPainter m_painter;

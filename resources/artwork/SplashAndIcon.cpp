@@ -3,6 +3,7 @@
 #include "ArtPalette.h"
 #include "Glyphs.h"
 #include "KeyedPicture.h"
+#include "skin/DensityPicture.h"
 
 #include <QDir>
 #include <QPainter>
@@ -25,9 +26,9 @@ QFont ArtFont(int pixelSize, bool bold)
 }
 
 // A rounded card: the emblem on the left, the product's name on the right.
-QImage SplashArtwork()
+QImage SplashArtwork(int scale)
 {
-    QImage art = Canvas(kSplashWidth, kSplashHeight);
+    QImage art = Canvas(kSplashWidth, kSplashHeight, scale);
     QPainter p(&art);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card(0.5, 0.5, kSplashWidth - 1, kSplashHeight - 1);
@@ -61,7 +62,7 @@ QImage SplashArtwork()
 
 QImage ProgramIcon(int size)
 {
-    QImage icon = Canvas(size, size);
+    QImage icon = Canvas(size, size, 1);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal r = size * 0.2;
@@ -80,8 +81,8 @@ QImage ProgramIcon(int size)
 bool WriteSplashPicture(const QString& folder)
 {
     // The card's own edge colour blends its rounded corners; the window shape cuts the rest.
-    return SaveBitmap(Keyed(SplashArtwork(), kSplashKey, kBrandBottom),
-                      QDir(folder).filePath(QStringLiteral("Flash.bmp")));
+    return SaveBitmaps(QDir(folder).filePath(QStringLiteral("Flash.bmp")),
+                       [](int scale) { return Keyed(SplashArtwork(scale), kSplashKey, kBrandBottom); });
 }
 
 bool WriteProgramIcon(const QString& appFolder)
@@ -93,9 +94,15 @@ bool WriteIconTheme(const QString& folder)
 {
     bool written = true;
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        const QString sizeFolder = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
-        written &= QDir().mkpath(sizeFolder);
-        written &= ProgramIcon(size).save(QDir(sizeFolder).filePath(QStringLiteral("dovrel-pdf.png")), "PNG");
+        // "<n>x<n>@2" holds the icon of that size for screens of twice the density, painted at
+        // twice as many pixels rather than left to the desktop to enlarge.
+        for (int scale : {1, kHighDensityScale}) {
+            const QString sizeFolder = scale == 1 ? QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size)
+                                                  : QStringLiteral("%1/%2x%2@%3/apps").arg(folder).arg(size).arg(scale);
+            written &= QDir().mkpath(sizeFolder);
+            written &=
+                ProgramIcon(size * scale).save(QDir(sizeFolder).filePath(QStringLiteral("dovrel-pdf.png")), "PNG");
+        }
     }
     return written;
 }

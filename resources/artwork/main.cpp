@@ -1,6 +1,7 @@
 // Paints the program's pictures: the dialog skins, the button pictures and the splash as
-// bitmap files in Bmp/ of the application folder, the program icon beside the programs and at
-// every size of the desktop's icon theme.
+// bitmap files in Bmp/ of the application folder, each also at twice the density beside it
+// ("@2x"), the program icon beside the programs and at every size and density of the desktop's
+// icon theme.
 //
 // Usage: dovrel_artwork <application folder> <icon theme folder>
 

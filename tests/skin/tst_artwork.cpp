@@ -1,7 +1,9 @@
 #include "skin/BitmapButton.h"
+#include "skin/DensityPicture.h"
 #include "skin/DialogUnits.h"
 #include "skin/StartupSplash.h"
 
+#include <QDir>
 #include <QImage>
 #include <QtTest>
 
@@ -29,6 +31,22 @@ bool Contains(const QImage& picture, QRgb colour)
     return CountOf(picture, colour) > 0;
 }
 
+// The share of pixels at which two pictures of one size clearly differ.
+double ShareDiffering(const QImage& one, const QImage& other)
+{
+    constexpr int kClearly = 64;
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            differing += qAbs(qRed(a) - qRed(b)) > kClearly || qAbs(qGreen(a) - qGreen(b)) > kClearly
+                         || qAbs(qBlue(a) - qBlue(b)) > kClearly;
+        }
+    }
+    return double(differing) / (one.width() * one.height());
+}
+
 } // namespace
 
 class ArtworkTest : public QObject {
@@ -40,6 +58,9 @@ private slots:
     void buttonPicturesFitTheirButtons_data();
     void buttonPicturesFitTheirButtons();
     void splashIsShapedByItsKeyColour();
+    void everyPictureHasItsCompanion_data();
+    void everyPictureHasItsCompanion();
+    void iconThemeHasEverySizeAtTwiceTheDensity();
 };
 
 void ArtworkTest::skinsCoverTheirDialogs_data()
@@ -107,6 +128,45 @@ void ArtworkTest::splashIsShapedByItsKeyColour()
     QVERIFY(Contains(splash.copy(splash.width() / 4, splash.height() / 4, splash.width() / 2, splash.height() / 2),
                      qRgb(255, 255, 255)));
     QVERIFY(!Contains(splash.copy(2, splash.height() / 2, splash.width() - 4, 1), kSplashKeyColour));
+}
+
+void ArtworkTest::everyPictureHasItsCompanion_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = QDir(QStringLiteral(DOVREL_BMP_DIR)).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+    for (const QString& file : files) {
+        if (!file.contains(QLatin1Char('@')))
+            QTest::newRow(qPrintable(file)) << file;
+    }
+}
+
+void ArtworkTest::everyPictureHasItsCompanion()
+{
+    QFETCH(QString, file);
+    const QImage picture = Picture(file);
+    const QImage companion(HighDensityPath(QStringLiteral(DOVREL_BMP_DIR "/") + file));
+    QVERIFY(!companion.isNull());
+    QCOMPARE(companion.size(), picture.size() * kHighDensityScale);
+
+    // The same drawing at twice the pixels: reduced, it matches the picture but for the soft
+    // edges of its strokes and letters; a see-through background is the same key colour.
+    const QImage reduced = companion.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double differing = ShareDiffering(picture, reduced);
+    QVERIFY2(differing < 0.15, qPrintable(QString::number(differing)));
+    const QRgb corner = picture.pixel(0, 0) & RGB_MASK;
+    for (QRgb key : {kHoverKeyColour, kNormalKeyColour, kSplashKeyColour}) {
+        if (corner == (key & RGB_MASK))
+            QCOMPARE(companion.pixel(0, 0) & RGB_MASK, corner);
+    }
+}
+
+void ArtworkTest::iconThemeHasEverySizeAtTwiceTheDensity()
+{
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral(DOVREL_ICON_DIR "/%1x%1").arg(size);
+        QCOMPARE(QImage(folder + "/apps/dovrel-pdf.png").size(), QSize(size, size));
+        QCOMPARE(QImage(folder + "@2/apps/dovrel-pdf.png").size(), QSize(size, size) * 2);
+    }
 }
 
 QTEST_MAIN(ArtworkTest)
