@@ -58,6 +58,12 @@ void CSkinnedDialog::SetFrameBoxes(Qt::WindowType type, bool minimiseBox)
     setWindowFlags(FixedWindowFrame(type, minimiseBox));
 }
 
+void CSkinnedDialog::AllowResizing(Qt::WindowType type)
+{
+    m_bResizable = true;
+    setWindowFlags(ResizableWindowFrame(type));
+}
+
 void CSkinnedDialog::HideKeepingRun()
 {
     // QDialog::setVisible(false) hides and then ends the running exec(); the plain widget hide
@@ -95,21 +101,40 @@ void CSkinnedDialog::SetDialogSizeDlu(int width, int height)
 
 void CSkinnedDialog::FitToClientSize()
 {
-    if (m_clientSize.isValid())
-        setFixedSize(m_clientSize.width(), m_clientSize.height() + m_nClientTop);
+    if (m_clientSize.isValid()) {
+        const QSize whole(m_clientSize.width(), m_clientSize.height() + m_nClientTop);
+        if (m_bResizable) {
+            setMinimumSize(whole);
+            resize(whole);
+        } else {
+            setFixedSize(whole);
+        }
+    }
     if (m_menuBar)
         m_menuBar->setGeometry(0, 0, width(), m_nClientTop);
 }
 
-void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int height) const
+QSize CSkinnedDialog::LiveGrowth() const
 {
-    control->setGeometry(BaseUnits().ToPixels(QRect(x, y, width, height)).translated(ClientOrigin()));
+    if (!m_clientSize.isValid())
+        return {0, 0};
+    return QSize(width() - m_clientSize.width(), height() - m_nClientTop - m_clientSize.height()).expandedTo({0, 0});
 }
 
-QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height)
+void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int height, const Anchors& anchors)
+{
+    const QRect place = BaseUnits().ToPixels(QRect(x, y, width, height)).translated(ClientOrigin());
+    control->setGeometry(MoveEdges(place, EdgeShifts(m_layoutGrowth, anchors)));
+    std::erase_if(m_anchored, [control](const AnchoredControl& a) { return a.control == control; });
+    if (!StaysTopLeft(anchors))
+        m_anchored.push_back({control, anchors});
+}
+
+QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height,
+                                      const Anchors& anchors)
 {
     auto* caption = new QLabel(text, this);
-    PlaceDlu(caption, x, y, width, height);
+    PlaceDlu(caption, x, y, width, height, anchors);
     caption->resize(qMax(caption->width(), caption->sizeHint().width()), caption->height());
     return caption;
 }
@@ -126,8 +151,48 @@ void CSkinnedDialog::paintEvent(QPaintEvent* event)
     if (HasSkin()) {
         QPainter painter(this);
         painter.drawPixmap(ClientOrigin(), m_skin);
+        if (m_bResizable)
+            ExtendSkinEdges(painter);
     }
     QDialog::paintEvent(event);
+}
+
+// The artwork is drawn for the template size: a window grown beyond it goes on with the colours
+// of the picture's right and bottom edges (each pixel of the last column drawn on to the right,
+// of the last row on down), so bands and panels that reach an edge reach the new one.
+void CSkinnedDialog::ExtendSkinEdges(QPainter& painter) const
+{
+    const QSize skin = m_skin.deviceIndependentSize().toSize();
+    const QRect client(ClientOrigin(), QSize(width(), height() - m_nClientTop));
+    const QRect covered(ClientOrigin(), skin);
+    const int extraWidth = client.right() - covered.right();
+    const int extraHeight = client.bottom() - covered.bottom();
+    // In the picture's own pixels, which may be finer than the window's.
+    const int lastX = m_skin.width() - 1;
+    const int lastY = m_skin.height() - 1;
+    if (extraWidth > 0)
+        painter.drawPixmap(QRect(covered.right() + 1, covered.top(), extraWidth, skin.height()), m_skin,
+                           QRect(lastX, 0, 1, m_skin.height()));
+    if (extraHeight > 0)
+        painter.drawPixmap(QRect(covered.left(), covered.bottom() + 1, skin.width(), extraHeight), m_skin,
+                           QRect(0, lastY, m_skin.width(), 1));
+    if (extraWidth > 0 && extraHeight > 0)
+        painter.drawPixmap(QRect(covered.right() + 1, covered.bottom() + 1, extraWidth, extraHeight), m_skin,
+                           QRect(lastX, lastY, 1, 1));
+}
+
+void CSkinnedDialog::resizeEvent(QResizeEvent* event)
+{
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), m_nClientTop);
+    const QSize growth = LiveGrowth();
+    for (const AnchoredControl& a : m_anchored) {
+        if (a.control)
+            a.control->setGeometry(MoveEdges(a.control->geometry(),
+                                             EdgeShifts(growth, a.anchors) - EdgeShifts(m_layoutGrowth, a.anchors)));
+    }
+    m_layoutGrowth = growth;
+    QDialog::resizeEvent(event);
 }
 
 bool CSkinnedDialog::event(QEvent* event)
