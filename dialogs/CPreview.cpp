@@ -128,7 +128,7 @@ void CPreview::CreateControls()
 
     m_lblPage = new QLabel(this);
     SetControlId(m_lblPage, IDC_STATIC_PAGE);
-    PlaceDlu(m_lblPage, 382, 247, 100, 8, kFollowBottomRight);
+    PlaceDlu(m_lblPage, 377, 247, 100, 8, kFollowBottomRight); // right-aligned with the viewer
     m_lblPage->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14, kFollowBottomCentre);
@@ -341,6 +341,7 @@ void CPreview::paintEvent(QPaintEvent* event)
 {
     CompleteSwitch();
     CSkinnedDialog::paintEvent(event);
+    PaintViewerGround();
 }
 
 void CPreview::closeEvent(QCloseEvent* event)

@@ -74,6 +74,7 @@ private:
     void InstallInputFilter();
     void SetUpReadingKeys();
     void ShowPageNumber();
+    void PaintViewerGround();
 
     BitmapButton* m_btnOpen = nullptr;
     BitmapButton* m_btnToolSaveCurrent = nullptr;

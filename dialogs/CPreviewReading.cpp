@@ -1,6 +1,6 @@
-// Reading in the Preview: the viewer grows with the window, the page being read is shown under
-// it ("Page 3 of 41"), and keys zoom and turn the pages of the shown document wherever the
-// focus is in the window.
+// Reading in the Preview: the viewer grows with the window (and the ground it stands on with it),
+// the page being read is shown under it ("Page 3 of 41"), and keys zoom and turn the pages of the
+// shown document wherever the focus is in the window.
 
 #include "dialogs/CPreview.h"
 
@@ -11,9 +11,16 @@
 
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QShortcut>
 
 #include <functional>
+
+namespace {
+// Where the pane right of the brand panel begins in the template: the band under the viewer
+// starts there too.
+constexpr int kPaneLeftDlu = 140;
+} // namespace
 
 void CPreview::SetUpReadingKeys()
 {
@@ -53,4 +60,18 @@ void CPreview::resizeEvent(QResizeEvent* event)
     // The path label has grown or shrunk: more or less of the path shows.
     if (FileNode* current = CurrentFileNode())
         SetPathText(m_lblSourceFile, current->strPath);
+}
+
+// The skin's band under the viewer was drawn for the template's height, and the viewer grows down
+// over it: beside the viewer, the ground it stands on (the skin's row where it ended in the
+// template) goes on down to its new bottom, so the band shows only below it.
+void CPreview::PaintViewerGround()
+{
+    const int gained = Growth().height();
+    if (gained <= 0 || !HasSkin() || !m_pShownViewer)
+        return;
+    const int from = m_pShownViewer->y() + m_pShownViewer->height() - gained;
+    const int left = BaseUnits().ToPixelsX(kPaneLeftDlu);
+    QPainter painter(this);
+    DrawSkinRow(painter, from - 1 - ClientOrigin().y(), QRect(left, from, width() - left, gained));
 }

@@ -167,18 +167,25 @@ void CSkinnedDialog::ExtendSkinEdges(QPainter& painter) const
     const QRect covered(ClientOrigin(), skin);
     const int extraWidth = client.right() - covered.right();
     const int extraHeight = client.bottom() - covered.bottom();
-    // In the picture's own pixels, which may be finer than the window's.
-    const int lastX = m_skin.width() - 1;
-    const int lastY = m_skin.height() - 1;
-    if (extraWidth > 0)
+    if (extraWidth > 0) // in the picture's own pixels, which may be finer than the window's
         painter.drawPixmap(QRect(covered.right() + 1, covered.top(), extraWidth, skin.height()), m_skin,
-                           QRect(lastX, 0, 1, m_skin.height()));
+                           QRect(m_skin.width() - 1, 0, 1, m_skin.height()));
     if (extraHeight > 0)
-        painter.drawPixmap(QRect(covered.left(), covered.bottom() + 1, skin.width(), extraHeight), m_skin,
-                           QRect(0, lastY, m_skin.width(), 1));
-    if (extraWidth > 0 && extraHeight > 0)
-        painter.drawPixmap(QRect(covered.right() + 1, covered.bottom() + 1, extraWidth, extraHeight), m_skin,
-                           QRect(lastX, lastY, 1, 1));
+        DrawSkinRow(painter, skin.height() - 1, QRect(0, covered.bottom() + 1, client.width(), extraHeight));
+}
+
+void CSkinnedDialog::DrawSkinRow(QPainter& painter, int row, const QRect& target) const
+{
+    const double ratio = m_skin.devicePixelRatio();
+    const int skinWidth = qRound(m_skin.width() / ratio);
+    const int sourceRow = qBound(0, qRound(row * ratio), m_skin.height() - 1);
+    const int inside = qBound(0, skinWidth - target.left(), target.width());
+    if (inside > 0)
+        painter.drawPixmap(QRect(target.topLeft(), QSize(inside, target.height())), m_skin,
+                           QRect(qRound(target.left() * ratio), sourceRow, qRound(inside * ratio), 1));
+    if (inside < target.width())
+        painter.drawPixmap(QRect(target.left() + inside, target.top(), target.width() - inside, target.height()),
+                           m_skin, QRect(m_skin.width() - 1, sourceRow, 1, 1));
 }
 
 void CSkinnedDialog::resizeEvent(QResizeEvent* event)

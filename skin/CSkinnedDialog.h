@@ -87,6 +87,11 @@ protected:
     // template size. Called before the dialog's size is set.
     void AllowResizing(Qt::WindowType type);
 
+    // Draws one row of the skin stretched over the target's height: the target's x and y are in
+    // the dialog, its left edge picks the row's first pixel, and past the picture's right edge the
+    // row's last pixel goes on.
+    void DrawSkinRow(QPainter& painter, int row, const QRect& target) const;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

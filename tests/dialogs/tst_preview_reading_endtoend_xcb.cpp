@@ -15,7 +15,7 @@ namespace {
 
 const QRect kRepairButton(425, 269, 57, 14); // main window
 const QRect kBackButton(144, 268, 57, 14);   // Preview
-const QRect kPageLabel(382, 247, 100, 8);    // Preview, below the viewer's right end
+const QRect kPageLabel(377, 247, 100, 8);    // Preview, below the viewer's right end
 const QPoint kViewerPlace(215, 120);         // Preview client pixels below the menu bar
 const QSize kGrowth(300, 200);
 
