@@ -174,11 +174,6 @@ void CExplorer1::GoToPage(int page)
     navigator->jump(index, {}, m_view->zoomFactor());
 }
 
-void CExplorer1::GoToFirstPage()
-{
-    GoToPage(1);
-}
-
 // The view cannot bring a last page shorter than itself to its top: it goes to the end of the
 // document, where the last page is the one being read.
 void CExplorer1::GoToLastPage()
@@ -196,8 +191,7 @@ double CExplorer1::Zoom() const
     if (m_view->zoomMode() == QPdfView::ZoomMode::Custom || PageCount() == 0)
         return m_view->zoomFactor();
     const QMargins margins = m_view->documentMargins();
-    const double pageWidth =
-        m_document->pagePointSize(CurrentPage() - 1).width() * PixelsPerPoint();
+    const double pageWidth = m_document->pagePointSize(CurrentPage() - 1).width() * PixelsPerPoint();
     const int room = m_view->viewport()->width() - margins.left() - margins.right();
     return pageWidth > 0 ? room / pageWidth : m_view->zoomFactor();
 }

@@ -54,7 +54,6 @@ public:
     int CurrentPage() const;
     // Brings that page (held within the document) to the top of the view.
     void GoToPage(int page);
-    void GoToFirstPage();
     void GoToLastPage();
 
     // The scale the pages are drawn at, 1 for their natural size on this screen; fitted to the

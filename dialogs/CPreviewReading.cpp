@@ -38,7 +38,7 @@ void CPreview::SetUpReadingKeys()
     key({QKeySequence(Qt::CTRL | Qt::Key_0)}, [](CExplorer1& v) { v.FitToWidth(); });
     key({QKeySequence(Qt::Key_PageDown)}, [](CExplorer1& v) { v.GoToPage(v.CurrentPage() + 1); });
     key({QKeySequence(Qt::Key_PageUp)}, [](CExplorer1& v) { v.GoToPage(v.CurrentPage() - 1); });
-    key({QKeySequence(Qt::Key_Home)}, [](CExplorer1& v) { v.GoToFirstPage(); });
+    key({QKeySequence(Qt::Key_Home)}, [](CExplorer1& v) { v.GoToPage(1); });
     key({QKeySequence(Qt::Key_End)}, [](CExplorer1& v) { v.GoToLastPage(); });
 }
 

@@ -130,8 +130,7 @@ void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int hei
         m_anchored.push_back({control, anchors});
 }
 
-QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height,
-                                      const Anchors& anchors)
+QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height, const Anchors& anchors)
 {
     auto* caption = new QLabel(text, this);
     PlaceDlu(caption, x, y, width, height, anchors);

@@ -456,9 +456,8 @@ void tst_preview::growingWindowGrowsTheViewerAndMovesTheRows()
         QPoint moved;
         int widened;
     } rows[] = {
-        {kExit, {0, 0}, 0},         {kSourceLabel, {0, 0}, 200},  {kNumberLabel, {0, 150}, 0},
-        {kBack, {0, 150}, 0},       {kBackFile, {100, 150}, 0},   {kNextFile, {100, 150}, 0},
-        {kPageLabel, {200, 150}, 0}, {kSaveAll, {200, 150}, 0},
+        {kExit, {0, 0}, 0},         {kSourceLabel, {0, 0}, 200}, {kNumberLabel, {0, 150}, 0}, {kBack, {0, 150}, 0},
+        {kBackFile, {100, 150}, 0}, {kNextFile, {100, 150}, 0},  {kPageLabel, {200, 150}, 0}, {kSaveAll, {200, 150}, 0},
     };
     QMap<int, QRect> before;
     for (const auto& row : rows)
@@ -499,7 +498,7 @@ void tst_preview::keysTurnPagesAndZoomUntilTheNextDocument()
     const struct {
         Qt::Key key;
         int page;
-    } turns[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 5},  {Qt::Key_PageDown, 5},
+    } turns[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 5},    {Qt::Key_PageDown, 5},
                  {Qt::Key_PageUp, 4},   {Qt::Key_Home, 1},     {Qt::Key_PageUp, 1}, {Qt::Key_End, 5}};
     for (const auto& turn : turns) {
         QTest::keyClick(m_preview.get(), turn.key);

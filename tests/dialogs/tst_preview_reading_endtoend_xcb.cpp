@@ -180,8 +180,9 @@ void tst_preview_reading_endtoend_xcb::previewOpensInPlaceGrowsZoomsTurnsPagesAn
     XDo({"mousemove", "--sync", QString::number(overPage.x()), QString::number(overPage.y())});
     for (const auto& zoom : zooms) {
         XDo(zoom.input);
-        QVERIFY2(WaitUntil([&] { return NearlyEqual(PageWidth(preview, wide), zoom.width); }),
-                 qPrintable(zoom.input.join(' ') + QString(": %1, not %2").arg(PageWidth(preview, wide)).arg(zoom.width)));
+        QVERIFY2(
+            WaitUntil([&] { return NearlyEqual(PageWidth(preview, wide), zoom.width); }),
+            qPrintable(zoom.input.join(' ') + QString(": %1, not %2").arg(PageWidth(preview, wide)).arg(zoom.width)));
     }
 
     // The user moves the Preview away; Back, Yes, and the main window is where it was left.

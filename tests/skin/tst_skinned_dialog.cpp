@@ -197,7 +197,6 @@ void SkinnedDialogTest::controlsAreFoundByTheirId()
     QCOMPARE(dialog.ControlById<QWidget>(1002), nullptr);
 }
 
-
 void SkinnedDialogTest::captionsKeepTheirWholeText()
 {
     CSkinnedDialog dialog;
@@ -227,7 +226,7 @@ void SkinnedDialogTest::grownDialogDrawsTheSkinEdgesOnAndMovesAnchoredControls()
     struct Case {
         const char* name;
         Anchors anchors;
-        QPoint moved;    // for a growth of 41 x 30
+        QPoint moved; // for a growth of 41 x 30
         QSize stretched;
     };
     const Case cases[] = {
