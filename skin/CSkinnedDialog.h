@@ -21,9 +21,9 @@ class QPainter;
 // The skin is drawn unscaled with its top-left corner at the client origin: (0, 0), or just below
 // the menu bar of a dialog that has one; what it does not cover keeps the standard window
 // background, except in a dialog the user may resize, where the skin's last column and last
-// row are drawn on to the right and bottom edges. Labels, group boxes, check and radio boxes, push buttons
-// and read-only or disabled edit fields draw no background of their own; editable edit fields,
-// lists, progress bars and scroll bars keep theirs.
+// row are drawn on to the right and bottom edges. Labels, group boxes, check and radio boxes,
+// push buttons and read-only or disabled edit fields draw no background of their own; editable
+// edit fields, lists, progress bars and scroll bars keep theirs.
 //
 // Controls are laid out in dialog units of DialogFont(), and carry their control id as their
 // objectName so code and tests find them by id.
