@@ -9,12 +9,15 @@
 // thread of its own (DocumentLoader.h): a file's navigation completes when its document is
 // there, and the window keeps drawing and answering meanwhile. A document without a page to
 // show (none at all, or not readable) shows a sentence saying so in the viewer's place.
+// Each document opens on its first page fitted to the width, which follows the viewer's size;
+// zooming (also Ctrl with the mouse wheel over the pages) leaves the fitting until FitToWidth.
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -46,11 +49,29 @@ public:
     // The sentence shown in place of the document; empty while a document or nothing is shown.
     QString Message() const { return m_strMessage; }
 
+    // The page being read (the one across the upper part of the view), counted from 1; 0 while
+    // no document shows.
+    int CurrentPage() const;
+    // Brings that page (held within the document) to the top of the view.
+    void GoToPage(int page);
+    void GoToLastPage();
+
+    // The scale the pages are drawn at, 1 for their natural size on this screen; fitted to the
+    // width, the scale that fitting gives now.
+    double Zoom() const;
+    void ZoomIn();
+    void ZoomOut();
+    void FitToWidth();
+    bool FitsWidth() const;
+
 signals:
     void NavigateComplete2(const QString& address);
+    // The page being read or the number of pages changed.
+    void PageChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LoadFile(QString path); // by value: Refresh passes m_strFile itself
@@ -61,6 +82,8 @@ private:
     void QueueCompletion(const QString& address);
     void EmitCompletions();
     void ShowMessage(const QString& text);
+    void SetZoom(double zoom);
+    void KeepingPlace(const std::function<void()>& rescale);
 
     std::shared_ptr<QFile> m_file;
     std::shared_ptr<QPdfDocument> m_document;

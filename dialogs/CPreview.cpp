@@ -49,6 +49,7 @@ enum ControlId : int {
     IDC_BUTTON_BACK = 1015,
     IDC_BUTTON_SAVECURRENT = 1017,
     IDC_BUTTON_SAVEALL = 1016,
+    IDC_STATIC_PAGE = 1053,
 };
 
 bool AskYesNo(QWidget* owner, const QString& question)
@@ -61,9 +62,11 @@ bool AskYesNo(QWidget* owner, const QString& question)
 
 CPreview::CPreview(QWidget* parent) : CSkinnedDialog(parent)
 {
-    SetFrameBoxes(Qt::Dialog, true);
+    // Read in: the window grows, and its viewer with it.
+    AllowResizing(Qt::Dialog);
     LoadSkin(BmpPath("Preview.bmp"));
     CreateControls();
+    SetUpReadingKeys();
     InstallInputFilter();
 }
 
@@ -83,10 +86,11 @@ void CPreview::CreateControls()
     SetMenuBar(m_menu);
     SetDialogSizeDlu(kTemplateWidth, kTemplateHeight);
 
-    auto button = [this](int id, const QString& caption, int x, int y, int w, int h) {
+    auto button = [this](int id, const QString& caption, int x, int y, int w, int h,
+                         const Anchors& anchors = kStayTopLeft) {
         auto* b = new BitmapButton(caption, this);
         SetControlId(b, id);
-        PlaceDlu(b, x, y, w, h);
+        PlaceDlu(b, x, y, w, h, anchors);
         b->setAutoDefault(false);
         return b;
     };
@@ -100,7 +104,7 @@ void CPreview::CreateControls()
     AddCaptionDlu(QStringLiteral("Source File  :"), 145, 48, 45, 9);
     m_lblSourceFile = new CTransparentStatic(this);
     SetControlId(m_lblSourceFile, IDC_STATIC_SOURCEFILE);
-    PlaceDlu(m_lblSourceFile, 192, 48, 279, 18);
+    PlaceDlu(m_lblSourceFile, 192, 48, 279, 18, kStretchRight);
     m_lblSourceFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_viewerA = new CExplorer1(this);
@@ -110,7 +114,9 @@ void CPreview::CreateControls()
     SetControlId(m_viewerB, IDC_VIEWER_B);
     PlaceDlu(m_viewerB, 144, 67, 337, 174);
 
-    m_lblNumberCaption = AddCaptionDlu(QStringLiteral(" File Number :"), 144, 247, 44, 8);
+    // The rows below the viewer go down with the window's bottom edge: the numbers and Back
+    // stay left, the stepping buttons in the middle, the page number and the saving buttons right.
+    m_lblNumberCaption = AddCaptionDlu(QStringLiteral(" File Number :"), 144, 247, 44, 8, kFollowBottomLeft);
     m_lblFileNumber = new CTransparentStatic(this);
     SetControlId(m_lblFileNumber, IDC_STATIC_FILENUMBER);
     m_lblSlash = new QLabel(QStringLiteral("/"), this);
@@ -121,11 +127,17 @@ void CPreview::CreateControls()
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LayOutNumberRow();
 
-    m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14);
-    m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("Next File"), 314, 247, 61, 14);
-    m_btnBack = button(IDC_BUTTON_BACK, QStringLiteral("Back"), 144, 268, 57, 14);
-    m_btnSaveCurrent = button(IDC_BUTTON_SAVECURRENT, QStringLiteral("Save Current File"), 335, 268, 73, 14);
-    m_btnSaveAll = button(IDC_BUTTON_SAVEALL, QStringLiteral("Save All"), 409, 268, 73, 14);
+    m_lblPage = new QLabel(this);
+    SetControlId(m_lblPage, IDC_STATIC_PAGE);
+    PlaceDlu(m_lblPage, 377, 247, 100, 8, kFollowBottomRight); // right-aligned with the viewer
+    m_lblPage->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14, kFollowBottomCentre);
+    m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("Next File"), 314, 247, 61, 14, kFollowBottomCentre);
+    m_btnBack = button(IDC_BUTTON_BACK, QStringLiteral("Back"), 144, 268, 57, 14, kFollowBottomLeft);
+    m_btnSaveCurrent =
+        button(IDC_BUTTON_SAVECURRENT, QStringLiteral("Save Current File"), 335, 268, 73, 14, kFollowBottomRight);
+    m_btnSaveAll = button(IDC_BUTTON_SAVEALL, QStringLiteral("Save All"), 409, 268, 73, 14, kFollowBottomRight);
 
     connect(m_btnNextFile, &QPushButton::clicked, this, &CPreview::OnNextFile);
     connect(m_btnBackFile, &QPushButton::clicked, this, &CPreview::OnBackFile);
@@ -144,17 +156,19 @@ void CPreview::CreateControls()
     connect(MenuItem(m_menu, ID_FILE_VIEWLOG), &QAction::triggered, this, [] { ShowActivityLog(); });
     connect(MenuItem(m_menu, ID_HELP_CONTENTS), &QAction::triggered, this, [] { ShowHelpFile(); });
 
-    for (CExplorer1* viewer : {m_viewerA, m_viewerB})
+    for (CExplorer1* viewer : {m_viewerA, m_viewerB}) {
         connect(viewer, &CExplorer1::NavigateComplete2, this, &CPreview::OnNavigateComplete);
+        connect(viewer, &CExplorer1::PageChanged, this, &CPreview::ShowPageNumber);
+    }
 }
 
 // The template's number labels hold one digit each. When the caption runs past the number, the
 // row moves right by as much; a longer number widens its label and moves what follows it.
 void CPreview::LayOutNumberRow()
 {
-    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11);
-    PlaceDlu(m_lblSlash, 197, 247, 8, 8);
-    PlaceDlu(m_lblFileCount, 203, 247, 8, 8);
+    PlaceDlu(m_lblFileNumber, 189, 247, 8, 11, kFollowBottomLeft);
+    PlaceDlu(m_lblSlash, 197, 247, 8, 8, kFollowBottomLeft);
+    PlaceDlu(m_lblFileCount, 203, 247, 8, 8, kFollowBottomLeft);
     const int shift = qMax(0, m_lblNumberCaption->geometry().right() + kCaptionGap - m_lblFileNumber->x());
     FitRowToTexts({m_lblFileNumber, m_lblSlash, m_lblFileCount}, shift);
 }
@@ -329,6 +343,7 @@ void CPreview::paintEvent(QPaintEvent* event)
 {
     CompleteSwitch();
     CSkinnedDialog::paintEvent(event);
+    PaintViewerGround();
 }
 
 void CPreview::closeEvent(QCloseEvent* event)

@@ -7,7 +7,8 @@
 // ends the program.
 //
 // Files: CPreview.cpp (set-up and commands), CPreviewViewers.cpp (the two viewers and the switch
-// between documents), CPreviewInput.cpp (the keyboard and mouse filter).
+// between documents), CPreviewInput.cpp (the keyboard and mouse filter), CPreviewReading.cpp
+// (the page number, the zoom and page keys, and the viewer following the window's size).
 
 #include "skin/CSkinnedDialog.h"
 
@@ -41,6 +42,8 @@ public:
 
     CExplorer1* ViewerA() const { return m_viewerA; }
     CExplorer1* ViewerB() const { return m_viewerB; }
+    // The viewer placed to show the document (the other one is hidden).
+    CExplorer1* ShownViewer() const { return m_pShownViewer; }
 
 public slots:
     void OnNextFile();
@@ -52,6 +55,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class PreviewInputFilter;
@@ -66,7 +70,11 @@ private:
     void SetBackFileLook();
     void RunAnalysisStep();
     void PlaceViewer(CExplorer1* viewer, bool shown);
+    void TakeWindowRect();
     void InstallInputFilter();
+    void SetUpReadingKeys();
+    void ShowPageNumber();
+    void PaintViewerGround();
 
     BitmapButton* m_btnOpen = nullptr;
     BitmapButton* m_btnToolSaveCurrent = nullptr;
@@ -84,9 +92,11 @@ private:
     QLabel* m_lblFileCount = nullptr;
     QLabel* m_lblNumberCaption = nullptr;
     QLabel* m_lblSlash = nullptr;
+    QLabel* m_lblPage = nullptr;
     QMenuBar* m_menu = nullptr;
     CExplorer1* m_viewerA = nullptr;
     CExplorer1* m_viewerB = nullptr;
+    CExplorer1* m_pShownViewer = nullptr;
 
     bool m_bInitialised = false;
     int m_bSwitchPending = 0;

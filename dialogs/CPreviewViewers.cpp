@@ -30,17 +30,27 @@ QString FolderOf(const QString& path)
 
 void CPreview::PlaceViewer(CExplorer1* viewer, bool shown)
 {
-    // The rectangle's bottom edge as the platform counts it: one past its last row.
+    // The rectangle's bottom edge as the platform counts it: one past its last row. The width
+    // the window has grown beyond its template goes to the viewer; the height does through it.
     const int bottom = g_rcPreview.y() + g_rcPreview.height();
-    const QSize size = shown ? QSize(kViewerWidth, bottom - kViewerBottomGap) : QSize(0, 0);
+    const QSize size = shown ? QSize(kViewerWidth + Growth().width(), bottom - kViewerBottomGap) : QSize(0, 0);
     viewer->setGeometry(QRect(ClientOrigin() + QPoint(kViewerLeft, kViewerTop), size));
+    if (shown) {
+        m_pShownViewer = viewer;
+        ShowPageNumber();
+    }
+}
+
+// The outer rectangle, frame included, in client coordinates.
+void CPreview::TakeWindowRect()
+{
+    const QRect outer = frameGeometry();
+    g_rcPreview = QRect(outer.topLeft() - (geometry().topLeft() + ClientOrigin()), outer.size());
 }
 
 void CPreview::PlaceViewers()
 {
-    // The outer rectangle, frame included, in client coordinates.
-    const QRect outer = frameGeometry();
-    g_rcPreview = QRect(outer.topLeft() - (geometry().topLeft() + ClientOrigin()), outer.size());
+    TakeWindowRect();
     PlaceViewer(m_viewerB, false);
     PlaceViewer(m_viewerA, true);
 }

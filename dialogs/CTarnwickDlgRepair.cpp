@@ -47,13 +47,18 @@ void CTarnwickDlg::BuildFileList()
 
 void CTarnwickDlg::RunPreview()
 {
-    // Steps aside for the Preview; its own run goes on, so the user comes back to it.
+    // Steps aside for the Preview, which opens where the user left this window; its own run goes
+    // on, so the user comes back to it, in the same place (a window manager would place a window
+    // shown again as it likes).
+    const QPoint place = pos();
     HideKeepingRun();
     {
         // The viewers go with the window, so the copies they showed are let go before the cleanup.
         CPreview preview;
+        preview.move(place);
         preview.exec();
     }
     CleanupWorkspace(CleanupForm::Repair);
+    move(place);
     show();
 }

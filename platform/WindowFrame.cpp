@@ -10,3 +10,8 @@ Qt::WindowFlags FixedWindowFrame(Qt::WindowType type, bool minimiseBox)
         flags |= Qt::WindowMinimizeButtonHint;
     return flags;
 }
+
+Qt::WindowFlags ResizableWindowFrame(Qt::WindowType type)
+{
+    return FixedWindowFrame(type, true) | Qt::WindowMaximizeButtonHint;
+}

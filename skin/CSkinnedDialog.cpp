@@ -58,6 +58,12 @@ void CSkinnedDialog::SetFrameBoxes(Qt::WindowType type, bool minimiseBox)
     setWindowFlags(FixedWindowFrame(type, minimiseBox));
 }
 
+void CSkinnedDialog::AllowResizing(Qt::WindowType type)
+{
+    m_bResizable = true;
+    setWindowFlags(ResizableWindowFrame(type));
+}
+
 void CSkinnedDialog::HideKeepingRun()
 {
     // QDialog::setVisible(false) hides and then ends the running exec(); the plain widget hide
@@ -92,21 +98,39 @@ void CSkinnedDialog::SetDialogSizeDlu(int width, int height)
 
 void CSkinnedDialog::FitToClientSize()
 {
-    if (m_clientSize.isValid())
-        setFixedSize(m_clientSize.width(), m_clientSize.height() + m_nClientTop);
+    if (m_clientSize.isValid()) {
+        const QSize whole(m_clientSize.width(), m_clientSize.height() + m_nClientTop);
+        if (m_bResizable) {
+            setMinimumSize(whole);
+            resize(whole);
+        } else {
+            setFixedSize(whole);
+        }
+    }
     if (m_menuBar)
         m_menuBar->setGeometry(0, 0, width(), m_nClientTop);
 }
 
-void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int height) const
+QSize CSkinnedDialog::LiveGrowth() const
 {
-    control->setGeometry(BaseUnits().ToPixels(QRect(x, y, width, height)).translated(ClientOrigin()));
+    if (!m_clientSize.isValid())
+        return {0, 0};
+    return QSize(width() - m_clientSize.width(), height() - m_nClientTop - m_clientSize.height()).expandedTo({0, 0});
 }
 
-QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height)
+void CSkinnedDialog::PlaceDlu(QWidget* control, int x, int y, int width, int height, const Anchors& anchors)
+{
+    const QRect place = BaseUnits().ToPixels(QRect(x, y, width, height)).translated(ClientOrigin());
+    control->setGeometry(MoveEdges(place, EdgeShifts(m_layoutGrowth, anchors)));
+    std::erase_if(m_anchored, [control](const AnchoredControl& a) { return a.control == control; });
+    if (!StaysTopLeft(anchors))
+        m_anchored.push_back({control, anchors});
+}
+
+QLabel* CSkinnedDialog::AddCaptionDlu(const QString& text, int x, int y, int width, int height, const Anchors& anchors)
 {
     auto* caption = new QLabel(text, this);
-    PlaceDlu(caption, x, y, width, height);
+    PlaceDlu(caption, x, y, width, height, anchors);
     caption->resize(qMax(caption->width(), caption->sizeHint().width()), caption->height());
     return caption;
 }
@@ -125,8 +149,57 @@ void CSkinnedDialog::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(ClientOrigin(), m_skin.For(painter));
+        if (m_bResizable)
+            ExtendSkinEdges(painter);
     }
     QDialog::paintEvent(event);
+}
+
+// The artwork is drawn for the template size: a window grown beyond it goes on with the colours
+// of the picture's right and bottom edges (each pixel of the last column drawn on to the right,
+// of the last row on down), so bands and panels that reach an edge reach the new one.
+void CSkinnedDialog::ExtendSkinEdges(QPainter& painter) const
+{
+    const QImage& picture = m_skin.For(painter);
+    const QSize skin = picture.deviceIndependentSize().toSize();
+    const QRect client(ClientOrigin(), QSize(width(), height() - m_nClientTop));
+    const QRect covered(ClientOrigin(), skin);
+    const int extraWidth = client.right() - covered.right();
+    const int extraHeight = client.bottom() - covered.bottom();
+    if (extraWidth > 0) // in the picture's own pixels, which may be finer than the window's
+        painter.drawImage(QRect(covered.right() + 1, covered.top(), extraWidth, skin.height()), picture,
+                          QRect(picture.width() - 1, 0, 1, picture.height()));
+    if (extraHeight > 0)
+        DrawSkinRow(painter, skin.height() - 1, QRect(0, covered.bottom() + 1, client.width(), extraHeight));
+}
+
+void CSkinnedDialog::DrawSkinRow(QPainter& painter, int row, const QRect& target) const
+{
+    const QImage& picture = m_skin.For(painter);
+    const double ratio = picture.devicePixelRatio();
+    const int skinWidth = qRound(picture.width() / ratio);
+    const int sourceRow = qBound(0, qRound(row * ratio), picture.height() - 1);
+    const int inside = qBound(0, skinWidth - target.left(), target.width());
+    if (inside > 0)
+        painter.drawImage(QRect(target.topLeft(), QSize(inside, target.height())), picture,
+                          QRect(qRound(target.left() * ratio), sourceRow, qRound(inside * ratio), 1));
+    if (inside < target.width())
+        painter.drawImage(QRect(target.left() + inside, target.top(), target.width() - inside, target.height()),
+                          picture, QRect(picture.width() - 1, sourceRow, 1, 1));
+}
+
+void CSkinnedDialog::resizeEvent(QResizeEvent* event)
+{
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), m_nClientTop);
+    const QSize growth = LiveGrowth();
+    for (const AnchoredControl& a : m_anchored) {
+        if (a.control)
+            a.control->setGeometry(MoveEdges(a.control->geometry(),
+                                             EdgeShifts(growth, a.anchors) - EdgeShifts(m_layoutGrowth, a.anchors)));
+    }
+    m_layoutGrowth = growth;
+    QDialog::resizeEvent(event);
 }
 
 bool CSkinnedDialog::event(QEvent* event)

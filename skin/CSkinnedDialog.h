@@ -1,24 +1,31 @@
 #pragma once
 
+#include "skin/Anchors.h"
 #include "skin/DensityPicture.h"
 #include "skin/DialogUnits.h"
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
+
+#include <vector>
 
 class QLabel;
 class QMenuBar;
+class QPainter;
 
 // Base of every dialog of the program: a skin picture painted behind the client area and
 // controls that let it show through.
 //
 // The skin is drawn unscaled with its top-left corner at the client origin: (0, 0), or just below
 // the menu bar of a dialog that has one; what it does not cover keeps the standard window
-// background. Its size is the picture file's, in logical pixels; on a denser screen the
-// picture's high-density companion (skin/DensityPicture.h) fills that same area. Labels, group boxes, check and radio
-// boxes, push buttons and read-only or disabled edit fields draw no background of their own; editable edit fields,
-// lists, progress bars and scroll bars keep theirs.
+// background, except in a dialog the user may resize, where the skin's last column and last
+// row are drawn on to the right and bottom edges. Its size is the picture file's, in logical
+// pixels; on a denser screen the picture's high-density companion (skin/DensityPicture.h) fills
+// that same area. Labels, group boxes, check and radio boxes, push buttons and read-only or
+// disabled edit fields draw no background of their own; editable edit fields, lists, progress bars
+// and scroll bars keep theirs.
 //
 // Controls are laid out in dialog units of DialogFont(), and carry their control id as their
 // objectName so code and tests find them by id.
@@ -45,17 +52,23 @@ public:
     // The top-left corner of the client area in the dialog's coordinates.
     QPoint ClientOrigin() const { return QPoint(0, m_nClientTop); }
 
-    // Sizes the client area to a template size given in dialog units (fixed size).
+    // Sizes the client area to a template size given in dialog units: the dialog's size, or its
+    // smallest one when the user may resize it.
     void SetDialogSizeDlu(int width, int height);
 
+    // What the client area has grown beyond its template size.
+    QSize Growth() const { return m_layoutGrowth; }
+
     // Places a control at a template position and size given in dialog units, relative to the
-    // client origin.
-    void PlaceDlu(QWidget* control, int x, int y, int width, int height) const;
+    // client origin. When the dialog grows, the control's edges follow its right and bottom
+    // edges as the anchors say (from wherever the control stands then).
+    void PlaceDlu(QWidget* control, int x, int y, int width, int height, const Anchors& anchors = kStayTopLeft);
 
     // Adds a fixed text placed as PlaceDlu does, widened to its whole text where the template's
     // width is too small: the dialog font runs a little wider than the templates' one, and a
     // caption must not lose its end.
-    QLabel* AddCaptionDlu(const QString& text, int x, int y, int width, int height);
+    QLabel* AddCaptionDlu(const QString& text, int x, int y, int width, int height,
+                          const Anchors& anchors = kStayTopLeft);
 
     // Hides the window while its modal run goes on. QDialog::hide() would end that run: a window
     // that steps aside for the one it opens (the main window for the Preview) must find its run
@@ -72,16 +85,35 @@ protected:
     // The frame's boxes of a window of fixed size (FixedWindowFrame, platform/WindowFrame.h): a
     // caption with the window menu and a close box, a minimise box when asked, never a maximise box.
     void SetFrameBoxes(Qt::WindowType type, bool minimiseBox);
+    // Lets the user resize and maximise the window (ResizableWindowFrame), never below its
+    // template size. Called before the dialog's size is set.
+    void AllowResizing(Qt::WindowType type);
+
+    // Draws one row of the skin stretched over the target's height: the target's x and y are in
+    // the dialog, its left edge picks the row's first pixel, and past the picture's right edge the
+    // row's last pixel goes on.
+    void DrawSkinRow(QPainter& painter, int row, const QRect& target) const;
 
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LetSkinShowThrough(QWidget* control);
     void FitToClientSize();
+    QSize LiveGrowth() const;
+    void ExtendSkinEdges(QPainter& painter) const;
+
+    struct AnchoredControl {
+        QPointer<QWidget> control;
+        Anchors anchors;
+    };
 
     DensityPicture m_skin;
+    bool m_bResizable = false;
+    std::vector<AnchoredControl> m_anchored; // the controls that follow the right or bottom edge
+    QSize m_layoutGrowth{0, 0};              // the growth the controls stand for now
     QMenuBar* m_menuBar = nullptr;
     int m_nClientTop = 0; // height of the menu bar above the client area
     QSize m_clientSize;   // from SetDialogSizeDlu; invalid until then

@@ -79,7 +79,7 @@ void tst_drop_endtoend_xcb::droppedFilesAreListed()
     const QString mainWindow = program.Start({first});
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
 
-    const QPoint list = ControlCentre(mainWindow, QRect(149, 76, 259, 108));
+    const QPoint list = ControlRect(mainWindow, QRect(149, 76, 259, 108)).center();
     QStringList moves;
     for (const QPoint at : {QPoint(1150, 900), QPoint(1000, 800), list + QPoint(-10, -10), list}) {
         moves << "mousemove" << "--sync" << Coordinates(at) << "sleep" << "0.2";

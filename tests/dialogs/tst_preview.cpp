@@ -1,6 +1,7 @@
 // The Preview window: numbers, labels and step-button looks while stepping through lists of one
 // and of three files, the viewer switch with the deletion of the copy shown before, a step whose
-// source cannot be opened, Back, Exit, and the keyboard and mouse filter.
+// source cannot be opened, Back, Exit, the keyboard and mouse filter, and reading: the window
+// growing with its viewer, the page number and the zoom and page keys.
 
 #include "dialogs/CExplorer1.h"
 #include "dialogs/CProgressBar.h"
@@ -10,11 +11,13 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPdfView>
+#include <QWheelEvent>
 
 namespace {
 
-enum : int { kSourceLabel = 1037, kNumberLabel = 1012, kCountLabel = 1033 };
-enum : int { kBackFile = 1013, kNextFile = 1014, kBack = 1015, kExit = 1045 };
+enum : int { kSourceLabel = 1037, kNumberLabel = 1012, kCountLabel = 1033, kPageLabel = 1053 };
+enum : int { kBackFile = 1013, kNextFile = 1014, kBack = 1015, kSaveAll = 1016, kExit = 1045 };
 
 BitmapButton* Button(const CPreview& preview, int id)
 {
@@ -37,12 +40,19 @@ CExplorer1* HiddenViewer(const CPreview& preview)
 }
 
 // Where a shown viewer stands: 215, 120 of the client area (which starts below the menu bar),
-// 500 wide, reaching down to 200 pixels above the bottom edge of the window's frame.
+// 500 wide and what the window has grown wider than its smallest size, reaching down to 200
+// pixels above the bottom edge of the window's frame.
 QRect ShownViewerPlace(const CPreview& preview)
 {
     const int clientTop = preview.geometry().y() + preview.findChild<QMenuBar*>()->height();
     const int frameBottom = preview.frameGeometry().y() + preview.frameGeometry().height();
-    return QRect(215, clientTop - preview.geometry().y() + 120, 500, frameBottom - clientTop - 200);
+    const int width = 500 + preview.width() - preview.minimumWidth();
+    return QRect(215, clientTop - preview.geometry().y() + 120, width, frameBottom - clientTop - 200);
+}
+
+QString PageText(int page, int count)
+{
+    return QStringLiteral("Page %1 of %2").arg(page).arg(count);
 }
 
 // A widget inside the Preview that counts the mouse presses reaching it.
@@ -78,6 +88,8 @@ private slots:
     void ctrlWithAOrCHeldPassesKeysStraightOn();
     void rightButtonIsSwallowed();
     void menuAndF1();
+    void growingWindowGrowsTheViewerAndMovesTheRows();
+    void keysTurnPagesAndZoomUntilTheNextDocument();
 
 private:
     // Repairs the first file of the list as the main window's Repair does, then opens the
@@ -424,6 +436,112 @@ void tst_preview::menuAndF1()
     QTest::keyClick(Button(*m_preview, kBack), Qt::Key_F1);
     QCOMPARE(m_kit->ShellCalls().size(), 1);
     QVERIFY(m_kit->ShellCalls().first().startsWith(g_strAppFolder + "/dovrel-help "));
+}
+
+void tst_preview::growingWindowGrowsTheViewerAndMovesTheRows()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"only.pdf"}));
+    OpenPreview();
+    CExplorer1* viewer = ShownViewer(*m_preview);
+    QVERIFY(WaitFor([&] { return viewer->PageCount() > 0; }));
+    QVERIFY(m_preview->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCoreApplication::processEvents(); // the viewer lays out its scroll bar
+    const double fitted = viewer->Zoom();
+    const QSize smallest = m_preview->size();
+    QCOMPARE(m_preview->minimumSize(), smallest);
+
+    // Which edges each control keeps, for a growth of 200 x 150: its move and its stretch.
+    const struct {
+        int id;
+        QPoint moved;
+        int widened;
+    } rows[] = {
+        {kExit, {0, 0}, 0},         {kSourceLabel, {0, 0}, 200}, {kNumberLabel, {0, 150}, 0}, {kBack, {0, 150}, 0},
+        {kBackFile, {100, 150}, 0}, {kNextFile, {100, 150}, 0},  {kPageLabel, {200, 150}, 0}, {kSaveAll, {200, 150}, 0},
+    };
+    QMap<int, QRect> before;
+    for (const auto& row : rows)
+        before[row.id] = m_preview->findChild<QWidget*>(QString::number(row.id))->geometry();
+
+    m_preview->resize(smallest + QSize(200, 150));
+    QCOMPARE(viewer->geometry(), ShownViewerPlace(*m_preview));
+    QCOMPARE(viewer->width(), 700);
+    QCoreApplication::processEvents();
+    for (const auto& row : rows) {
+        const QRect was = before[row.id];
+        QCOMPARE(m_preview->findChild<QWidget*>(QString::number(row.id))->geometry(),
+                 QRect(was.topLeft() + row.moved, was.size() + QSize(row.widened, 0)));
+    }
+    // Fitted to a wider viewer, the page is drawn larger.
+    QVERIFY2(viewer->Zoom() > fitted * 1.3, qPrintable(QString::number(viewer->Zoom() / fitted)));
+
+    m_preview->resize(smallest);
+    QCoreApplication::processEvents();
+    QCOMPARE(viewer->geometry(), ShownViewerPlace(*m_preview));
+    for (const auto& row : rows)
+        QCOMPARE(m_preview->findChild<QWidget*>(QString::number(row.id))->geometry(), before[row.id]);
+    QCOMPARE(viewer->Zoom(), fitted);
+}
+
+void tst_preview::keysTurnPagesAndZoomUntilTheNextDocument()
+{
+    PreviewTestKit::SetFileList(m_kit->MakeSources({"first.pdf", "second.pdf"}, 5));
+    OpenPreview();
+    m_preview->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_preview.get()));
+    CExplorer1* viewer = ShownViewer(*m_preview);
+    QVERIFY(WaitFor([&] { return viewer->PageCount() == 5; }));
+    QCOMPARE(TextOf(m_preview.get(), kPageLabel), PageText(1, 5));
+
+    // Whichever control has the focus, the keys act on the shown document.
+    Button(*m_preview, kBack)->setFocus();
+    const struct {
+        Qt::Key key;
+        int page;
+    } turns[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 5},    {Qt::Key_PageDown, 5},
+                 {Qt::Key_PageUp, 4},   {Qt::Key_Home, 1},     {Qt::Key_PageUp, 1}, {Qt::Key_End, 5}};
+    for (const auto& turn : turns) {
+        QTest::keyClick(m_preview.get(), turn.key);
+        QCOMPARE(TextOf(m_preview.get(), kPageLabel), PageText(turn.page, 5));
+        QCOMPARE(viewer->CurrentPage(), turn.page);
+    }
+
+    const double fitted = viewer->Zoom();
+    QVERIFY(viewer->FitsWidth());
+    QTest::keyClick(m_preview.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(viewer->Zoom(), fitted * 1.25);
+    QVERIFY(!viewer->FitsWidth());
+    QTest::keyClick(m_preview.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(m_preview.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(viewer->Zoom(), fitted / 1.25);
+    QTest::keyClick(m_preview.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(viewer->Zoom(), fitted);
+    // Ctrl with the wheel over the pages zooms too; the wheel alone scrolls.
+    QWidget* pages = viewer->findChild<QPdfView*>()->viewport();
+    const QPointF middle = QRectF(pages->rect()).center();
+    QWheelEvent up(middle, pages->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pages, &up);
+    QCOMPARE(viewer->Zoom(), fitted * 1.25);
+    QTest::keyClick(m_preview.get(), Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(viewer->FitsWidth());
+    QCOMPARE(viewer->Zoom(), fitted);
+
+    // Every document opens on its first page, fitted to the width: also the one shown again in
+    // the viewer that was left zoomed on the last page.
+    QTest::keyClick(m_preview.get(), Qt::Key_Plus, Qt::ControlModifier);
+    for (int step : {kNextFile, kBackFile}) {
+        StepAndWaitForSwitch(step);
+        QVERIFY(WaitFor([&] { return ShownViewer(*m_preview)->PageCount() == 5; }));
+        QCOMPARE(TextOf(m_preview.get(), kPageLabel), PageText(1, 5));
+        QVERIFY(ShownViewer(*m_preview)->FitsWidth());
+    }
+    QCOMPARE(ShownViewer(*m_preview), viewer);
+    // The Analysis dialog of the steps had the keyboard; the Preview takes it back.
+    m_preview->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_preview.get()));
+    QTest::keyClick(m_preview.get(), Qt::Key_End);
+    QCOMPARE(TextOf(m_preview.get(), kPageLabel), PageText(5, 5));
 }
 
 QTEST_MAIN(tst_preview)

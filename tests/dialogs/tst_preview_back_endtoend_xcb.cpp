@@ -13,13 +13,6 @@ namespace {
 const QRect kRepairButton(425, 269, 57, 14); // main window
 const QRect kBackButton(144, 268, 57, 14);   // Preview
 
-// The one window of the program on the display when it is not the main window.
-QString OtherWindowThan(const QString& mainWindow)
-{
-    const QStringList shown = VisibleWindows(kProgramCaption);
-    return shown.size() == 1 && shown.first() != mainWindow ? shown.first() : QString();
-}
-
 } // namespace
 
 class tst_preview_back_endtoend_xcb : public QObject {

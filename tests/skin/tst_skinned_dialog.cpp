@@ -23,7 +23,18 @@ private slots:
     void dialogUnitsConvertWithTheBaseUnits();
     void controlsAreFoundByTheirId();
     void captionsKeepTheirWholeText();
+    void grownDialogDrawsTheSkinEdgesOnAndMovesAnchoredControls();
 };
+
+namespace {
+
+// A dialog the user may resize.
+class ResizableDialog : public CSkinnedDialog {
+public:
+    ResizableDialog() { AllowResizing(Qt::Dialog); }
+};
+
+} // namespace
 
 void SkinnedDialogTest::skinIsPaintedUnscaledAtTheOrigin_data()
 {
@@ -186,9 +197,6 @@ void SkinnedDialogTest::controlsAreFoundByTheirId()
     QCOMPARE(dialog.ControlById<QWidget>(1002), nullptr);
 }
 
-QTEST_MAIN(SkinnedDialogTest)
-#include "tst_skinned_dialog.moc"
-
 void SkinnedDialogTest::captionsKeepTheirWholeText()
 {
     CSkinnedDialog dialog;
@@ -203,3 +211,71 @@ void SkinnedDialogTest::captionsKeepTheirWholeText()
     QCOMPARE(cut->width(), cut->sizeHint().width());
     QCOMPARE(roomy->geometry(), units.ToPixels(QRect(76, 35, 30, 8)));
 }
+
+void SkinnedDialogTest::grownDialogDrawsTheSkinEdgesOnAndMovesAnchoredControls()
+{
+    TestPictures files;
+    ResizableDialog dialog;
+    dialog.SetDialogSizeDlu(100, 50);
+    const QSize base = dialog.size();
+    const QImage skin = PatternPicture(base.width(), base.height());
+    QVERIFY(dialog.LoadSkin(files.Write("Skin.bmp", skin)));
+    QCOMPARE(dialog.minimumSize(), base);
+    QVERIFY(dialog.maximumSize().width() > base.width());
+
+    struct Case {
+        const char* name;
+        Anchors anchors;
+        QPoint moved; // for a growth of 41 x 30
+        QSize stretched;
+    };
+    const Case cases[] = {
+        {"stays", kStayTopLeft, {0, 0}, {0, 0}},
+        {"stretches right", kStretchRight, {0, 0}, {41, 0}},
+        {"follows bottom left", kFollowBottomLeft, {0, 30}, {0, 0}},
+        {"stays centred", kFollowBottomCentre, {21, 30}, {0, 0}},
+        {"follows bottom right", kFollowBottomRight, {41, 30}, {0, 0}},
+    };
+    QList<QLabel*> labels;
+    for (const Case& c : cases) {
+        labels += new QLabel(&dialog);
+        dialog.PlaceDlu(labels.last(), 10, 20, 30, 8, c.anchors);
+    }
+    const QRect place = labels.first()->geometry();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // Grown in two steps: each edge ends where one step would have put it.
+    dialog.resize(base + QSize(20, 10));
+    dialog.resize(base + QSize(41, 30));
+    QCOMPARE(dialog.Growth(), QSize(41, 30));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const Case& c = cases[i];
+        QCOMPARE(labels[i]->geometry(), QRect(place.topLeft() + c.moved, place.size() + c.stretched));
+    }
+    // Placed while grown: where it belongs for this growth.
+    auto* late = new QLabel(&dialog);
+    dialog.PlaceDlu(late, 10, 20, 30, 8, kFollowBottomRight);
+    QCOMPARE(late->geometry(), place.translated(41, 30));
+
+    // Beyond the picture, its last column goes on to the right, its last row down.
+    const QImage shown = Rendered(&dialog);
+    const int lastX = skin.width() - 1;
+    const int lastY = skin.height() - 1;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb expected = skin.pixel(qMin(x, lastX), qMin(y, lastY));
+            if (shown.pixel(x, y) != expected)
+                QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+
+    // Back to the template size, everything is back in its place; smaller is refused.
+    dialog.resize(base - QSize(30, 30));
+    QCOMPARE(dialog.size(), base);
+    for (QLabel* label : labels)
+        QCOMPARE(label->geometry(), place);
+}
+
+QTEST_MAIN(SkinnedDialogTest)
+#include "tst_skinned_dialog.moc"

@@ -13,20 +13,6 @@
 
 namespace {
 
-// The client origin of a window on the screen (no window manager: the window's own position).
-QPoint OriginOf(const QString& window)
-{
-    const QStringList values = XDo({"getwindowgeometry", "--shell", window}).split('\n');
-    QPoint origin;
-    for (const QString& line : values) {
-        if (line.startsWith("X="))
-            origin.setX(line.mid(2).toInt());
-        else if (line.startsWith("Y="))
-            origin.setY(line.mid(2).toInt());
-    }
-    return origin;
-}
-
 // The height of the menu bar above the client area, as the program lays its windows out.
 int MenuHeight()
 {
@@ -78,17 +64,50 @@ QString WaitForFocus(const QString& captionPattern)
     return window;
 }
 
-QPoint ControlCentre(const QString& window, QRect dlu, bool belowMenuBar)
+// Asked of xwininfo: under a window manager that puts a frame around the window, xdotool counts
+// the frame's offset twice.
+QRect WindowRect(const QString& window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {"-id", window});
+    xwininfo.waitForFinished(30000);
+    QRect rect;
+    for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split('\n')) {
+        const QString name = line.section(':', 0, 0).trimmed();
+        const int value = line.section(':', 1).trimmed().toInt();
+        if (name == "Absolute upper-left X")
+            rect.moveLeft(value);
+        else if (name == "Absolute upper-left Y")
+            rect.moveTop(value);
+        else if (name == "Width")
+            rect.setWidth(value);
+        else if (name == "Height")
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+QRect ControlRect(const QString& window, QRect dlu, bool belowMenuBar)
 {
     const QRect place = BaseUnitsOf(DialogFont()).ToPixels(dlu);
-    return OriginOf(window) + place.center() + QPoint(0, belowMenuBar ? MenuHeight() : 0);
+    return place.translated(WindowRect(window).topLeft() + QPoint(0, belowMenuBar ? MenuHeight() : 0));
+}
+
+void ClickAt(QPoint at)
+{
+    XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    XDo({"click", "1"});
 }
 
 void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
 {
-    const QPoint at = ControlCentre(window, dlu, belowMenuBar);
-    XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    XDo({"click", "1"});
+    ClickAt(ControlRect(window, dlu, belowMenuBar).center());
+}
+
+QString OtherWindowThan(const QString& mainWindow)
+{
+    const QStringList shown = VisibleWindows(kProgramCaption);
+    return shown.size() == 1 && shown.first() != mainWindow ? shown.first() : QString();
 }
 
 void TypeLine(const QString& text)
@@ -111,8 +130,8 @@ QString MissingDesktop()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("needs an X display");
-    if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        return QStringLiteral("needs xdotool");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("xwininfo").isEmpty())
+        return QStringLiteral("needs xdotool and xwininfo");
     return {};
 }
 

@@ -34,12 +34,21 @@ template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
 // sent now reach it; returns that window, or nothing when none got the focus in time.
 QString WaitForFocus(const QString& captionPattern);
 
-// The middle, on the screen, of a control given by its template place (dialog units) in one of
-// the program's windows: by default one that has the menu bar above its client area.
-QPoint ControlCentre(const QString& window, QRect dlu, bool belowMenuBar = true);
+// Where a window's client area is on the screen.
+QRect WindowRect(const QString& window);
+
+// Where a control given by its template place (dialog units) is on the screen, in one of the
+// program's windows: by default one that has the menu bar above its client area.
+QRect ControlRect(const QString& window, QRect dlu, bool belowMenuBar = true);
+
+// Clicks that point of the screen.
+void ClickAt(QPoint at);
 
 // Clicks the middle of such a control.
 void ClickControl(const QString& window, QRect dlu, bool belowMenuBar = true);
+
+// The one window of the program on the display when it is not the main window; "" otherwise.
+QString OtherWindowThan(const QString& mainWindow);
 
 // Types the text into the focused window and presses Return.
 void TypeLine(const QString& text);
