@@ -67,11 +67,11 @@ std::vector<int32_t> PDF_Repair::ContentsOf(const PdfDictionary& page)
 }
 
 // The decoded data of a stream object, as much as decodes before a fault; false when the
-// object is no stream, too long, or its data does not decode.
+// object is no stream, holds no data or too much, or its data does not decode.
 bool PDF_Repair::DecodedStream(const ObjectRecord& record, StreamMender& mender, StreamSpan& span,
                                std::vector<uint8_t>& data)
 {
-    if (!mender.Locate(record, span) || span.nTo - span.nFrom > kMaxContentBytes)
+    if (!mender.Locate(record, span) || span.nTo <= span.nFrom || span.nTo - span.nFrom > kMaxContentBytes)
         return false;
     std::vector<uint8_t> raw(static_cast<size_t>(span.nTo - span.nFrom));
     m_source.Read(span.nFrom, raw.data(), raw.size());
