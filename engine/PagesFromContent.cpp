@@ -9,9 +9,10 @@
 
 namespace {
 
-// A content stream is read up to this long, raw and decoded.
-constexpr uint64_t kMaxContentBytes = 16 * 1024 * 1024;
-constexpr size_t kMaxDecodedContent = 16 * 1024 * 1024;
+// A content stream is read up to this long, raw and decoded: a page's text fits many times, and
+// a stream that inflates beyond it (a bomb as much as a drawing) costs the job little memory.
+constexpr uint64_t kMaxContentBytes = 2 * 1024 * 1024;
+constexpr size_t kMaxDecodedContent = 2 * 1024 * 1024;
 constexpr size_t kOrphanCheckStride = 1024;
 // Keys that make a stream something else than page content: a typed object, a form, an image,
 // a font program, a function, a shading, a colour profile.
