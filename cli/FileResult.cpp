@@ -27,7 +27,9 @@ std::string JsonLine(const FileResult& result)
     return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
            + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
            + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
-           + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"seconds\":" + seconds + "}\n";
+           + ",\"streams_mended\":" + std::to_string(result.streamsMended)
+           + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent)
+           + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced) + ",\"seconds\":" + seconds + "}\n";
 }
 
 // The file's own line: written with its counts, or not repaired with the reason.
@@ -35,7 +37,10 @@ std::string FileLine(const FileResult& result, bool quiet)
 {
     if (result.status == FileResult::Status::Written)
         return result.source + " -> " + result.output
-               + (quiet ? "" : RecoveredCounts(result.pages, result.streamsMended)) + "\n";
+               + (quiet ? ""
+                        : RecoveredCounts(result.pages, result.pagesFromContent, result.streamsMended,
+                                          result.fontsReplaced))
+               + "\n";
     return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }
 

@@ -16,6 +16,9 @@ struct FileResult {
     uint64_t pages = 0;
     uint64_t objects = 0;
     uint64_t streamsMended = 0;
+    // Pages made of content streams whose page dictionaries were lost; lost fonts stood in for.
+    uint64_t pagesFromContent = 0;
+    uint64_t fontsReplaced = 0;
     // Encrypted with a real user password: its object streams were copied as they were.
     bool userPasswordNeeded = false;
     double seconds = 0;

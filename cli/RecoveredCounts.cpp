@@ -1,7 +1,12 @@
 #include "RecoveredCounts.h"
 
-std::string RecoveredCounts(uint64_t pages, uint64_t streamsMended)
+std::string RecoveredCounts(uint64_t pages, uint64_t fromContent, uint64_t streamsMended, uint64_t fontsReplaced)
 {
-    return " (" + std::to_string(pages) + (pages == 1 ? " page, " : " pages, ") + std::to_string(streamsMended)
-           + (streamsMended == 1 ? " stream mended)" : " streams mended)");
+    std::string text = " (" + std::to_string(pages) + (pages == 1 ? " page, " : " pages, ");
+    if (fromContent > 0)
+        text += std::to_string(fromContent) + " rebuilt from content, ";
+    text += std::to_string(streamsMended) + (streamsMended == 1 ? " stream mended" : " streams mended");
+    if (fontsReplaced > 0)
+        text += ", " + std::to_string(fontsReplaced) + (fontsReplaced == 1 ? " font replaced" : " fonts replaced");
+    return text + ")";
 }

@@ -58,6 +58,8 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
         result.pages = engine.PagesListed();
         result.objects = engine.ObjectsCopied();
         result.streamsMended = engine.StreamsMended();
+        result.pagesFromContent = engine.PagesFromContent();
+        result.fontsReplaced = engine.FontsReplaced();
     } else {
         result.status =
             job.outcome == RepairResult::Outcome::Declined ? FileResult::Status::Kept : FileResult::Status::Failed;

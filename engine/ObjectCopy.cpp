@@ -29,6 +29,19 @@ DocumentParts PDF_Repair::CopyObjects()
     ReserveLarge(m_xref, m_objects.size());
     BeginStep(2);
     IndexObjects();
+    // A source that may have lost objects is surveyed first: what survives tells what was
+    // lost, and which numbers are free for the objects the job writes of its own.
+    m_added.bActive = !m_bEncrypt && PartsMayBeLost();
+    if (m_added.bActive) {
+        SurveySurvivors();
+        // A lost font that surviving resources name keeps its number for its stand-in: the new
+        // root (and a catalog after it) go above every number named.
+        const int64_t named = m_added.nHighestReferenced;
+        const auto pages = static_cast<int64_t>(m_nPagesObject);
+        if ((m_added.lostFonts.count(pages) != 0 || m_added.lostFonts.count(pages + 1) != 0)
+            && named + 3 <= kHighestObjectNumber)
+            m_nPagesObject = static_cast<uint64_t>(named + 2);
+    }
     // The last /Kids array may be a name tree's or a form field's: their holders stay.
     const int64_t treeRoot = HoldsOtherKids(m_nTreeRootObject) ? INT64_MIN : m_nTreeRootObject;
     const int64_t catalog = TrailerInEffect().nRoot;
@@ -86,7 +99,7 @@ DocumentParts PDF_Repair::CopyObjects()
         if (mender.Mend(record, mend))
             WriteMendedStream(record, mend, buffer);
         else if (scanned(record.nNumber) || kid(record.nNumber))
-            CopyPage(record, scanned(record.nNumber), buffer, pageBytes, pageText);
+            CopyPage(record, scanned(record.nNumber), buffer, pageBytes, pageText, mender);
         else if (foundInfo != 0 || !CopySmallObject(record, buffer))
             CopyRange(record, false, buffer);
         else if (IsDocumentInformationAt(at, buffer.data(), static_cast<size_t>(record.nEnd - record.nStart)))
@@ -99,6 +112,7 @@ DocumentParts PDF_Repair::CopyObjects()
     // Every object is copied: the bar is full while the page tree and the table are written.
     ReportPercent(m_nSourceLength, 0);
     TreeFindings found = findings.Take();
+    RecoverLostParts(found.order, mender);
     WritePagesObject(found.order);
     m_nXrefCount += 2;
     if (found.parts.nInfo == 0 && foundInfo > 0)
@@ -126,9 +140,10 @@ bool PDF_Repair::HoldsOtherKids(int64_t number)
 // tree does not have: the entries go right after the "<<" of its dictionary; its /Parent
 // names the new root. `found` tells that the scan found it as a page: its /Parent is rewritten
 // whatever its dictionary reads like. What a /Kids array names is rewritten only when its
-// dictionary is a page's. `bytes` and `out` are the caller's, kept from page to page.
+// dictionary is a page's. `bytes` and `out` are the caller's, kept from page to page; `mender`
+// reads the page's content when its resources must be built again.
 void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer,
-                          std::vector<uint8_t>& bytes, std::string& out)
+                          std::vector<uint8_t>& bytes, std::string& out, StreamMender& mender)
 {
     if (!ReadRecordBytes(record, bytes, m_source)) {
         CopyRange(record, found, buffer);
@@ -144,6 +159,9 @@ void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<ui
         page = found || typed;
         if (typed) {
             inherited = InheritedEntries(record.nNumber, dictionary);
+            // The page tree that gave it resources may be lost: its content tells what it needs.
+            if (!dictionary.Raw("Resources") && !inherited.starts_with("/Resources"))
+                inherited.insert(0, ResourcesForBarePage(dictionary, mender));
             at = *open + 2;
         }
     }

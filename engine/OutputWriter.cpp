@@ -40,7 +40,8 @@ void PDF_Repair::WriteHeader()
 void PDF_Repair::FinishOutput()
 {
     m_nPagesObject = NewPagesNumber();
-    if (m_trailers.empty() || m_bTrailerIncomplete)
+    m_added.bTrailerLost = m_trailers.empty() || m_bTrailerIncomplete;
+    if (m_added.bTrailerLost)
         MakeTrailer();
     // Strings moved into the new catalog or into a page must be encrypted with its key.
     if (m_bEncrypt)

@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AddedParts.h"
 #include "engine/BackwardSearch.h"
 #include "engine/LineEndRestore.h"
 #include "engine/OutputFile.h"
+#include "engine/PdfDictionary.h"
 #include "engine/RepairJob.h"
 #include "engine/SourceFile.h"
 #include "engine/SourceReader.h"
@@ -106,7 +108,8 @@ struct TreeFindings {
 struct MarkedStream;
 struct RecoveredObjects;
 struct StreamMend;
-class PdfDictionary;
+struct StreamSpan;
+class StreamMender;
 
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job; the stages live in one file each:
@@ -127,6 +130,9 @@ class PdfDictionary;
 //   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
 //   PageInheritance.cpp  what each page inherited from the nodes above it
 //   DocumentParts.cpp  the catalog's entries and the document information carried over
+//   LostParts.cpp      where objects were lost: what survives tells, resources built again
+//   StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
+//   PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
 public:
@@ -160,12 +166,16 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_nPagesListed; }
     uint64_t StreamsMended() const { return m_nStreamsMended; }
+    // Of the pages listed, those made of content streams whose page dictionaries were lost;
+    // and the lost fonts that standard fonts stand in for.
+    uint64_t PagesFromContent() const { return m_nPagesFromContent; }
+    uint64_t FontsReplaced() const { return m_nFontsReplaced; }
     // The source is encrypted, holds object streams, and the empty user password does not
     // open it: its object streams were copied as they are.
     bool UserPasswordNeeded() const { return m_bUserPasswordNeeded; }
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
-    uint64_t ObjectsCopied() const { return m_xref.size(); }
+    uint64_t ObjectsCopied() const { return m_xref.size() - m_added.nWritten; }
     // The system's error number when the system refused the last job's source or output (to
     // open, read, create, write, sync or rename it), else 0.
     int SystemError() const { return m_nSystemError; }
@@ -280,7 +290,7 @@ private:
     void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
     bool HoldsOtherKids(int64_t number);
     void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer, std::vector<uint8_t>& bytes,
-                  std::string& out);
+                  std::string& out, StreamMender& mender);
     bool NothingToInherit(const std::vector<uint8_t>& bytes);
     void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
 
@@ -304,6 +314,34 @@ private:
     bool IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n);
     bool IsRecorded(int64_t number) const;
     void OpenSecurityForStrings();
+
+    // LostParts.cpp
+    bool PartsMayBeLost() const;
+    void SurveySurvivors();
+    int64_t NewObjectNumber();
+    std::optional<PdfDictionary> ValueDictionary(std::string_view raw);
+    void LearnResources(const PdfDictionary& resources);
+    std::string ResourcesForBarePage(const PdfDictionary& page, StreamMender& mender);
+    void SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMender& mender);
+    void RecoverLostParts(std::vector<int64_t>& order, StreamMender& mender);
+    void WriteAddedObject(int64_t number, const std::string& body);
+
+    // StandInFonts.cpp
+    static std::string StandardFontFor(std::string_view baseFont);
+    int64_t StandIn(const std::string& font);
+    std::string FontEntries(const std::vector<std::string>& names);
+    std::string ResourcesText(const ResourceNames& names);
+    std::string LostFontName(int64_t number) const;
+    void WriteAddedObjects();
+
+    // PagesFromContent.cpp
+    static std::vector<int32_t> ContentsOf(const PdfDictionary& page);
+    bool DecodedStream(const ObjectRecord& record, StreamMender& mender, StreamSpan& span, std::vector<uint8_t>& data);
+    ContentFindings ReadPageContent(const PdfDictionary& page, StreamMender& mender);
+    bool PagesWereLost(size_t admitted) const;
+    bool IsOrphan(const ObjectRecord& record, size_t index) const;
+    std::string RebuiltMediaBox(const ContentFindings& found) const;
+    void AddPagesFromContent(std::vector<int64_t>& order, StreamMender& mender);
 
     // PageTree.cpp
     void WritePagesObject(const std::vector<int64_t>& order);
@@ -415,6 +453,10 @@ private:
     bool m_bReplaceAllowed = false;
     uint64_t m_nPagesListed = 0;
     uint64_t m_nStreamsMended = 0;
+    uint64_t m_nPagesFromContent = 0;
+    uint64_t m_nFontsReplaced = 0;
+    // What the job writes of its own where parts of pages were lost.
+    AddedParts m_added;
     int m_nSystemError = 0;
     // The source changed while the job read it (its size, its modification time or the file
     // its path names).

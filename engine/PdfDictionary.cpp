@@ -279,7 +279,8 @@ std::optional<std::vector<std::string_view>> ArrayItems(std::string_view text)
     }
 }
 
-// The object number of a reference "12 0 R", when it is 1 or more.
+} // namespace
+
 std::optional<int32_t> ReferenceNumber(std::string_view raw)
 {
     if (raw.empty() || raw.back() != 'R')
@@ -292,8 +293,6 @@ std::optional<int32_t> ReferenceNumber(std::string_view raw)
         return std::nullopt;
     return static_cast<int32_t>(*number);
 }
-
-} // namespace
 
 std::optional<std::vector<int32_t>> ReferenceArray(std::string_view text)
 {

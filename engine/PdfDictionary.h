@@ -69,6 +69,9 @@ private:
 // PdfDictionary::References gives them; nothing when the array does not read whole.
 std::optional<std::vector<int32_t>> ReferenceArray(std::string_view text);
 
+// The object number of a reference value "12 0 R", when it is 1 or more.
+std::optional<int32_t> ReferenceNumber(std::string_view raw);
+
 // True when the bytes hold exactly one PDF object (white space and comments aside), with its
 // arrays and dictionaries closed in the right order and its strings closed.
 bool IsOneWholeObject(const uint8_t* bytes, size_t n);

@@ -258,6 +258,9 @@ void PDF_Repair::ClearJobState()
     m_bUnsupportedVersion = 0;
     m_nPagesListed = 0;
     m_nStreamsMended = 0;
+    m_nPagesFromContent = 0;
+    m_nFontsReplaced = 0;
+    m_added = AddedParts{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
     m_nLastPercent = -1;

@@ -135,19 +135,8 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     const bool cut = record.nEnd >= m_nSourceLength;
     const uint64_t limit = std::min(record.nEnd, m_nSourceLength);
     const std::optional<uint64_t> declared = DeclaredLength(m_head.dictionary);
-    const bool fits = declared && *declared <= limit - dataStart;
-
-    uint64_t dataEnd = limit;
     bool ended = true;
-    if (fits && EndstreamAt(dataStart + *declared, limit)) {
-        dataEnd = dataStart + *declared;
-    } else if (uint64_t found = FindEndstream(dataStart, limit); found < limit) {
-        dataEnd = DataEndBefore(dataStart, found);
-    } else {
-        // No "endstream": a length that fits is believed, else the data runs to the end.
-        ended = false;
-        dataEnd = fits ? dataStart + *declared : EndOfCutData(dataStart, limit);
-    }
+    const uint64_t dataEnd = DataEnd(dataStart, limit, declared, ended);
     mend.bRecoded = Recode(m_head.dictionary, dataStart, dataEnd, mend.recoded);
     // A /Length that is missing, or a reference to no recorded object, gives nothing to
     // compare: it is written only when the stream is rewritten anyway.
@@ -160,6 +149,32 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     mend.nDataFrom = dataStart;
     mend.nDataTo = dataEnd;
     return true;
+}
+
+bool StreamMender::Locate(const ObjectRecord& record, StreamSpan& span)
+{
+    if (record.nStart >= m_nSourceLength || !ReadHead(m_source, record.nStart, record.nEnd, m_head))
+        return false;
+    span.dictionary = m_head.dictionary;
+    span.nFrom = record.nStart + m_head.bytes.size();
+    bool ended = true;
+    span.nTo = DataEnd(span.nFrom, std::min(record.nEnd, m_nSourceLength), DeclaredLength(m_head.dictionary), ended);
+    return true;
+}
+
+// Where the data that begins at dataStart ends, before limit: where its /Length says when
+// "endstream" follows there, else before the first "endstream"; `ended` is cleared when there
+// is none (the stream was cut off).
+uint64_t StreamMender::DataEnd(uint64_t dataStart, uint64_t limit, const std::optional<uint64_t>& declared, bool& ended)
+{
+    const bool fits = declared && *declared <= limit - dataStart;
+    if (fits && EndstreamAt(dataStart + *declared, limit))
+        return dataStart + *declared;
+    if (uint64_t found = FindEndstream(dataStart, limit); found < limit)
+        return DataEndBefore(dataStart, found);
+    // No "endstream": a length that fits is believed, else the data runs to the end.
+    ended = false;
+    return fits ? dataStart + *declared : EndOfCutData(dataStart, limit);
 }
 
 // The stream data of a record whose head m_head holds, from its start up to "endstream", when

@@ -28,6 +28,13 @@ struct StreamMend {
 // accept it: a /Length that does not reach "endstream", a stream cut off by the end of the
 // source, Flate data that fails part-way. A stream that needs none of this is left to be
 // copied byte for byte.
+// Where a stream object's data lies in the source, and the stream's dictionary.
+struct StreamSpan {
+    PdfDictionary dictionary;
+    uint64_t nFrom = 0;
+    uint64_t nTo = 0;
+};
+
 class StreamMender {
 public:
     // endstreams, when given, lists every offset of the source where "endstream" begins (from
@@ -43,6 +50,10 @@ public:
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
+
+    // True when the object of `record` is a stream: `span` then tells where its data lies, as
+    // Mend would write it (data cut off by the end of the source runs up to the cut).
+    bool Locate(const ObjectRecord& record, StreamSpan& span);
 
     // True when [start, end) of the source opens like a stream object: an object header, a
     // dictionary, "stream" and its line end.
@@ -61,6 +72,7 @@ private:
     std::optional<uint64_t> DeclaredLength(const PdfDictionary& dictionary);
     std::optional<uint64_t> IndirectInteger(int32_t number);
     bool EndstreamAt(uint64_t at, uint64_t limit);
+    uint64_t DataEnd(uint64_t dataStart, uint64_t limit, const std::optional<uint64_t>& declared, bool& ended);
     uint64_t FindEndstream(uint64_t from, uint64_t to);
     uint64_t DataEndBefore(uint64_t dataStart, uint64_t keyword);
     uint64_t EndOfCutData(uint64_t dataStart, uint64_t to);

@@ -421,7 +421,7 @@ TEST_F(CommandLine, JsonLines)
         };
         for (size_t i = 0; i < lines.size(); ++i) {
             std::map<std::string, std::string> members = JsonMembers(lines[i]);
-            ASSERT_EQ(members.size(), 8u) << lines[i];
+            ASSERT_EQ(members.size(), 10u) << lines[i];
             EXPECT_EQ(members["source"], rows[i].source) << lines[i];
             EXPECT_EQ(members["output"], rows[i].output) << lines[i];
             EXPECT_EQ(members["status"], rows[i].status) << lines[i];
@@ -429,12 +429,37 @@ TEST_F(CommandLine, JsonLines)
             EXPECT_EQ(members["pages"], rows[i].pages) << lines[i];
             EXPECT_EQ(members["objects"], rows[i].objects) << lines[i];
             EXPECT_EQ(members["streams_mended"], "0") << lines[i];
+            EXPECT_EQ(members["pages_from_content"], "0") << lines[i];
+            EXPECT_EQ(members["fonts_replaced"], "0") << lines[i];
             EXPECT_NE(members["seconds"].find('.'), std::string::npos) << lines[i];
         }
         EXPECT_NE(run.out.find("{\"source\":\"o\\\"d\\\\d\\td\\udcff.pdf\","), std::string::npos) << run.out;
         EXPECT_EQ(ReadBytes(dir / "out/kept.pdf"), "old");
         EXPECT_FALSE(ReadBytes(dir / "out" / odd).empty());
     }
+}
+
+// A file cut after its content streams, before its page dictionaries and font: the line and
+// the JSON object tell the pages made of content and the fonts stood in for.
+TEST_F(CommandLine, CutFileTellsPagesRebuiltFromContent)
+{
+    std::string cut = "%PDF-1.4\n";
+    for (int number : {1, 2}) {
+        const std::string text = "BT /F1 12 Tf 72 700 Td (Page " + std::to_string(number) + ") Tj ET";
+        cut += std::to_string(number) + " 0 obj\n<</Length " + std::to_string(text.size()) + ">>\nstream\n" + text
+               + "\nendstream\nendobj\n";
+    }
+    std::ofstream(dir / "cut.pdf", std::ios::binary) << cut + "3 0 obj\n<</Type/Page/Par";
+    Result run = Repair("--force cut.pdf", "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "cut.pdf -> repaired/cut.pdf (2 pages, 2 rebuilt from content, 0 streams mended, 1 font replaced)\n");
+    run = Repair("--force --json cut.pdf", "2>/dev/null");
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    std::map<std::string, std::string> members = JsonMembers(lines[0]);
+    EXPECT_EQ(members["pages"], "2") << run.out;
+    EXPECT_EQ(members["pages_from_content"], "2") << run.out;
+    EXPECT_EQ(members["fonts_replaced"], "1") << run.out;
 }
 
 // Two sources with one name would go to one output: the second is refused, also with --force
