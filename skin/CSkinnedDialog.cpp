@@ -149,6 +149,8 @@ void CSkinnedDialog::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(ClientOrigin(), m_skin.For(painter));
+        // The edges are drawn on pixel by pixel: smoothing would blend them with what lies beyond.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         if (m_bResizable)
             ExtendSkinEdges(painter);
     }
