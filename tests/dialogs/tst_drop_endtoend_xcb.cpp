@@ -71,10 +71,9 @@ void tst_drop_endtoend_xcb::droppedFilesAreListed()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    const QString first = program.Path("src/first.pdf");
-    const QString second = program.Path("src/second.pdf");
-    MainTestEnvironment::WriteBytes(first, DamagedPdf(2));
-    MainTestEnvironment::WriteBytes(second, DamagedPdf(3));
+    const QStringList sources = WriteFirstAndSecond(program.Path("src"));
+    const QString& first = sources[0];
+    const QString& second = sources[1];
     QDir().mkpath(program.Path("src/folder.pdf"));
     const QString mainWindow = program.Start({first});
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");

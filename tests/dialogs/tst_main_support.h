@@ -94,6 +94,15 @@ inline QByteArray DamagedPdf(int pages)
     return pdf;
 }
 
+// Two damaged sources in that folder: first.pdf of 2 pages and second.pdf of 3; returns their paths.
+inline QStringList WriteFirstAndSecond(const QString& folder)
+{
+    const QStringList paths{folder + "/first.pdf", folder + "/second.pdf"};
+    MainTestEnvironment::WriteBytes(paths[0], DamagedPdf(2));
+    MainTestEnvironment::WriteBytes(paths[1], DamagedPdf(3));
+    return paths;
+}
+
 // Makes the file list hold exactly one node, current, for path.
 inline void SetSingleFileList(const QString& path)
 {

@@ -35,10 +35,9 @@ void tst_open_endtoend_xcb::filesOnTheCommandLineAreListed()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    const QString first = program.Path("src/first.pdf");
-    const QString second = program.Path("src/second.pdf");
-    MainTestEnvironment::WriteBytes(first, DamagedPdf(2));
-    MainTestEnvironment::WriteBytes(second, DamagedPdf(3));
+    const QStringList sources = WriteFirstAndSecond(program.Path("src"));
+    const QString& first = sources[0];
+    const QString& second = sources[1];
 
     // The program starts in the scratch folder: "src/second.pdf" names the second file.
     const QString mainWindow = program.Start({first, "src/second.pdf", program.Path("src/missing.pdf"), first});
@@ -56,10 +55,9 @@ void tst_open_endtoend_xcb::secondStartHandsItsFilesOver()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    const QString first = program.Path("src/first.pdf");
-    const QString second = program.Path("src/second.pdf");
-    MainTestEnvironment::WriteBytes(first, DamagedPdf(2));
-    MainTestEnvironment::WriteBytes(second, DamagedPdf(3));
+    const QStringList sources = WriteFirstAndSecond(program.Path("src"));
+    const QString& first = sources[0];
+    const QString& second = sources[1];
     const QString mainWindow = program.Start({first});
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
 
