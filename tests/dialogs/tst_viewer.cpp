@@ -138,7 +138,8 @@ void tst_viewer::navigateShowsTheFileAndBlankLetsItGo()
     viewer.Navigate("about:blank");
     QCOMPARE(viewer.ShownFile(), QString());
     QCOMPARE(viewer.PageCount(), 0);
-    QVERIFY(!HeldOpen(pdf));
+    // The loading thread may still be working out page sizes: it lets go when it ends.
+    QVERIFY(WaitFor([&] { return !HeldOpen(pdf); }));
 }
 
 void tst_viewer::navigateCompleteFollowsEveryNavigationInOrder()
