@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/EngineHost.h"
-#include "engine/RepairJob.h"
+#include "repair/EngineHost.h"
+#include "repair/RepairJob.h"
 
 // The surroundings of a benchmark's repair jobs: the job's messages on standard error (or
 // nowhere, for runs over many damaged files that are expected to fail), every overwrite

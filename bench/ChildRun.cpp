@@ -1,7 +1,7 @@
 #include "ChildRun.h"
 
 #include "BenchHost.h"
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 
 #include <chrono>
 #include <cstdio>

@@ -16,8 +16,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "engine/CryptoPrimitives.h"
-#include "engine/LineEndRestore.h"
+#include "core/CryptoPrimitives.h"
+#include "core/LineEndRestore.h"
 #include "testsupport/PdfWriter.h"
 
 namespace {

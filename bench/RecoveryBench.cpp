@@ -27,7 +27,7 @@
 
 #include "BenchFiles.h"
 #include "BenchHost.h"
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 #include "testsupport/PdfWriter.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 
 #include "BenchHost.h"
 #include "LargePdf.h"
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "TestHook.h"
 #include "WholeWrite.h"
 #include "WorkerReport.h"
-#include "engine/OutputFile.h"
+#include "core/OutputFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/RepairJob.h"
+#include "repair/RepairJob.h"
 
 // How the repair of one source of the run ended, for its line on standard output.
 struct FileResult {

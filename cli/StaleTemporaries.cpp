@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kNamePartLimit = 200; // as engine/OutputFile.cpp cuts the name
+constexpr size_t kNamePartLimit = 200; // as engine/core/OutputFile.cpp cuts the name
 constexpr std::string_view kSuffix = ".part";
 
 bool IsLetterOrDigit(char c)

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Whether name is one this program gives an output while it is written: a dot, a name of 1 to
-// 200 bytes, a dot, six letters or digits and ".part" (engine/OutputFile.h).
+// 200 bytes, a dot, six letters or digits and ".part" (engine/core/OutputFile.h).
 bool IsTemporaryName(std::string_view name);
 
 // Removes from folder the temporary files that runs ended before their end (SIGKILL, a

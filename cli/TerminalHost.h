@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "engine/EngineHost.h"
+#include "repair/EngineHost.h"
 
 // The engine's surroundings on a terminal: the overwrite question answered by the options or
 // asked on the terminal. The job's messages are left to the file's line.

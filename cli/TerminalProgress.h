@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/ProgressTarget.h"
+#include "repair/ProgressTarget.h"
 
 // The job's steps on standard error: a bar redrawn in place on a terminal, otherwise one
 // line per step.

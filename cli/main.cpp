@@ -18,7 +18,7 @@
 #include "TerminalProgress.h"
 #include "TestHook.h"
 #include "WorkerPool.h"
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "dialogs/CFileSave.h"
 
 #include "app/AppState.h"
+#include "dialogs/EngineGlobals.h"
 #include "dialogs/SaveWorkflow.h"
 #include "dialogs/UiThreadCall.h"
-#include "engine/EngineGlobals.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "app/AppState.h"
 #include "dialogs/CExplorer1.h"
-#include "engine/EngineGlobals.h"
+#include "dialogs/EngineGlobals.h"
 #include "platform/FileOps.h"
 
 namespace {

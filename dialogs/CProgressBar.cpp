@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "app/RunLog.h"
 #include "dialogs/AppIcon.h"
+#include "dialogs/EngineGlobals.h"
 #include "dialogs/GuiEngineHost.h"
-#include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "skin/BitmapButton.h"
@@ -202,8 +202,7 @@ void CProgressBar::OnEscape()
     if (AskWhileHeld(QStringLiteral("Do you want to exit ? "))) {
         LogRunEnd(kRunAborted);
         KillOwnProcess(); // at once: the partial output stays where it is
-    }
-    else
+    } else
         LiftHoldUnlessPaused();
 }
 

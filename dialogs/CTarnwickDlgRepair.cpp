@@ -8,7 +8,7 @@
 #include "app/WorkspaceCleanup.h"
 #include "dialogs/CPreview.h"
 #include "dialogs/CProgressBar.h"
-#include "engine/EngineGlobals.h"
+#include "dialogs/EngineGlobals.h"
 #include "platform/FileOps.h"
 
 void CTarnwickDlg::OnRepair()
@@ -35,7 +35,8 @@ void CTarnwickDlg::BuildFileList()
     ReleaseFileList();
     g_nFileCount = static_cast<int>(paths.size());
     if (g_nFileCount > 0)
-        LogRunStart(g_nFileCount == 1 ? QStringLiteral("Repair of 1 file") : QStringLiteral("Repair of %1 files").arg(g_nFileCount));
+        LogRunStart(g_nFileCount == 1 ? QStringLiteral("Repair of 1 file")
+                                      : QStringLiteral("Repair of %1 files").arg(g_nFileCount));
     FileNode** tail = &g_pFileList;
     for (int k = 1; k <= paths.size(); ++k) {
         g_pNewFileNode = new FileNode{paths[k - 1], k == 1 ? 1 : 0, nullptr};

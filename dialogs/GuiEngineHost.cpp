@@ -1,8 +1,8 @@
 #include "dialogs/GuiEngineHost.h"
 
 #include "app/AppState.h"
+#include "dialogs/EngineGlobals.h"
 #include "dialogs/UiThreadCall.h"
-#include "engine/EngineGlobals.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Paths.h"
 

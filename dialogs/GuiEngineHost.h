@@ -4,7 +4,7 @@
 // shown by the user-interface thread through the message-box service while the worker waits, the
 // temporary folder and the local time come from the platform layer.
 
-#include "engine/EngineHost.h"
+#include "repair/EngineHost.h"
 
 class GuiEngineHost final : public EngineHost {
 public:

@@ -4,7 +4,7 @@
 // show its current step with a Pause/Resume button. The job's progress calls come from the
 // worker; each is handled on the user-interface thread while the worker waits.
 
-#include "engine/ProgressTarget.h"
+#include "repair/ProgressTarget.h"
 #include "skin/CSkinnedDialog.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "dialogs/CFileSave.h"
 #include "dialogs/CPreview.h"
-#include "engine/EngineGlobals.h"
+#include "dialogs/EngineGlobals.h"
 #include "platform/LastFolders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Pickers.h"

@@ -2,8 +2,8 @@
 // boxes shown on the user-interface thread.
 
 #include "dialogs/CProgressBar.h"
+#include "dialogs/EngineGlobals.h"
 #include "dialogs/GuiEngineHost.h"
-#include "engine/EngineGlobals.h"
 #include "platform/Process.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/Shell.h"

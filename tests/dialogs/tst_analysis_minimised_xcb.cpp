@@ -2,7 +2,7 @@
 // does when it iconifies it, so it never paints, and still the job's return ends its modal run.
 
 #include "dialogs/CProgressBar.h"
-#include "engine/EngineGlobals.h"
+#include "dialogs/EngineGlobals.h"
 #include "helpers/DesktopDriver.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "tst_main_support.h"

@@ -9,9 +9,9 @@
 
 #include "dialogs/CFileSave.h"
 #include "dialogs/CPreview.h"
+#include "dialogs/EngineGlobals.h"
 #include "dialogs/GuiEngineHost.h"
 #include "dialogs/SaveWorkflow.h"
-#include "engine/EngineGlobals.h"
 #include "platform/Process.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/ScriptedPickers.h"

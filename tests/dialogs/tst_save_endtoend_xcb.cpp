@@ -4,7 +4,7 @@
 // destination holds the repaired files, the activity log its lines, the workspace no copy, and
 // the program has ended with exit code 0.
 
-#include "engine/EngineGlobals.h"
+#include "dialogs/EngineGlobals.h"
 #include "helpers/DesktopDriver.h"
 #include "helpers/LogText.h"
 #include "tst_main_support.h"
@@ -76,11 +76,17 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
 
     QCOMPARE(WithoutTimes(program.ActivityLog()),
              "<time>  Repair of 2 files\n"
-             "1-   " + sources[0] + "\n"
-             "2-   " + sources[1] + "\n"
-             "\n"
-             "<time>  Save All into " + program.Path("out") + "\n"
-             "******************* Repairing Completed successfully***********************************\n");
+             "1-   "
+                 + sources[0]
+                 + "\n"
+                   "2-   "
+                 + sources[1]
+                 + "\n"
+                   "\n"
+                   "<time>  Save All into "
+                 + program.Path("out")
+                 + "\n"
+                   "******************* Repairing Completed successfully***********************************\n");
     // No workspace copy is left; only the newest copy's folder stays, empty.
     QVERIFY2(copies().isEmpty(), qPrintable(copies().join(' ')));
 }

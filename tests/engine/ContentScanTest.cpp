@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ContentScan.h"
+#include "repair/ContentScan.h"
 
 namespace {
 

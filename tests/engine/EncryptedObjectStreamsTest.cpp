@@ -6,10 +6,10 @@
 
 #include "EngineTestSupport.h"
 #include "TestPdf.h"
-#include "engine/PDF_Repair.h"
-#include "engine/PdfDictionary.h"
-#include "engine/PdfStrings.h"
-#include "engine/StandardSecurity.h"
+#include "core/PdfDictionary.h"
+#include "core/PdfStrings.h"
+#include "core/StandardSecurity.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
-#include "engine/JobClock.h"
+#include "core/JobClock.h"
 
 TempDir::TempDir()
 {

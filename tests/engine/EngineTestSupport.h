@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EngineHost.h"
-#include "engine/JobControl.h"
-#include "engine/PDF_Repair.h"
-#include "engine/ProgressTarget.h"
+#include "core/JobControl.h"
+#include "repair/EngineHost.h"
+#include "repair/PDF_Repair.h"
+#include "repair/ProgressTarget.h"
 
 // A folder under the temporary folder, removed with everything in it at the end of the test.
 class TempDir {

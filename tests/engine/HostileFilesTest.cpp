@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
-#include "engine/FileIdentity.h"
+#include "core/FileIdentity.h"
 
 namespace {
 

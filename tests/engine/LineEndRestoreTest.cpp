@@ -9,10 +9,10 @@
 
 #include "EngineTestSupport.h"
 #include "TestPdf.h"
-#include "engine/CryptoPrimitives.h"
-#include "engine/LineEndRestore.h"
-#include "engine/PdfDictionary.h"
-#include "engine/StandardSecurity.h"
+#include "core/CryptoPrimitives.h"
+#include "core/LineEndRestore.h"
+#include "core/PdfDictionary.h"
+#include "core/StandardSecurity.h"
 
 namespace {
 

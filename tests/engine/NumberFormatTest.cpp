@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of an encrypted file's object streams are before their strings are encrypted.
 #include <gtest/gtest.h>
 
-#include "engine/PdfStrings.h"
+#include "core/PdfStrings.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The job around the stages: opening, output path, overwrite question, refusals, failures,
 // progress reports and the reset between jobs.
 #include <csignal>
-#include <new>
-#include <stdexcept>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
-#include "engine/JobClock.h"
+#include "core/JobClock.h"
 
 namespace {
 

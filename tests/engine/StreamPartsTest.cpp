@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "TestPdf.h"
-#include "engine/FlateRecode.h"
-#include "engine/ObjectStreamIndex.h"
-#include "engine/PdfDictionary.h"
-#include "engine/SourceFile.h"
-#include "engine/SourceReader.h"
-#include "engine/StreamDecode.h"
+#include "core/FlateRecode.h"
+#include "core/ObjectStreamIndex.h"
+#include "core/PdfDictionary.h"
+#include "core/SourceFile.h"
+#include "core/SourceReader.h"
+#include "core/StreamDecode.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "FuzzTargets.h"
 #include "RecordParserProbe.h"
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 
 std::string FuzzRecordPage(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ScratchFolder.h"
-#include "engine/PDF_Repair.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "FuzzTargets.h"
 #include "ScratchFolder.h"
-#include "engine/EngineHost.h"
-#include "engine/PDF_Repair.h"
+#include "repair/EngineHost.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 

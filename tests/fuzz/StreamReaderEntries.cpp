@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "FuzzTargets.h"
-#include "engine/ObjectStreamIndex.h"
-#include "engine/PdfDictionary.h"
-#include "engine/StreamDecode.h"
+#include "core/ObjectStreamIndex.h"
+#include "core/PdfDictionary.h"
+#include "core/StreamDecode.h"
 
 namespace {
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/SourceReader.h"
+#include "core/StreamDecode.h"
+
+// What inflating a stream's zlib data found: Complete, Partial (a fault, or data cut short
+// before the end of the zlib stream), TooLarge (more output than allowed), or Unsupported
+// (zlib data that needs a preset dictionary). nGood counts the bytes inflated before the fault
+// or the limit, nGoodLines those up to the last line end (CR or LF) among them.
+struct FlateCheck {
+    DecodeStatus status = DecodeStatus::Unsupported;
+    uint64_t nGood = 0;
+    uint64_t nGoodLines = 0;
+};
+
+// The job's check point, run between pieces of work (none when empty); it may throw to end the job.
+using CheckPointFunction = std::function<void()>;
+
+// Inflates the zlib data at [from, to) of the source a piece at a time, keeping none of the
+// output, so a stream of any size costs a few fixed buffers. Stops beyond maxOut bytes.
+FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t maxOut,
+                      const CheckPointFunction& checkPoint);
+
+// Compresses again the first `good` bytes that the zlib data at [from, to) inflates to (as
+// CheckFlate counted them), into `out`. False, with `out` empty, when the result would be
+// longer than maxEncoded or zlib fails.
+bool RecodeFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t good, size_t maxEncoded,
+                 std::vector<uint8_t>& out, const CheckPointFunction& checkPoint);

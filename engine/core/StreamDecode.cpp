@@ -1,0 +1,165 @@
+#include "core/StreamDecode.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <zlib.h>
+
+#include "core/PdfDictionary.h"
+
+namespace {
+
+constexpr size_t kFirstOutputBlock = size_t{1} << 16;
+// Predictor values beyond these are not found in real files and would only risk overflow.
+constexpr uint64_t kMaxColors = 32;
+constexpr uint64_t kMaxColumns = uint64_t{1} << 24;
+
+uint8_t Paeth(int a, int b, int c)
+{
+    int p = a + b - c;
+    int pa = std::abs(p - a);
+    int pb = std::abs(p - b);
+    int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc)
+        return static_cast<uint8_t>(a);
+    return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+bool ValidPredictor(const PngPredictor& predictor)
+{
+    uint64_t bits = predictor.bitsPerComponent;
+    return predictor.colors >= 1 && predictor.colors <= kMaxColors && predictor.columns >= 1
+           && predictor.columns <= kMaxColumns && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16);
+}
+
+} // namespace
+
+DecodeStatus InflateZlib(const uint8_t* in, size_t n, size_t maxOut, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (n > UINT_MAX)
+        return DecodeStatus::TooLarge;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return DecodeStatus::Unsupported;
+    // zlib's interface takes no const input.
+    zs.next_in = const_cast<Bytef*>(in);
+    zs.avail_in = static_cast<uInt>(n);
+    // One byte beyond the limit tells a stream that is too large from one that just fits.
+    const size_t limit = maxOut + 1;
+    size_t produced = 0;
+    int result = Z_OK;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() >= limit)
+                break;
+            out.resize(std::min(limit, std::max(out.size() * 2, kFirstOutputBlock)));
+        }
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+        uInt room = zs.avail_out;
+        result = inflate(&zs, Z_NO_FLUSH);
+        produced += room - zs.avail_out;
+        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR))
+            break;
+        // Input used up with room left: the data was cut short.
+        if (zs.avail_in == 0 && zs.avail_out > 0)
+            break;
+    }
+    inflateEnd(&zs);
+    out.resize(std::min(produced, limit));
+    if (produced > maxOut) {
+        out.clear();
+        return DecodeStatus::TooLarge;
+    }
+    return result == Z_STREAM_END ? DecodeStatus::Complete : DecodeStatus::Partial;
+}
+
+bool UndoPngPredictor(std::vector<uint8_t>& data, const PngPredictor& predictor)
+{
+    const uint64_t bitsPerPixel = predictor.colors * predictor.bitsPerComponent;
+    const size_t pixelBytes = static_cast<size_t>(std::max<uint64_t>(1, (bitsPerPixel + 7) / 8));
+    const uint64_t rowBytes64 = (bitsPerPixel * predictor.columns + 7) / 8;
+    // No whole row: nothing is sized by a row the data cannot hold.
+    if (rowBytes64 >= data.size()) {
+        data.clear();
+        return true;
+    }
+    const size_t rowBytes = static_cast<size_t>(rowBytes64);
+    std::vector<uint8_t> prior(rowBytes, 0);
+    size_t written = 0;
+    bool known = true;
+    for (size_t row = 0; row + 1 + rowBytes <= data.size(); row += 1 + rowBytes) {
+        uint8_t type = data[row];
+        uint8_t* x = data.data() + row + 1;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            int left = i >= pixelBytes ? x[i - pixelBytes] : 0;
+            int upLeft = i >= pixelBytes ? prior[i - pixelBytes] : 0;
+            switch (type) {
+            case 0:
+                break;
+            case 1:
+                x[i] = static_cast<uint8_t>(x[i] + left);
+                break;
+            case 2:
+                x[i] = static_cast<uint8_t>(x[i] + prior[i]);
+                break;
+            case 3:
+                x[i] = static_cast<uint8_t>(x[i] + (left + prior[i]) / 2);
+                break;
+            case 4:
+                x[i] = static_cast<uint8_t>(x[i] + Paeth(left, prior[i], upLeft));
+                break;
+            default:
+                known = false;
+                break;
+            }
+        }
+        if (!known)
+            break;
+        std::copy(x, x + rowBytes, prior.begin());
+        // Rows move down over the filter bytes already consumed.
+        std::copy(x, x + rowBytes, data.begin() + static_cast<std::ptrdiff_t>(written));
+        written += rowBytes;
+    }
+    data.resize(written);
+    return known;
+}
+
+DecodeStatus DecodeStreamData(const PdfDictionary& dictionary, const uint8_t* in, size_t n, size_t maxOut,
+                              std::vector<uint8_t>& out)
+{
+    std::vector<std::string> filters;
+    if (dictionary.Raw("Filter")) {
+        std::optional<std::vector<std::string>> names = dictionary.Names("Filter");
+        if (!names)
+            return DecodeStatus::Unsupported;
+        filters = *names;
+    }
+    if (filters.empty()) {
+        if (n > maxOut)
+            return DecodeStatus::TooLarge;
+        out.assign(in, in + n);
+        return DecodeStatus::Complete;
+    }
+    if (filters.size() != 1 || filters.front() != "FlateDecode")
+        return DecodeStatus::Unsupported;
+
+    PngPredictor png;
+    uint64_t predictor = 1;
+    if (std::optional<PdfDictionary> parms = dictionary.Dictionary("DecodeParms")) {
+        predictor = parms->Integer("Predictor").value_or(1);
+        png.colors = parms->Integer("Colors").value_or(png.colors);
+        png.bitsPerComponent = parms->Integer("BitsPerComponent").value_or(png.bitsPerComponent);
+        png.columns = parms->Integer("Columns").value_or(png.columns);
+    }
+    if (predictor != 1 && (predictor < 10 || !ValidPredictor(png)))
+        return DecodeStatus::Unsupported;
+
+    DecodeStatus status = InflateZlib(in, n, maxOut, out);
+    if (predictor >= 10 && (status == DecodeStatus::Complete || status == DecodeStatus::Partial)) {
+        if (!UndoPngPredictor(out, png))
+            status = DecodeStatus::Partial;
+    }
+    return status;
+}

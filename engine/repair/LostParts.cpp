@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <string_view>
+
+#include "core/PdfDictionary.h"
+#include "repair/PDF_Repair.h"
+
+namespace {
+
+// What is read of an object first, to tell a stream's dictionary from its data.
+constexpr size_t kFirstBytes = 4096;
+constexpr size_t kSurveyCheckStride = 4096;
+
+bool Regular(char c)
+{
+    const auto b = static_cast<uint8_t>(c);
+    return !IsPdfWhiteSpace(b) && !IsPdfDelimiter(b);
+}
+
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where the value of each /Contents in text lies: [first, second). What it names is no
+// reference that keeps a stream from being a page.
+std::vector<std::pair<size_t, size_t>> ContentsValues(std::string_view text)
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    static const std::string_view kKey = "/Contents";
+    for (size_t at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + 1)) {
+        size_t p = at + kKey.size();
+        while (p < text.size() && IsPdfWhiteSpace(static_cast<uint8_t>(text[p])))
+            ++p;
+        const char open = p < text.size() ? text[p] : '\0';
+        const char close = open == '[' ? ']' : open == '(' ? ')' : open == '<' ? '>' : 'R';
+        const size_t end = text.find(close, p);
+        spans.emplace_back(p, end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return spans;
+}
+
+// Calls take(number) for each reference "number generation R" in text outside the spans.
+template <typename Take>
+void ForEachReference(std::string_view text, const std::vector<std::pair<size_t, size_t>>& skipped, Take take)
+{
+    for (size_t r = text.find('R'); r != std::string_view::npos; r = text.find('R', r + 1)) {
+        if (r + 1 < text.size() && Regular(text[r + 1]))
+            continue;
+        if (std::any_of(skipped.begin(), skipped.end(),
+                        [r](const auto& span) { return r >= span.first && r < span.second; }))
+            continue;
+        size_t p = r;
+        auto blanks = [&] {
+            const size_t from = p;
+            while (p > 0 && IsPdfWhiteSpace(static_cast<uint8_t>(text[p - 1])))
+                --p;
+            return p < from;
+        };
+        auto digits = [&] {
+            const size_t from = p;
+            while (p > 0 && Digit(text[p - 1]))
+                --p;
+            return p < from;
+        };
+        if (!blanks() || !digits() || !blanks())
+            continue;
+        const size_t end = p;
+        if (!digits() || (p > 0 && Regular(text[p - 1])))
+            continue;
+        take(PDF_Repair::ParseDecimal(reinterpret_cast<const uint8_t*>(text.data() + p), end - p));
+    }
+}
+
+} // namespace
+
+// Whether the source may have lost objects: its trailer was lost or incomplete, or it names
+// more objects than were found.
+bool PDF_Repair::PartsMayBeLost() const
+{
+    if (m_added.bTrailerLost)
+        return true;
+    uint64_t distinct = 0;
+    for (size_t i = 0; i < m_recordsByNumber.size(); ++i) {
+        if (IsSaneNumber(m_recordsByNumber[i].nNumber)
+            && (i == 0 || m_recordsByNumber[i].nNumber != m_recordsByNumber[i - 1].nNumber))
+            ++distinct;
+    }
+    const int32_t size = m_trailers.front().nSize;
+    return size > 0 && distinct + 1 < static_cast<uint64_t>(size);
+}
+
+// One pass over the surviving objects: what they refer to, what their resource dictionaries
+// call each object, and what a surviving page-tree root tells of the document's pages.
+void PDF_Repair::SurveySurvivors()
+{
+    std::vector<uint8_t> bytes;
+    for (size_t index = 0; index < m_objects.size(); ++index) {
+        const ObjectRecord& record = m_objects[index];
+        if (index % kSurveyCheckStride == 0)
+            CheckPoint();
+        if (record.nEnd <= record.nStart)
+            continue;
+        const uint64_t size = record.nEnd - record.nStart;
+        bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, kFirstBytes)));
+        m_source.Read(record.nStart, bytes.data(), bytes.size());
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        size_t stream = text.find("stream");
+        if (stream == std::string_view::npos && size > bytes.size()) {
+            if (!ReadRecordBytes(record, bytes, m_source))
+                continue;
+            text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            stream = text.find("stream");
+        }
+        text = text.substr(0, stream);
+        ForEachReference(text, ContentsValues(text), [this](int64_t number) {
+            if (!IsSaneNumber(number))
+                return;
+            if (m_added.referenced.size() <= static_cast<size_t>(number))
+                m_added.referenced.resize(static_cast<size_t>(number) + 1);
+            m_added.referenced[static_cast<size_t>(number)] = true;
+            m_added.nHighestReferenced = std::max(m_added.nHighestReferenced, number);
+        });
+        const bool resources =
+            text.find("/Font") != std::string_view::npos || text.find("/XObject") != std::string_view::npos;
+        const bool node = text.find("/Count") != std::string_view::npos;
+        const bool descriptor = text.find("/FontName") != std::string_view::npos;
+        PdfDictionary dictionary;
+        if ((!resources && !node && !descriptor) || !ParseObjectDictionary(bytes, dictionary))
+            continue;
+        if (std::optional<std::string> name = dictionary.Name("FontName"); descriptor && name)
+            m_added.descriptorNames.emplace(record.nNumber, *name);
+        // An older version of a node counts pages that an update took out.
+        auto [first, last] = RecordsOfNumber(record.nNumber);
+        if (node && IsPageTreeNode(dictionary) && m_recordsByNumber[first].nIndex == index) {
+            if (!dictionary.Raw("Parent"))
+                m_added.nRootCount = std::max(m_added.nRootCount, dictionary.Integer("Count").value_or(0));
+            if (std::optional<std::string_view> box = dictionary.Raw("MediaBox"); box && m_added.nodeMediaBox.empty())
+                m_added.nodeMediaBox = std::string(*box);
+        }
+        if (!resources)
+            continue;
+        if (std::optional<PdfDictionary> inner = dictionary.Dictionary("Resources"))
+            LearnResources(*inner);
+        else if (!dictionary.Raw("Type"))
+            LearnResources(dictionary);
+    }
+}
+
+// A number no object of the source has or is named by: above every number found or referred
+// to, and above the new page-tree root and catalog. 0 when none is left below readers' limit.
+int64_t PDF_Repair::NewObjectNumber()
+{
+    if (m_added.nNextNumber == 0) {
+        const int64_t ours = std::max(static_cast<int64_t>(m_nPagesObject), NewCatalogNumber());
+        m_added.nNextNumber = std::max(ours, m_added.nHighestReferenced) + 1;
+    }
+    if (m_added.nNextNumber > kHighestObjectNumber)
+        return 0;
+    return m_added.nNextNumber++;
+}
+
+// The dictionary a resource value stands for: written in place, or the recorded object it
+// names.
+std::optional<PdfDictionary> PDF_Repair::ValueDictionary(std::string_view raw)
+{
+    PdfDictionary dictionary;
+    size_t end = 0;
+    if (raw.starts_with("<<")) {
+        if (dictionary.Parse(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), end))
+            return dictionary;
+        return std::nullopt;
+    }
+    std::optional<int32_t> number = ReferenceNumber(raw);
+    if (number && ReadObjectDictionary(*number, dictionary, m_source))
+        return dictionary;
+    return std::nullopt;
+}
+
+// Notes what a resource dictionary calls each object; a font it names that was lost gets a
+// stand-in under its own number.
+void PDF_Repair::LearnResources(const PdfDictionary& resources)
+{
+    for (size_t kind = 0; kind < kResourceKinds; ++kind) {
+        std::optional<std::string_view> raw = resources.Raw(ResourceKey(static_cast<ResourceKind>(kind)));
+        std::optional<PdfDictionary> named = raw ? ValueDictionary(*raw) : std::nullopt;
+        if (!named)
+            continue;
+        for (const PdfDictionary::RawEntry& entry : named->Entries()) {
+            std::optional<int32_t> number = named->Reference(entry.key);
+            if (!number || !IsSaneNumber(*number))
+                continue;
+            const bool font = kind == static_cast<size_t>(ResourceKind::Font);
+            if (!IsRecorded(*number)) {
+                if (!font)
+                    continue;
+                m_added.lostFonts.insert(*number);
+            }
+            m_added.known[kind].emplace(std::string(entry.key), *number);
+        }
+    }
+}
+
+// For a page that has no resources at all, neither its own nor inherited, whose content names
+// some: "/Resources N 0 R", N to be built from those names; else "".
+std::string PDF_Repair::ResourcesForBarePage(const PdfDictionary& page, StreamMender& mender)
+{
+    if (!m_added.bActive)
+        return {};
+    const ContentFindings content = ReadPageContent(page, mender);
+    if (std::all_of(content.names.begin(), content.names.end(), [](const auto& names) { return names.empty(); }))
+        return {};
+    const int64_t number = NewObjectNumber();
+    if (number == 0)
+        return {};
+    m_added.resources[number] = content.names;
+    return "/Resources " + FormatDecimal(static_cast<uint64_t>(number)) + " 0 R";
+}
+
+// What the admitted pages tell: the streams they name, the media boxes they use, their
+// resources (those lost are built again from the names their content uses).
+void PDF_Repair::SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMender& mender)
+{
+    for (int64_t number : order) {
+        CheckPoint();
+        PdfDictionary page;
+        if (!ReadObjectDictionary(number, page, m_source))
+            continue;
+        for (int32_t content : ContentsOf(page))
+            m_added.namedContents.insert(content);
+        const InheritedValues* inherited = nullptr;
+        auto value = [&](size_t index, std::string_view key) -> std::optional<std::string> {
+            if (std::optional<std::string_view> own = page.Raw(key))
+                return std::string(*own);
+            if (!inherited)
+                inherited = ParentValues(number, page, 0);
+            if (inherited && (*inherited)[index])
+                return (*inherited)[index]->text;
+            return std::nullopt;
+        };
+        if (std::optional<std::string> box = value(1, "MediaBox")) {
+            auto known = std::find_if(m_added.mediaBoxes.begin(), m_added.mediaBoxes.end(),
+                                      [&](const auto& entry) { return entry.first == *box; });
+            if (known == m_added.mediaBoxes.end())
+                m_added.mediaBoxes.emplace_back(*box, 1);
+            else
+                ++known->second;
+        }
+        std::optional<std::string> resources = value(0, "Resources");
+        if (!resources)
+            continue;
+        // Lost fonts of surviving resources were found with the survivors.
+        std::optional<int32_t> shared = ReferenceNumber(*resources);
+        if (shared && IsSaneNumber(*shared) && !IsRecorded(*shared)) {
+            MergeNames(m_added.resources[*shared], ReadPageContent(page, mender).names);
+            continue;
+        }
+        std::optional<PdfDictionary> dictionary = ValueDictionary(*resources);
+        if (!dictionary)
+            continue;
+        // A font dictionary that was lost is built from the names the content uses.
+        std::optional<std::string_view> fontsValue = dictionary->Raw("Font");
+        std::optional<int32_t> fonts = fontsValue ? ReferenceNumber(*fontsValue) : std::nullopt;
+        if (fonts && IsSaneNumber(*fonts) && !IsRecorded(*fonts)) {
+            ResourceNames names;
+            names[static_cast<size_t>(ResourceKind::Font)] = m_added.fontDictionaries[*fonts];
+            MergeNames(names, ReadPageContent(page, mender).names);
+            m_added.fontDictionaries[*fonts] = names[static_cast<size_t>(ResourceKind::Font)];
+        }
+    }
+}
+
+// What the new page tree lists beyond the admitted pages, and the objects the job writes for
+// them: stand-in fonts and resources where the source lost them, pages made of content
+// streams no page names.
+void PDF_Repair::RecoverLostParts(std::vector<int64_t>& order, StreamMender& mender)
+{
+    if (!m_added.bActive)
+        return;
+    SurveyAdmittedPages(order, mender);
+    AddPagesFromContent(order, mender);
+    WriteAddedObjects();
+}
+
+void PDF_Repair::WriteAddedObject(int64_t number, const std::string& body)
+{
+    m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', number});
+    WriteNumber(number);
+    m_fileDest.Write(" 0 obj\n");
+    m_fileDest.Write(body);
+    m_fileDest.Write("\nendobj\n");
+    ++m_nXrefCount;
+    ++m_added.nWritten;
+}

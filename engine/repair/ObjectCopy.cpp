@@ -1,0 +1,287 @@
+#include <algorithm>
+#include <cstring>
+
+#include "core/BackgroundTask.h"
+#include "core/LargePages.h"
+#include "core/PdfDictionary.h"
+#include "repair/PDF_Repair.h"
+#include "repair/StreamMend.h"
+
+namespace {
+
+// The /Parent rewrite works on chunks of this size, as the copy always has: a /Parent cut by
+// a chunk boundary stays as it is.
+constexpr size_t kChunk = 512;
+// The rewrite looks up to six bytes past a chunk's last byte; they read as zeros.
+constexpr size_t kChunkSlack = 16;
+constexpr size_t kCopyBuffer = size_t{1} << 20;
+// Objects this large are copied file to file inside the kernel, sparing two copies of every
+// byte through our memory.
+constexpr uint64_t kKernelCopyFrom = 64 * 1024;
+
+} // namespace
+
+DocumentParts PDF_Repair::CopyObjects()
+{
+    // One entry per copied object at most: reserved at once, the list never holds two copies
+    // of itself while it grows.
+    m_xref.clear();
+    ReserveLarge(m_xref, m_objects.size());
+    BeginStep(2);
+    IndexObjects();
+    // A source that may have lost objects is surveyed first: what survives tells what was
+    // lost, and which numbers are free for the objects the job writes of its own.
+    m_added.bActive = !m_bEncrypt && PartsMayBeLost();
+    if (m_added.bActive) {
+        SurveySurvivors();
+        // A lost font that surviving resources name keeps its number for its stand-in: the new
+        // root (and a catalog after it) go above every number named.
+        const int64_t named = m_added.nHighestReferenced;
+        const auto pages = static_cast<int64_t>(m_nPagesObject);
+        if ((m_added.lostFonts.count(pages) != 0 || m_added.lostFonts.count(pages + 1) != 0)
+            && named + 3 <= kHighestObjectNumber)
+            m_nPagesObject = static_cast<uint64_t>(named + 2);
+    }
+    // The last /Kids array may be a name tree's or a form field's: their holders stay.
+    const int64_t treeRoot = HoldsOtherKids(m_nTreeRootObject) ? INT64_MIN : m_nTreeRootObject;
+    const int64_t catalog = TrailerInEffect().nRoot;
+    // Sorted, for a binary search per object: no larger than m_pages itself.
+    std::vector<int64_t> pageNumbers;
+    pageNumbers.reserve(m_pages.size());
+    for (const PageRecord& page : m_pages)
+        pageNumbers.push_back(page.nNumber);
+    std::sort(pageNumbers.begin(), pageNumbers.end());
+    // What the /Kids arrays name may be a page too (a page dictionary the scan's look-back
+    // cannot tie to its header): its dictionary tells.
+    // A bit per number: a million kids cost no more than their highest number's eighth.
+    std::vector<bool> named;
+    for (const KidRecord& kid : m_kids) {
+        if (!IsSaneNumber(kid.nNumber))
+            continue;
+        if (named.size() <= static_cast<size_t>(kid.nNumber))
+            named.resize(static_cast<size_t>(kid.nNumber) + 1);
+        named[static_cast<size_t>(kid.nNumber)] = true;
+    }
+    auto kid = [&named](int64_t number) {
+        return number >= 0 && static_cast<uint64_t>(number) < named.size() && named[static_cast<size_t>(number)];
+    };
+    auto scanned = [&pageNumbers](int64_t number) {
+        return std::binary_search(pageNumbers.begin(), pageNumbers.end(), number);
+    };
+    // No larger than the largest object needs: a small source costs little memory.
+    uint64_t largest = 1;
+    for (const ObjectRecord& record : m_objects)
+        largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
+    std::vector<uint8_t> pageBytes;
+    std::string pageText;
+    // Encrypted stream data cannot be inflated to be checked.
+    StreamMender mender(
+        m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, !m_bEncrypt, &m_restoreWork,
+        [this] { CheckPoint(); }, m_security ? &*m_security : nullptr);
+    StreamMend mend;
+    // The order of the pages and what the new catalog and trailer carry depend on the scan's
+    // findings only: they are worked out on a second thread (with a reader of its own) while
+    // the objects are copied.
+    BackgroundTask<TreeFindings> findings([this] { return FindTreeFindings(); }, [this] { m_bStopPageOrder = true; });
+
+    // Document information that no trailer names is looked for in the objects as they are
+    // copied, which reads them anyway: the newest one found is named.
+    int64_t foundInfo = InfoNamedByTrailers() == 0 ? 0 : -1;
+    size_t index = 0;
+    for (const ObjectRecord& record : m_objects) {
+        const size_t at = index++;
+        // The source's page-tree root and catalog are replaced by new ones.
+        if (record.nNumber == treeRoot || record.nNumber == catalog)
+            continue;
+        m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
+        // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
+        if (mender.Mend(record, mend))
+            WriteMendedStream(record, mend, buffer);
+        else if (scanned(record.nNumber) || kid(record.nNumber))
+            CopyPage(record, scanned(record.nNumber), buffer, pageBytes, pageText, mender);
+        else if (foundInfo != 0 || !CopySmallObject(record, buffer))
+            CopyRange(record, false, buffer);
+        else if (IsDocumentInformationAt(at, buffer.data(), static_cast<size_t>(record.nEnd - record.nStart)))
+            foundInfo = record.nNumber;
+        m_fileDest.Write("endobj\n");
+        ++m_nXrefCount;
+        ReportPercent(m_fileDest.Position(), 90);
+        CheckPoint();
+    }
+    // Every object is copied: the bar is full while the page tree and the table are written.
+    ReportPercent(m_nSourceLength, 0);
+    TreeFindings found = findings.Take();
+    RecoverLostParts(found.order, mender);
+    WritePagesObject(found.order);
+    m_nXrefCount += 2;
+    if (found.parts.nInfo == 0 && foundInfo > 0)
+        found.parts.nInfo = foundInfo;
+    return std::move(found.parts);
+}
+
+// Whether object `number` reads as a dictionary whose /Kids make it a node of a tree other than
+// the page tree: a name or number tree (/Names, /Nums, /Limits) or a form field (/T, /FT).
+bool PDF_Repair::HoldsOtherKids(int64_t number)
+{
+    PdfDictionary dictionary;
+    if (!IsSaneNumber(number) || !ReadObjectDictionary(number, dictionary, m_source))
+        return false;
+    if (std::optional<std::string> type = dictionary.Name("Type"))
+        return *type != "Pages";
+    for (std::string_view key : {"Names", "Nums", "Limits", "T", "FT"}) {
+        if (dictionary.Raw(key))
+            return true;
+    }
+    return false;
+}
+
+// A page gets what it inherited from the nodes of the source's page tree, which the new flat
+// tree does not have: the entries go right after the "<<" of its dictionary; its /Parent
+// names the new root. `found` tells that the scan found it as a page: its /Parent is rewritten
+// whatever its dictionary reads like. What a /Kids array names is rewritten only when its
+// dictionary is a page's. `bytes` and `out` are the caller's, kept from page to page; `mender`
+// reads the page's content when its resources must be built again.
+void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer,
+                          std::vector<uint8_t>& bytes, std::string& out, StreamMender& mender)
+{
+    if (!ReadRecordBytes(record, bytes, m_source)) {
+        CopyRange(record, found, buffer);
+        return;
+    }
+    bool page = found;
+    std::string inherited;
+    size_t at = 0;
+    if (!found || !NothingToInherit(bytes)) {
+        PdfDictionary dictionary;
+        std::optional<size_t> open = ParseObjectDictionary(bytes, dictionary);
+        const bool typed = open && dictionary.Name("Type") == "Page";
+        page = found || typed;
+        if (typed) {
+            inherited = InheritedEntries(record.nNumber, dictionary);
+            // The page tree that gave it resources may be lost: its content tells what it needs.
+            if (!dictionary.Raw("Resources") && !inherited.starts_with("/Resources"))
+                inherited.insert(0, ResourcesForBarePage(dictionary, mender));
+            at = *open + 2;
+        }
+    }
+    out.clear();
+    if (!page) {
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else {
+        for (size_t off = 0;; off += kChunk) {
+            uint8_t chunk[kChunk + kChunkSlack];
+            const size_t n = std::min(kChunk, bytes.size() - off);
+            std::memcpy(chunk, bytes.data() + off, n);
+            std::memset(chunk + n, 0, sizeof chunk - n);
+            AppendWithParentRewrite(chunk, n, out);
+            if (n < kChunk)
+                break;
+        }
+    }
+    // The rewrite only changes what follows a /Parent, which no header line holds.
+    if (!inherited.empty() && out.compare(0, at, reinterpret_cast<const char*>(bytes.data()), at) == 0)
+        out.insert(at, inherited);
+    m_fileDest.Write(out);
+}
+
+// Whether the page whose bytes these are has nothing to inherit, told without reading its
+// dictionary: its first /Parent (the one the rewrite takes for its own) names a page-tree node
+// that passes nothing down. Most files give their pages everything themselves.
+bool PDF_Repair::NothingToInherit(const std::vector<uint8_t>& bytes)
+{
+    static const std::string_view kKey = "/Parent";
+    auto key = std::search(bytes.begin(), bytes.end(), kKey.begin(), kKey.end());
+    auto digit = std::find_if(key, bytes.end(), [](uint8_t c) { return c >= '0' && c <= '9'; });
+    if (key == bytes.end() || digit - key > 16)
+        return false;
+    const auto last = std::find_if(digit, bytes.end(), [](uint8_t c) { return c < '0' || c > '9'; });
+    if (last - digit > 7)
+        return false;
+    const int32_t parent = ParseDecimal(&*digit, static_cast<size_t>(last - digit));
+    const InheritedValues* values = NodeValues(parent, 1);
+    return values && std::none_of(values->begin(), values->end(), [](const auto& value) { return value.has_value(); });
+}
+
+void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer)
+{
+    m_fileDest.Write(mend.head);
+    if (mend.bRecoded)
+        m_fileDest.Write(mend.recoded.data(), mend.recoded.size());
+    else
+        CopyRange(ObjectRecord{record.nNumber, mend.nDataFrom, mend.nDataTo}, false, buffer);
+    m_fileDest.Write("\nendstream\n");
+    ++m_nStreamsMended;
+}
+
+// Copies an object small enough to pass through memory whole, leaving its bytes at the start of
+// buffer. False, having copied nothing, for a larger or empty one.
+bool PDF_Repair::CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer)
+{
+    if (record.nEnd <= record.nStart || record.nEnd - record.nStart >= kKernelCopyFrom
+        || record.nEnd - record.nStart > buffer.size())
+        return false;
+    const size_t n = static_cast<size_t>(record.nEnd - record.nStart);
+    m_source.Read(record.nStart, buffer.data(), n);
+    m_fileDest.Write(buffer.data(), n);
+    return true;
+}
+
+void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer)
+{
+    uint64_t off = record.nStart;
+    if (record.nEnd <= off)
+        return;
+    if (!bPage) {
+        if (record.nEnd - off >= kKernelCopyFrom && off < m_nSourceLength)
+            off += m_fileDest.CopyFrom(m_fileSource, off, std::min(record.nEnd, m_nSourceLength) - off);
+        // Small objects come from the block cache: a pread each would cost more than the copy.
+        const bool small = record.nEnd - off < kKernelCopyFrom;
+        while (off < record.nEnd) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), record.nEnd - off));
+            if (small)
+                m_source.Read(off, buffer.data(), n);
+            else
+                m_source.ReadDirect(off, buffer.data(), n);
+            m_fileDest.Write(buffer.data(), n);
+            off += n;
+        }
+        return;
+    }
+    uint8_t chunk[kChunk + kChunkSlack];
+    std::string out;
+    for (;;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, record.nEnd - off));
+        m_source.Read(off, chunk, n);
+        std::memset(chunk + n, 0, sizeof chunk - n);
+        out.clear();
+        AppendWithParentRewrite(chunk, n, out);
+        m_fileDest.Write(out);
+        off += n;
+        if (n < kChunk)
+            break;
+    }
+}
+
+// Copies one chunk of a page object, pointing its first whole /Parent reference at the new
+// page-tree root: "/Parent 5 0 R" becomes "/Parent <root> 0 R". Everything after that
+// reference in the chunk is copied unchanged.
+void PDF_Repair::AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out)
+{
+    const char* text = reinterpret_cast<const char*>(b);
+    for (size_t i = 0; i < n; ++i) {
+        if (std::memcmp(b + i, "/Parent", 7) != 0)
+            continue;
+        out.append(text, i + 7);
+        out += ' ';
+        size_t j = i + 8;
+        while (j < n && b[j] != ' ')
+            ++j;
+        out += FormatDecimal(m_nPagesObject);
+        out += " 0 R";
+        if (j + 4 < n)
+            out.append(text + j + 4, n - (j + 4));
+        return;
+    }
+    out.append(text, n);
+}

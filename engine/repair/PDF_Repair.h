@@ -1,0 +1,491 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/BackwardSearch.h"
+#include "core/LineEndRestore.h"
+#include "core/OutputFile.h"
+#include "core/PdfDictionary.h"
+#include "core/SourceFile.h"
+#include "core/SourceReader.h"
+#include "core/StandardSecurity.h"
+#include "repair/AddedParts.h"
+#include "repair/RepairJob.h"
+
+struct EngineHost;
+struct ProgressTarget;
+
+// One object found by the scan: its number and its bytes, from the first byte of its header
+// line up to (not including) the e of the endobj that closes it. An object recovered from an
+// object stream has its bytes in the decoded area (SourceReader::kDecodedBase on), written
+// there as "<number> 0 obj\n" and the object's bytes, and stands in the list where its
+// container stood.
+struct ObjectRecord {
+    int64_t nNumber;
+    uint64_t nStart;
+    uint64_t nEnd;
+};
+
+// The object number of a page dictionary.
+struct PageRecord {
+    int64_t nNumber;
+};
+
+// One object number read from a /Kids array, and the number of the object that holds the
+// array (0 when the array stands in no object).
+struct KidRecord {
+    int64_t nNumber;
+    int64_t nHolder;
+};
+
+// The values of one source trailer, or of the trailer the writers make up.
+struct TrailerRecord {
+    int32_t nSize;
+    int32_t nRoot;
+    int32_t nEncrypt;
+    int32_t nInfo;
+};
+
+// Where one copied object starts in the output. nNumber is the object's number, which the
+// numbered cross-reference table needs.
+struct XrefEntry {
+    uint64_t nOffset;
+    char chType;
+    int64_t nNumber;
+};
+
+// Where the scan met "/ObjStm" or "/XRef" inside an object, whose dictionary may make it an
+// object stream or a cross-reference stream: the object's header (the space of its " 0 obj"),
+// header line and number, and how far the record lists had grown there (what an object stream
+// holds counts as found at that point).
+struct StreamMark {
+    uint64_t nKeyword;
+    uint64_t nHeader;
+    uint64_t nLineStart;
+    int64_t nNumber;
+    size_t nPages;
+    size_t nKids;
+    int32_t nTreeRoot;
+    int32_t nCatalog;
+};
+
+// A value a page inherits from a node of its page tree: its raw text and the object it was
+// written in (whose key encrypts its strings).
+struct InheritedValue {
+    std::string text;
+    int64_t nFrom;
+};
+// The inheritable entries of a page, in the order of kInheritableKeys.
+using InheritedValues = std::array<std::optional<InheritedValue>, 4>;
+
+// What the new catalog and trailer carry over from the source: the catalog's entries beside
+// /Type and /Pages (each on a line of its own, strings readable in the new catalog), and the
+// document information dictionary to name (0: none).
+struct DocumentParts {
+    std::string catalogEntries;
+    int64_t nInfo = 0;
+    // The source catalog the entries come from (0: none was found).
+    int64_t nSourceCatalog = 0;
+};
+
+// What the thread beside the copy works out: the order of the pages, and the document parts.
+struct TreeFindings {
+    std::vector<int64_t> order;
+    DocumentParts parts;
+};
+
+struct MarkedStream;
+struct RecoveredObjects;
+struct StreamMend;
+struct StreamSpan;
+class StreamMender;
+
+// The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
+// cross-reference table. One call of RepairFile is one job; the stages live in one file each:
+//   RepairFile.cpp     the job: open, output path, overwrite question, closing
+//   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
+//   XrefWriter.cpp     the cross-reference section
+//   SourceScan.cpp     Step 1, the keyword scan
+//   ObjectStreams.cpp  after the scan: the objects inside object streams
+//   StreamPlacement.cpp  where those objects go in the record lists
+//   XrefStreams.cpp    cross-reference stream dictionaries as trailers
+//   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
+//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
+//                      security dictionary found among the objects when the trailer is lost
+//   TrailerParser.cpp  source trailers and their /ID
+//   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
+//   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
+//   PageTree.cpp       the new page-tree root and its admission test
+//   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
+//   PageInheritance.cpp  what each page inherited from the nodes above it
+//   DocumentParts.cpp  the catalog's entries and the document information carried over
+//   LostParts.cpp      where objects were lost: what survives tells, resources built again
+//   StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
+//   PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
+//   JobProgress.cpp    steps, percent and check points
+class PDF_Repair {
+public:
+    PDF_Repair();
+
+    // Repairs the file at source (UTF-8) into settings.strDestFolder (save mode) or a fresh
+    // workspace folder (analysis mode). host shows the job's messages, answers the overwrite
+    // question and gives the temporary folder and the time; progress (none when null) is told
+    // the steps and the percent. The result is Written when the output was written and closed;
+    // otherwise it says why not: the source cannot be opened or read (or changed while it was
+    // read), the overwrite question is answered No, the output cannot be created, would be the
+    // source itself or cannot be written, no page could be recovered, or an end was requested.
+    // A message tells the user why, except after No and an end request. The output is written
+    // under a temporary name and takes its final name only when it is whole: after any other
+    // outcome the final name holds what it held before (an existing file keeps its bytes).
+    RepairResult RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
+                            ProgressTarget* progress);
+
+    // Writes the cross-reference section as entry k = k-th copied object, with the count of
+    // copied objects plus 2 and the source's /Size, instead of a table indexed by object
+    // number. Off by default.
+    void SetClassicXref(bool bClassic) { m_bClassicXref = bClassic; }
+
+    // What the last job recovered: the pages listed in the rebuilt page tree, and the copied
+    // streams whose bytes had to be mended so that readers accept them.
+    uint64_t PagesListed() const { return m_nPagesListed; }
+    uint64_t StreamsMended() const { return m_nStreamsMended; }
+    // Of the pages listed, those made of content streams whose page dictionaries were lost;
+    // and the lost fonts that standard fonts stand in for.
+    uint64_t PagesFromContent() const { return m_nPagesFromContent; }
+    uint64_t FontsReplaced() const { return m_nFontsReplaced; }
+    // The source is encrypted, holds object streams, and the empty user password does not
+    // open it: its object streams were copied as they are.
+    bool UserPasswordNeeded() const { return m_bUserPasswordNeeded; }
+    // The source objects the last job copied into its output (its own catalog and page-tree
+    // root not counted).
+    uint64_t ObjectsCopied() const { return m_xref.size() - m_added.nWritten; }
+    // The system's error number when the system refused the last job's source or output (to
+    // open, read, create, write, sync or rename it), else 0.
+    int SystemError() const { return m_nSystemError; }
+    // The text of SystemError(), or, when no error number tells why the source was not read,
+    // that it changed during the job; "" when neither.
+    std::string SystemReason() const;
+
+    // The decimal digits of value: no sign, no leading zeros, "0" for zero.
+    static std::string FormatDecimal(uint64_t value);
+    // Reads n bytes like a base-10 string-to-long conversion: leading white space, one
+    // optional sign, digits up to the first other byte; no digit gives 0, out of range clamps.
+    static int32_t ParseDecimal(const uint8_t* bytes, size_t n);
+    // One 20-byte cross-reference line: the offset in ten digits and the type. An offset of
+    // ten billion or more cannot be written in ten digits; it gives a free entry instead, so
+    // the table stays well formed and readers find that object by rebuilding the table.
+    static std::string XrefLine(uint64_t offset, char chType);
+    // The highest object number readers accept: a number beyond it (or below 1) never names
+    // an object the engine writes or lists.
+    static constexpr int64_t kHighestObjectNumber = 8388607;
+    static bool IsSaneNumber(int64_t number) { return number >= 1 && number <= kHighestObjectNumber; }
+
+private:
+    // Drives the record parsers one at a time over a source, for the fuzz targets.
+    friend class RecordParserProbe;
+
+    // RepairFile.cpp
+    using Outcome = RepairResult::Outcome;
+    void ClearJobState();
+    Outcome RunJob(const std::string& sourcePath);
+    bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
+    std::optional<Outcome> PrepareOutput(const std::string& outputPath);
+    Outcome CloseJob(Outcome outcome);
+    Outcome FailJob(const std::exception& error);
+    void CheckSourceUnchanged();
+    void ShowMessage(const std::string& text, const std::string& reason = "");
+
+    // OutputWriter.cpp
+    void WriteHeader();
+    void FinishOutput();
+    void MakeTrailer();
+    void WriteCatalog(const DocumentParts& parts);
+    int64_t NewCatalogNumber() const;
+    uint64_t NewPagesNumber() const;
+    void WriteTrailer(const DocumentParts& parts);
+    void WriteTail();
+    void WriteNumber(int64_t number);
+    TrailerRecord& TrailerInEffect() { return m_trailers.front(); }
+
+    // XrefWriter.cpp
+    void WriteXref();
+    void WriteNumberedXref();
+
+    // SourceScan.cpp
+    void ScanSource();
+    bool RunFirstPositionTests(uint64_t& pos);
+    bool RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests);
+    void ScanDecoded(uint64_t from, uint64_t to);
+    void TypeLookBack(uint64_t q);
+    void ObjectKeyword(uint64_t r);
+    void ReadDecodeParmsBytes();
+
+    // RecordParsers.cpp
+    void RecordPage(uint64_t from);
+    void RecordCatalog(uint64_t at);
+    bool ParseKids(uint64_t at);
+    uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
+    int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
+    int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
+    // ParseDecimal of n bytes of source from offset.
+    static int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n);
+    int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
+    uint64_t FindObjHeaderNear(uint64_t q);
+
+    // ObjectStreams.cpp
+    void NoteStreamKeyword(uint64_t at);
+    void RecoverObjectStreams();
+    std::vector<MarkedStream> FindMarkedStreams();
+    bool ReadMarkedStream(MarkedStream& stream);
+    std::optional<std::vector<uint8_t>> ObjectStreamData(const MarkedStream& stream, bool& ended);
+    void ExpandObjectStream(const MarkedStream& stream, RecoveredObjects& recovered);
+    void TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered);
+    size_t RecordsNewerThan(uint64_t start) const;
+
+    // SourceEncryption.cpp
+    void OpenEncryption(const std::vector<MarkedStream>& streams);
+    void OpenSecurity(int32_t number, std::string_view idText);
+    void FindLostEncryption();
+    void MakeNewId(const std::vector<uint8_t>& encryptObject);
+    bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
+
+    // StreamPlacement.cpp
+    void PlaceRecovered(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlaceObjects(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlacePages(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlaceKids(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered);
+    void PlaceTreeRootAndCatalog(const std::vector<MarkedStream>& streams,
+                                 const std::vector<RecoveredObjects>& recovered);
+
+    // XrefStreams.cpp
+    void TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams);
+
+    // TrailerParser.cpp
+    void ParseTrailer(uint64_t at);
+    uint64_t CountUntilBlankOrCr(uint64_t p, uint64_t limit);
+    uint64_t ReadIdArray(uint64_t p);
+    uint64_t ReadInlineEncrypt(uint64_t p);
+
+    // ObjectCopy.cpp
+    DocumentParts CopyObjects();
+    void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
+    bool CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer);
+    void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
+    bool HoldsOtherKids(int64_t number);
+    void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer, std::vector<uint8_t>& bytes,
+                  std::string& out, StreamMender& mender);
+    bool NothingToInherit(const std::vector<uint8_t>& bytes);
+    void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
+
+    // PageInheritance.cpp
+    std::string InheritedEntries(int64_t page, const PdfDictionary& dictionary);
+    const InheritedValues* ParentValues(int64_t number, const PdfDictionary& dictionary, size_t depth);
+    const InheritedValues* NodeValues(int64_t node, size_t depth);
+    int64_t KidsHolderOf(int64_t number);
+    std::string MovedStrings(int64_t from, int64_t to, std::string_view text) const;
+
+    // DocumentParts.cpp
+    DocumentParts FindDocumentParts();
+    bool CatalogEntries(int64_t number, std::string& entries);
+    int64_t InfoNamedByTrailers() const;
+    struct SearchedParts {
+        int64_t nCatalog = 0;
+        int64_t nOutlines = 0;
+        int64_t nForm = 0;
+    };
+    void SearchDocumentParts(SearchedParts& found);
+    bool IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n);
+    bool IsRecorded(int64_t number) const;
+    void OpenSecurityForStrings();
+
+    // LostParts.cpp
+    bool PartsMayBeLost() const;
+    void SurveySurvivors();
+    int64_t NewObjectNumber();
+    std::optional<PdfDictionary> ValueDictionary(std::string_view raw);
+    void LearnResources(const PdfDictionary& resources);
+    std::string ResourcesForBarePage(const PdfDictionary& page, StreamMender& mender);
+    void SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMender& mender);
+    void RecoverLostParts(std::vector<int64_t>& order, StreamMender& mender);
+    void WriteAddedObject(int64_t number, const std::string& body);
+
+    // StandInFonts.cpp
+    static std::string StandardFontFor(std::string_view baseFont);
+    int64_t StandIn(const std::string& font);
+    std::string FontEntries(const std::vector<std::string>& names);
+    std::string ResourcesText(const ResourceNames& names);
+    std::string LostFontName(int64_t number) const;
+    void WriteAddedObjects();
+
+    // PagesFromContent.cpp
+    static std::vector<int32_t> ContentsOf(const PdfDictionary& page);
+    bool DecodedStream(const ObjectRecord& record, StreamMender& mender, StreamSpan& span, std::vector<uint8_t>& data);
+    ContentFindings ReadPageContent(const PdfDictionary& page, StreamMender& mender);
+    bool PagesWereLost(size_t admitted) const;
+    bool IsOrphan(const ObjectRecord& record, size_t index) const;
+    std::string RebuiltMediaBox(const ContentFindings& found) const;
+    void AddPagesFromContent(std::vector<int64_t>& order, StreamMender& mender);
+
+    // PageTree.cpp
+    void WritePagesObject(const std::vector<int64_t>& order);
+    int ContentsPresent(uint64_t start, uint64_t end);
+    void IndexObjects();
+    std::pair<size_t, size_t> RecordsOfNumber(int64_t number) const;
+    uint64_t PassingVersions(int64_t number);
+
+    // PageTreeWalk.cpp
+    enum class TreeObject { Missing, Leaf, Node };
+    TreeFindings FindTreeFindings();
+    std::vector<int64_t> PageOrder(int64_t foundCatalog);
+    bool WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged);
+    TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
+    bool IsPageTreeNodeObject(int64_t number);
+    static bool IsPageTreeNode(const PdfDictionary& dictionary);
+    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary, SourceReader& reader);
+    bool ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes, SourceReader& reader);
+    static bool ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader);
+    // The dictionary that follows an object's header line; where its "<<" lies in the bytes.
+    static std::optional<size_t> ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
+
+    // JobProgress.cpp
+    ProgressTarget* Target() const;
+    void BeginStep(int step);
+    void ReportPercent(uint64_t done, uint64_t ceiling);
+    void CheckPoint();
+
+    // What the running job was given, and what it did so far.
+    JobSettings m_settings;
+    EngineHost* m_pHost = nullptr;
+    ProgressTarget* m_pProgress = nullptr;
+    RepairResult m_result;
+
+    // The files of the job.
+    SourceFile m_fileSource;
+    OutputFile m_fileDest;
+    SourceReader m_source{m_fileSource};
+    // The page order's own reader, for its thread; it reads the decoded area of m_source.
+    SourceReader m_treeSource{m_fileSource};
+    // Set when the page order must stop because the copy beside it ended early.
+    std::atomic<bool> m_bStopPageOrder{false};
+    uint64_t m_nSourceLength = 0;
+
+    // What the scan recorded.
+    std::deque<ObjectRecord> m_objects;   // newest first
+    std::vector<PageRecord> m_pages;      // in the order found
+    std::deque<KidRecord> m_kids;         // newest first
+    std::deque<TrailerRecord> m_trailers; // newest first; the head is in effect
+    std::vector<XrefEntry> m_xref;        // in write order
+    // Where the source holds "endstream", in file order; whole only when the scan reached the end.
+    std::vector<uint64_t> m_endstreams;
+    bool m_bEndstreamsWhole = false;
+
+    uint64_t m_nPagesObject = 0;
+    uint64_t m_nXrefCount = 0;
+    uint64_t m_nStartXref = 0;
+    int32_t m_nTreeRootObject = 0;
+    int32_t m_nCatalogObject = 0;
+    int32_t m_nEncryptObject = 0;
+    int m_bEncrypt = 0;
+    int m_bId = 0;
+    int m_bDecodeParms = 0;
+    int m_bTrailerIncomplete = 0;
+    // What restoring streams that went through a line-end conversion may still spend.
+    RestoreWork m_restoreWork;
+    std::array<uint8_t, 1024> m_idText{};
+    size_t m_nIdLength = 0;
+    std::array<uint8_t, 15> m_bytesAt166{};
+    std::array<uint8_t, 73> m_bytesAt200{};
+
+    // The scan's object state, kept across the whole step.
+    int m_bInObject = 0;
+    int64_t m_nCurrentNumber = 0;
+    uint64_t m_nCurrentStart = 0;
+    uint64_t m_nCurrentHeader = 0;
+
+    // Objects that may be object streams or cross-reference streams, in file order, and how
+    // many objects the object streams gave so far.
+    std::vector<StreamMark> m_streamMarks;
+    uint64_t m_nContainedObjects = 0;
+    // The security handler that opened an encrypted source with the empty user password, or
+    // the finding that it needs a real one.
+    std::optional<StandardSecurity> m_security;
+    bool m_bUserPasswordNeeded = false;
+    // An /Encrypt dictionary written inside the trailer, as its text.
+    std::string m_inlineEncrypt;
+    // The trailer is lost and the file's key was made with its /ID (revisions 2 to 4).
+    bool m_bKeyLostWithTrailer = false;
+
+    // What pages inherit, by page-tree node (nullopt: the object is no node), and which node's
+    // /Kids names each object (newest array first), made when first needed.
+    std::unordered_map<int64_t, std::optional<InheritedValues>> m_nodeValues;
+    std::vector<std::pair<int64_t, int64_t>> m_holderOfKid;
+    bool m_bHoldersKnown = false;
+    // The security handler was asked for already (it may still be absent).
+    bool m_bSecurityTried = false;
+
+    // Where the writers put the page-tree root and the catalog, for the numbered table.
+    uint64_t m_nPagesOffset = 0;
+    uint64_t m_nCatalogOffset = 0;
+    // Entries of the numbered table, which is also the trailer's /Size.
+    uint64_t m_nTableSize = 0;
+
+    // Nothing sets it; kept so an unsupported version can be turned away before Step 1.
+    int m_bUnsupportedVersion = 0;
+    bool m_bClassicXref = false;
+    // The overwrite question was answered Yes: the output may replace what holds its name.
+    bool m_bReplaceAllowed = false;
+    uint64_t m_nPagesListed = 0;
+    uint64_t m_nStreamsMended = 0;
+    uint64_t m_nPagesFromContent = 0;
+    uint64_t m_nFontsReplaced = 0;
+    // What the job writes of its own where parts of pages were lost.
+    AddedParts m_added;
+    int m_nSystemError = 0;
+    // The source changed while the job read it (its size, its modification time or the file
+    // its path names).
+    bool m_bSourceChanged = false;
+    int m_nLastPercent = -1;
+    // The value the last report was asked for, sent or held back.
+    int m_nLastAskedPercent = -1;
+    // When the last step or percent went to the progress target (JobClockMs).
+    int64_t m_nLastReportMs = 0;
+
+    // Look-back answers reused while the scan moves forward: one set for each caller, whose
+    // questions then come in file order.
+    BackwardSearch m_lineBreaks;
+    BackwardSearch m_pageLineBreaks;
+    BackwardSearch m_catalogLineBreaks;
+    BackwardSearch m_kidsLineBreaks;
+    BackwardSearch m_dictStarts;
+    BackwardSearch m_kidsHolders;
+    BackwardSearch m_kidsDelimiters;
+
+    // Step 2's lookups by object number: the records of m_objects sorted by number, and at
+    // the first of each number's run how many of its records pass the admission test (-1:
+    // not yet known).
+    struct NumberedRecord {
+        int64_t nNumber;
+        size_t nIndex;
+    };
+    std::vector<NumberedRecord> m_recordsByNumber;
+    std::vector<int32_t> m_passingVersions;
+    // When the numbers lie close together: for each number from m_nLowestNumber on, where its
+    // records begin in m_recordsByNumber (one more entry marks the end); else empty.
+    std::vector<size_t> m_numberStarts;
+    int64_t m_nLowestNumber = 0;
+    size_t NumberSlot(int64_t number) const
+    {
+        return static_cast<size_t>(static_cast<uint64_t>(number) - static_cast<uint64_t>(m_nLowestNumber));
+    }
+};

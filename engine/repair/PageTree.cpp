@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <vector>
+
+#include "core/LargePages.h"
+#include "repair/PDF_Repair.h"
+
+namespace {
+
+// Numbers are counted into place when their range is at most this many times the number of
+// records: the table of where each number begins then costs little more than the index.
+constexpr uint64_t kMaxNumberSpanPerRecord = 4;
+// Check points while the index is built.
+constexpr size_t kIndexCheckStride = 65536;
+
+} // namespace
+
+// The new flat page-tree root: the admitted pages (those with a version whose content
+// streams were all recorded), each once, in the order PageOrder gives.
+void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
+{
+    m_nPagesOffset = m_fileDest.Position();
+    m_fileDest.Write(FormatDecimal(m_nPagesObject));
+    m_fileDest.Write(" 0 obj\n<< \n   /Type /Pages\n   /Kids [");
+    uint64_t count = 0;
+    // An empty list is never delivered: a job that admits no page fails.
+    for (int64_t number : order) {
+        WriteNumber(number);
+        m_fileDest.Write(" 0 R ");
+        ++count;
+        CheckPoint();
+    }
+    m_nPagesListed = count;
+    m_fileDest.Write(" ]\n/Count ");
+    m_fileDest.Write(FormatDecimal(count));
+    m_fileDest.Write("\n>>\nendobj\n");
+    // The index has served: the cross-reference table that comes next needs the memory.
+    std::vector<NumberedRecord>().swap(m_recordsByNumber);
+    std::vector<size_t>().swap(m_numberStarts);
+    std::vector<int32_t>().swap(m_passingVersions);
+}
+
+// The records sorted by number, newest first within a number; a number's records then lie
+// side by side. Each entry carries its number, so a binary search stays within one array.
+// Numbers that lie close together (as in nearly every file) are counted into place instead,
+// and where each number's records begin is kept in a table: linear work and direct lookups.
+void PDF_Repair::IndexObjects()
+{
+    ReserveLarge(m_recordsByNumber, m_objects.size());
+    m_recordsByNumber.resize(m_objects.size());
+    m_numberStarts.clear();
+    ReserveLarge(m_passingVersions, m_objects.size());
+    m_passingVersions.assign(m_objects.size(), -1);
+    if (m_objects.empty())
+        return;
+    auto [lowest, highest] =
+        std::minmax_element(m_objects.begin(), m_objects.end(),
+                            [](const ObjectRecord& a, const ObjectRecord& b) { return a.nNumber < b.nNumber; });
+    m_nLowestNumber = lowest->nNumber;
+    const uint64_t span = static_cast<uint64_t>(highest->nNumber) - static_cast<uint64_t>(lowest->nNumber);
+    if (span <= kMaxNumberSpanPerRecord * m_objects.size()) {
+        ReserveLarge(m_numberStarts, static_cast<size_t>(span) + 2);
+        m_numberStarts.assign(static_cast<size_t>(span) + 2, 0);
+        // Each number's count, summed up to it: where its records end.
+        for (const ObjectRecord& record : m_objects)
+            ++m_numberStarts[NumberSlot(record.nNumber)];
+        for (size_t slot = 1; slot < m_numberStarts.size(); ++slot)
+            m_numberStarts[slot] += m_numberStarts[slot - 1];
+        // Placed from the end, oldest record first (m_objects is newest first): the newer record
+        // of a number comes first, and each entry ends up holding where its number's records begin.
+        for (size_t index = m_objects.size(); index-- > 0;) {
+            const int64_t number = m_objects[index].nNumber;
+            m_recordsByNumber[--m_numberStarts[NumberSlot(number)]] = NumberedRecord{number, index};
+            if (index % kIndexCheckStride == 0)
+                CheckPoint();
+        }
+        return;
+    }
+    size_t index = 0;
+    for (const ObjectRecord& record : m_objects) {
+        m_recordsByNumber[index] = NumberedRecord{record.nNumber, index};
+        ++index;
+    }
+    CheckPoint();
+    // Within a number the lower index is the newer record.
+    std::sort(m_recordsByNumber.begin(), m_recordsByNumber.end(), [](const NumberedRecord& a, const NumberedRecord& b) {
+        return a.nNumber != b.nNumber ? a.nNumber < b.nNumber : a.nIndex < b.nIndex;
+    });
+    CheckPoint();
+}
+
+// Where the records of number lie in m_recordsByNumber: [first, last).
+std::pair<size_t, size_t> PDF_Repair::RecordsOfNumber(int64_t number) const
+{
+    if (!m_numberStarts.empty()) {
+        const uint64_t slot = static_cast<uint64_t>(number) - static_cast<uint64_t>(m_nLowestNumber);
+        if (number < m_nLowestNumber || slot + 1 >= m_numberStarts.size())
+            return {0, 0};
+        return {m_numberStarts[static_cast<size_t>(slot)], m_numberStarts[static_cast<size_t>(slot) + 1]};
+    }
+    auto begin = m_recordsByNumber.begin();
+    auto first = std::lower_bound(begin, m_recordsByNumber.end(), number,
+                                  [](const NumberedRecord& record, int64_t n) { return record.nNumber < n; });
+    auto last = std::upper_bound(first, m_recordsByNumber.end(), number,
+                                 [](int64_t n, const NumberedRecord& record) { return n < record.nNumber; });
+    return {static_cast<size_t>(first - begin), static_cast<size_t>(last - begin)};
+}
+
+// How many records of number pass ContentsPresent, worked out once per number: a page found
+// many times, or named by many /Kids entries, asks again and again.
+uint64_t PDF_Repair::PassingVersions(int64_t number)
+{
+    auto [first, last] = RecordsOfNumber(number);
+    if (first == last)
+        return 0;
+    if (m_passingVersions[first] < 0) {
+        int32_t passing = 0;
+        for (size_t i = first; i < last; ++i) {
+            const ObjectRecord& record = m_objects[m_recordsByNumber[i].nIndex];
+            passing += ContentsPresent(record.nStart, record.nEnd);
+        }
+        m_passingVersions[first] = passing;
+    }
+    return static_cast<uint64_t>(m_passingVersions[first]);
+}
+
+// 1 when every object that a /Contents in the source range names was recorded by the scan
+// (also those Step 2 leaves out), else 0. References are read as number, space, 0, space, R.
+int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
+{
+    std::vector<int32_t> contentRefs;
+    int stop = 0;
+    uint64_t p = start;
+    while (p < end) {
+        p = m_treeSource.Find(p, end, "Contents");
+        if (p < end) {
+            p += 8;
+            uint8_t c = m_treeSource.At(p);
+            for (;;) {
+                if (c == '/' || p >= end)
+                    break;
+                while (c != 'R') {
+                    c = m_treeSource.At(++p);
+                    if (c == '/' || p >= end) {
+                        stop = 1;
+                        break;
+                    }
+                }
+                // Once a walk has run into "/" or the end, no later reference counts.
+                if (stop)
+                    break;
+                p -= 4;
+                uint64_t before = p;
+                while (m_treeSource.At(before) >= '0' && m_treeSource.At(before) <= '9')
+                    --before;
+                uint64_t first = before + 1;
+                uint64_t digits = p - before;
+                contentRefs.push_back(ParseDecimalIn(m_treeSource, first, digits));
+                p = first + digits + 4;
+                c = m_treeSource.At(p);
+            }
+        }
+        ++p;
+    }
+    for (int32_t number : contentRefs) {
+        auto [first, last] = RecordsOfNumber(number);
+        if (first == last)
+            return 0;
+    }
+    return 1;
+}

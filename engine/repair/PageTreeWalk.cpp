@@ -1,0 +1,264 @@
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "core/LargePages.h"
+#include "core/PdfDictionary.h"
+#include "repair/PDF_Repair.h"
+
+namespace {
+
+// Real page trees are a few levels deep; a deeper chain is taken for damage.
+constexpr size_t kMaxTreeDepth = 256;
+// A page-tree node or page dictionary is read up to this long: a flat tree of a hundred
+// thousand pages fits.
+constexpr uint64_t kMaxNodeBytes = 4 * 1024 * 1024;
+// The object's header line is read up to this long before its dictionary.
+constexpr size_t kMaxHeaderBytes = 1100;
+
+} // namespace
+
+TreeFindings PDF_Repair::FindTreeFindings()
+{
+    TreeFindings findings;
+    // The catalog a search found also leads to the page tree.
+    findings.parts = FindDocumentParts();
+    findings.order = PageOrder(findings.parts.nSourceCatalog);
+    return findings;
+}
+
+// The pages to list, each once and each admitted (and none a node of the source's tree, which
+// the /Kids references also name): those the source's own page tree reaches, in its order.
+// When the tree is damaged or cannot be walked from a catalog, the admitted pages it does not
+// reach follow: first as the surviving /Kids arrays list them, oldest array first and each in
+// its own order, then in the order they were found. An intact tree is the whole document, so
+// pages deleted by an update and page-like dictionaries outside it stay out.
+std::vector<int64_t> PDF_Repair::PageOrder(int64_t foundCatalog)
+{
+    // The candidates in the order found: page dictionaries, or without any, the /Kids
+    // references (m_kids holds them newest first, each array reversed).
+    std::vector<int64_t> found;
+    ReserveLarge(found, m_pages.empty() ? m_kids.size() : m_pages.size());
+    if (!m_pages.empty()) {
+        for (const PageRecord& page : m_pages)
+            found.push_back(page.nNumber);
+    } else {
+        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+            found.push_back(kid->nNumber);
+    }
+    std::vector<int64_t> candidates = found;
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    // Each candidate is judged once, however often it is named.
+    std::vector<bool> judged(candidates.size(), false);
+
+    std::vector<int64_t> order;
+    ReserveLarge(order, candidates.size());
+    // `leaf`: the walk already read the object and found no tree node.
+    auto take = [&](int64_t number, bool leaf) {
+        CheckPoint();
+        // A reader could not find a page whose number lies beyond the table.
+        if (!IsSaneNumber(number))
+            return;
+        auto at = std::lower_bound(candidates.begin(), candidates.end(), number);
+        if (at == candidates.end() || *at != number)
+            return;
+        size_t index = static_cast<size_t>(at - candidates.begin());
+        if (judged[index])
+            return;
+        judged[index] = true;
+        if (PassingVersions(number) > 0 && (leaf || !IsPageTreeNodeObject(number)))
+            order.push_back(number);
+    };
+
+    std::vector<int64_t> reached;
+    ReserveLarge(reached, candidates.size());
+    bool damaged = false;
+    if (WalkPageTree(foundCatalog, reached, damaged)) {
+        for (int64_t number : reached)
+            take(number, true);
+    } else {
+        damaged = true;
+    }
+    if (damaged) {
+        // The arrays often outlive the node that held them: they keep the order of what the
+        // tree no longer reaches.
+        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+            take(kid->nNumber, false);
+        for (int64_t number : found)
+            take(number, false);
+    }
+    return order;
+}
+
+// Walks the page tree of the catalog (the trailer's /Root, else the catalog the scan found,
+// else `foundCatalog`),
+// reading the newest version of each object. Returns false when no tree root can be read from
+// a catalog. Otherwise `leaves` receives the objects the tree reaches that are not tree nodes,
+// in order, and `damaged` tells whether a node or a reference of the tree was missing,
+// unreadable, met twice or too deep. Each object is read at most once.
+bool PDF_Repair::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged)
+{
+    damaged = false;
+    std::vector<int64_t> catalogs;
+    if (!m_trailers.empty())
+        catalogs.push_back(TrailerInEffect().nRoot);
+    catalogs.push_back(m_nCatalogObject);
+    catalogs.push_back(foundCatalog);
+
+    struct Level {
+        std::vector<int32_t> kids;
+        size_t next;
+    };
+    std::vector<Level> stack;
+    // By the first of each number's records: a number without records is never read.
+    std::vector<bool> visited(m_recordsByNumber.size(), false);
+    auto visit = [&](int64_t number) {
+        auto [first, last] = RecordsOfNumber(number);
+        if (first == last || visited[first])
+            return false;
+        visited[first] = true;
+        return true;
+    };
+    for (int64_t catalog : catalogs) {
+        PdfDictionary dictionary;
+        if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary, m_treeSource))
+            continue;
+        std::optional<int32_t> root = dictionary.Reference("Pages");
+        std::vector<int32_t> kids;
+        bool intact = true;
+        if (!root || ReadTreeObject(*root, kids, intact) != TreeObject::Node || !intact)
+            continue;
+        visit(*root);
+        stack.push_back(Level{std::move(kids), 0});
+        break;
+    }
+    if (stack.empty())
+        return false;
+
+    while (!stack.empty()) {
+        CheckPoint();
+        if (stack.back().next == stack.back().kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int32_t kid = stack.back().kids[stack.back().next++];
+        if (kid <= 0 || !visit(kid)) {
+            damaged = true;
+            continue;
+        }
+        std::vector<int32_t> kids;
+        bool intact = true;
+        TreeObject object = ReadTreeObject(kid, kids, intact);
+        damaged = damaged || !intact || object == TreeObject::Missing;
+        if (object == TreeObject::Leaf) {
+            leaves.push_back(kid);
+            // Worked out now, while the page's bytes are in the cache: the pages are judged
+            // only after the walk, and on a large file they would all be read again.
+            PassingVersions(kid);
+        }
+        if (object != TreeObject::Node || kids.empty())
+            continue;
+        if (stack.size() >= kMaxTreeDepth) {
+            damaged = true;
+            continue;
+        }
+        stack.push_back(Level{std::move(kids), 0});
+    }
+    return true;
+}
+
+// What the newest version of object `number` is in a page tree: a node (with /Kids, or typed
+// /Pages), whose references go into `kids`, or a leaf. A dictionary that does not read whole
+// clears `intact`: its /Kids array, when that still reads, makes it a node, and otherwise it
+// stands in its place as a leaf.
+PDF_Repair::TreeObject PDF_Repair::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadNewestObject(number, bytes, m_treeSource))
+        return TreeObject::Missing;
+    PdfDictionary dictionary;
+    std::optional<std::vector<int32_t>> references;
+    if (ParseObjectDictionary(bytes, dictionary)) {
+        if (!IsPageTreeNode(dictionary))
+            return TreeObject::Leaf;
+        references = dictionary.References("Kids");
+    } else {
+        intact = false;
+        static const std::string_view kKeyword = "/Kids";
+        auto found = std::search(bytes.begin(), bytes.end(), kKeyword.begin(), kKeyword.end());
+        auto open = std::find_if(found, bytes.end(),
+                                 [](uint8_t c) { return !IsPdfWhiteSpace(c) && c != '/' && !std::isalpha(c); });
+        if (open == bytes.end() || *open != '[')
+            return TreeObject::Leaf;
+        const char* text = reinterpret_cast<const char*>(&*open);
+        references = ReferenceArray(std::string_view(text, static_cast<size_t>(bytes.end() - open)));
+        if (!references)
+            return TreeObject::Leaf;
+    }
+    if (references)
+        kids = std::move(*references);
+    else
+        intact = false;
+    return TreeObject::Node;
+}
+
+bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
+{
+    return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
+}
+
+bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
+{
+    std::vector<int32_t> kids;
+    bool intact = true;
+    return ReadTreeObject(number, kids, intact) == TreeObject::Node;
+}
+
+bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary, SourceReader& reader)
+{
+    std::vector<uint8_t> bytes;
+    return ReadNewestObject(number, bytes, reader) && ParseObjectDictionary(bytes, dictionary);
+}
+
+// The bytes of the newest recorded version of object `number`, its header line first. False
+// when no version was recorded or it is too long for a tree node or page.
+bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes, SourceReader& reader)
+{
+    auto [first, last] = RecordsOfNumber(number);
+    return first != last && ReadRecordBytes(m_objects[m_recordsByNumber[first].nIndex], bytes, reader);
+}
+
+// The bytes of one recorded object, unless it is too long for a tree node, page or catalog.
+bool PDF_Repair::ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader)
+{
+    if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
+        return false;
+    bytes.resize(static_cast<size_t>(record.nEnd - record.nStart));
+    reader.Read(record.nStart, bytes.data(), bytes.size());
+    return true;
+}
+
+std::optional<size_t> PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary)
+{
+    const uint8_t kKeyword[] = {'o', 'b', 'j'};
+    auto headerEnd = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxHeaderBytes));
+    auto obj = std::search(bytes.begin(), headerEnd, std::begin(kKeyword), std::end(kKeyword));
+    if (obj == headerEnd)
+        return std::nullopt;
+    size_t p = static_cast<size_t>(obj - bytes.begin()) + sizeof kKeyword;
+    // White space and comments up to the dictionary.
+    while (p < bytes.size() && (IsPdfWhiteSpace(bytes[p]) || bytes[p] == '%')) {
+        if (bytes[p] == '%') {
+            while (p < bytes.size() && bytes[p] != '\n' && bytes[p] != '\r')
+                ++p;
+        } else {
+            ++p;
+        }
+    }
+    size_t end = 0;
+    if (!dictionary.Parse(bytes.data() + p, bytes.size() - p, end))
+        return std::nullopt;
+    return p;
+}

@@ -1,0 +1,169 @@
+#include <algorithm>
+
+#include "repair/PDF_Repair.h"
+
+namespace {
+
+constexpr uint64_t kNone = BackwardSearch::kNone;
+// Header number texts are read at most this long.
+constexpr uint64_t kMaxNumberText = 1024;
+
+bool IsDigit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Base-10 string-to-long on 32 bits, over n bytes that byteAt(i) gives.
+template <typename ByteAt> int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
+{
+    auto isBlank = [](uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    uint64_t i = 0;
+    while (i < n && isBlank(byteAt(i)))
+        ++i;
+    bool negative = false;
+    if (i < n && (byteAt(i) == '+' || byteAt(i) == '-')) {
+        negative = byteAt(i) == '-';
+        ++i;
+    }
+    // Kept just above the 32-bit range once it gets there, then clamped.
+    int64_t value = 0;
+    for (; i < n && IsDigit(byteAt(i)); ++i)
+        value = std::min<int64_t>(value * 10 + (byteAt(i) - '0'), int64_t{INT32_MAX} + 1);
+    if (negative)
+        return static_cast<int32_t>(-value);
+    return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
+}
+
+} // namespace
+
+int32_t PDF_Repair::ParseDecimal(const uint8_t* bytes, size_t n)
+{
+    return ParseDecimalWith([bytes](uint64_t i) { return bytes[i]; }, n);
+}
+
+int32_t PDF_Repair::ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n)
+{
+    return ParseDecimalWith([&source, offset](uint64_t i) { return source.At(offset + i); }, n);
+}
+
+int32_t PDF_Repair::ParseDecimalAt(uint64_t offset, uint64_t n)
+{
+    return ParseDecimalIn(m_source, offset, n);
+}
+
+// ParseDecimal of the bytes from offset up to the first space or CR or the end of the source.
+// The conversion stops at the first byte it cannot take, so it reads only that far: a long run
+// without a space costs nothing when it holds no number.
+int32_t PDF_Repair::ParseDecimalUntilBlankOrCr(uint64_t offset)
+{
+    auto byteAt = [this, offset](uint64_t i) -> uint8_t {
+        if (offset + i >= m_nSourceLength)
+            return 0;
+        uint8_t c = m_source.At(offset + i);
+        return c == ' ' || c == '\r' ? 0 : c;
+    };
+    return ParseDecimalWith(byteAt, UINT64_MAX);
+}
+
+// Where the line holding offset h begins: one byte after the nearest LF or CR before h, or 1
+// when the walk back reaches offset 0. Each caller asks about headers in file order and keeps
+// its own answers in lineBreaks, so no stretch of the file is walked twice.
+uint64_t PDF_Repair::LineStartBefore(uint64_t h, BackwardSearch& lineBreaks)
+{
+    uint64_t stop = lineBreaks.Find(h - 1, 0, [this](uint64_t o) {
+        uint8_t c = m_source.At(o);
+        return c == '\n' || c == '\r';
+    });
+    return stop == kNone ? 1 : stop + 1;
+}
+
+// The object number of the header " 0 obj" whose first space is at h.
+int32_t PDF_Repair::HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks)
+{
+    uint64_t start = LineStartBefore(h, lineBreaks);
+    uint64_t length = h > start ? h - start : 0;
+    return ParseDecimalAt(start, std::min(length, kMaxNumberText));
+}
+
+// An object header " 0 obj" at q or up to ten bytes before it; none at offset 0.
+uint64_t PDF_Repair::FindObjHeaderNear(uint64_t q)
+{
+    for (uint64_t i = 0; i <= 10 && i <= q; ++i) {
+        if (q - i == 0)
+            return kNone;
+        if (m_source.Matches(q - i, " 0 obj"))
+            return q - i;
+    }
+    return kNone;
+}
+
+void PDF_Repair::RecordPage(uint64_t from)
+{
+    uint64_t q = m_dictStarts.Find(from, 1, [this](uint64_t o) { return m_source.Matches(o, "<<"); });
+    if (q == kNone)
+        return;
+    uint64_t header = FindObjHeaderNear(q);
+    if (header == kNone)
+        return;
+    m_pages.push_back(PageRecord{HeaderNumberBefore(header, m_pageLineBreaks)});
+}
+
+void PDF_Repair::RecordCatalog(uint64_t at)
+{
+    if (!m_source.Matches(at, "Catalog"))
+        return;
+    uint64_t q = kNone;
+    for (uint64_t i = 1; i <= 21 && i <= at; ++i) {
+        if (m_source.Matches(at - i, "<<")) {
+            q = at - i;
+            break;
+        }
+    }
+    if (q == kNone)
+        return;
+    uint64_t header = FindObjHeaderNear(q);
+    if (header == kNone)
+        return;
+    m_nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
+}
+
+// at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
+// An array that does not close ends where the next "Kids" begins: that one's walk records the
+// references from there on, and a file of many unclosed arrays is still walked only once.
+bool PDF_Repair::ParseKids(uint64_t at)
+{
+    uint64_t holder = m_kidsHolders.Find(
+        at, 1, [this](uint64_t o) { return m_source.Matches(o, " 0 obj") || m_source.Matches(o, "endobj"); });
+    if (holder == kNone)
+        return true;
+    int32_t holderNumber = 0;
+    if (m_source.Matches(holder, " 0 obj")) {
+        holderNumber = HeaderNumberBefore(holder, m_kidsLineBreaks);
+        m_nTreeRootObject = holderNumber;
+    }
+
+    // The walk stays within the source, or within the decoded objects for a /Kids found there.
+    const uint64_t length = m_source.EndOfPart(at);
+    uint64_t p = at + 4;
+    uint8_t c = m_source.At(p);
+    while (c != ']' && p < length) {
+        // Forward to the R that ends the next reference.
+        while (c != 'R' && p < length) {
+            if (c == ']' || c == '>' || (c == 'K' && m_source.Matches(p, "Kids")))
+                return false;
+            c = m_source.At(++p);
+        }
+        // Back from the number's last digit to the blank or "[" before it.
+        uint64_t lastDigit = p - 4;
+        uint64_t before = m_kidsDelimiters.Find(lastDigit, 1, [this](uint64_t o) {
+            uint8_t d = m_source.At(o);
+            return d == '\n' || d == ' ' || d == '[';
+        });
+        uint64_t first = before == kNone ? 1 : before + 1;
+        uint64_t n = lastDigit + 1 - first;
+        m_kids.push_front(KidRecord{ParseDecimalAt(first, n), holderNumber});
+        p = first + n + 4;
+        c = m_source.At(p);
+    }
+    return false;
+}

@@ -1,0 +1,331 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "core/JobAbort.h"
+#include "repair/EngineHost.h"
+#include "repair/PDF_Repair.h"
+
+namespace {
+
+// Characters of a UTF-8 text: the temporary folder must fit a 260-character buffer.
+size_t CountCharacters(const std::string& text)
+{
+    size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+std::string WorkspaceFolderName(const std::tm& t)
+{
+    char name[80];
+    std::snprintf(name, sizeof name, "%d-%d-%d-%d-%d-%d", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mday, t.tm_mon + 1,
+                  t.tm_year + 1900);
+    return name;
+}
+
+// The workspace folder lies in a folder other users can write to: only a real folder of our
+// own may receive the output, never one (or a link) someone else put there first.
+bool MakeOwnFolder(const std::string& folder)
+{
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The designed name, or, when something not ours already holds it (another user repairing in
+// the same second), that name with a unique suffix. mkdtemp creates the folder in one step with
+// mode 0700, so no one can slip in between. Empty when neither can be had.
+std::string MakeWorkspaceFolder(const std::string& designed)
+{
+    if (MakeOwnFolder(designed))
+        return designed;
+    std::string pattern = designed + "-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+} // namespace
+
+PDF_Repair::PDF_Repair() = default;
+
+RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
+                                    ProgressTarget* progress)
+{
+    ClearJobState();
+    m_settings = settings;
+    m_pHost = &host;
+    m_pProgress = progress;
+    m_result = RepairResult{};
+    // Whatever leaves the job (no memory, no thread, a host or progress target that throws)
+    // ends it here: the temporary output goes, and the next job starts afresh.
+    try {
+        m_result.outcome = RunJob(source);
+    } catch (const std::exception& error) {
+        m_result.outcome = FailJob(error);
+    } catch (...) {
+        m_result.outcome = FailJob(std::runtime_error("an unknown error"));
+    }
+    m_pHost = nullptr;
+    m_pProgress = nullptr;
+    return m_result;
+}
+
+PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
+{
+    if (!m_fileSource.Open(sourcePath)) {
+        m_nSystemError = m_fileSource.OpenError();
+        ShowMessage(" Source file is not opened !! ");
+        return Outcome::SourceUnreadable;
+    }
+    size_t slash = sourcePath.rfind('/');
+    std::string fileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+
+    std::string outputPath;
+    if (!ChooseOutputPath(fileName, outputPath))
+        return CloseJob(Outcome::DestinationFailed);
+    m_result.outputPath = outputPath;
+    if (std::optional<Outcome> refused = PrepareOutput(outputPath))
+        return CloseJob(*refused);
+
+    try {
+        m_source.Begin(m_fileSource.Length());
+        m_treeSource.Begin(m_fileSource.Length());
+        m_treeSource.ShareDecodedOf(m_source);
+        m_bUnsupportedVersion = 0;
+        WriteHeader();
+        if (m_bUnsupportedVersion) {
+            ShowMessage("Not Supported Version");
+        } else {
+            ScanSource();
+            RecoverObjectStreams();
+        }
+        FinishOutput();
+    } catch (const JobAbort& abort) {
+        CloseJob(Outcome::Stopped);
+        m_nSystemError = abort.systemError;
+        switch (abort.reason) {
+        case JobAbort::EndRequested:
+            break;
+        case JobAbort::SourceNotRead:
+            ShowMessage(" Source file is not read !! ");
+            return Outcome::SourceUnreadable;
+        case JobAbort::DestinationNotWritten:
+            ShowMessage(" Destination file is not written !! ");
+            return Outcome::DestinationFailed;
+        case JobAbort::NoPageRecovered:
+            m_result.outcome = Outcome::NoPage;
+            ShowMessage(" No page could be recovered from this file !! ", SystemReason());
+            return Outcome::NoPage;
+        }
+        return Outcome::Stopped;
+    }
+    return CloseJob(Outcome::Written);
+}
+
+PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
+{
+    m_source.Finish();
+    m_treeSource.Finish();
+    m_fileSource.Close();
+    if (!m_fileDest.IsOpen())
+        return outcome;
+    if (outcome != Outcome::Written) {
+        m_fileDest.Discard();
+        return outcome;
+    }
+    // A file that took the free name during the job is another's: the question decides.
+    auto replaceTaken = [this] {
+        try {
+            return m_pHost->AskYesNo("File already exist. Do you want to overwrite?");
+        } catch (...) {
+            return false;
+        }
+    };
+    if (!m_fileDest.Commit(m_bReplaceAllowed, replaceTaken)) {
+        // Kept, as after a No.
+        if (m_fileDest.NameTaken())
+            return Outcome::Declined;
+        m_nSystemError = m_fileDest.CommitError();
+        ShowMessage(" Destination file is not written !! ");
+        return Outcome::DestinationFailed;
+    }
+    return Outcome::Written;
+}
+
+PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception& error)
+{
+    m_nSystemError = 0;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        m_nSystemError = system->code().value();
+    try {
+        CloseJob(Outcome::Failed);
+    } catch (...) {
+        // Closing what is already closed cannot fail twice; nothing more to undo.
+    }
+    const std::string reason = dynamic_cast<const std::bad_alloc*>(&error) ? "not enough memory" : error.what();
+    m_result.message = " The file could not be repaired: " + reason + " !! ";
+    try {
+        m_pHost->ShowMessage(m_result.message);
+    } catch (...) {
+        // The host that failed may fail again: the outcome still tells.
+    }
+    return Outcome::Failed;
+}
+
+// Bytes past a cut end read as zeros, and bytes written over during the job mix two files: what
+// the job made of its source stands only when the source is still the file it opened.
+void PDF_Repair::CheckSourceUnchanged()
+{
+    int error = 0;
+    if (m_fileSource.Unchanged(error))
+        return;
+    m_bSourceChanged = error == 0;
+    throw JobAbort{JobAbort::SourceNotRead, error};
+}
+
+std::string PDF_Repair::SystemReason() const
+{
+    if (m_nSystemError != 0)
+        return std::strerror(m_nSystemError);
+    if (m_bSourceChanged)
+        return "it changed during the repair";
+    return m_result.outcome == Outcome::NoPage && m_bKeyLostWithTrailer
+               ? "encrypted, and the key is lost with the trailer"
+               : "";
+}
+
+// The box says the reason, when there is one, on a line of its own; the job's message is the
+// text alone (the command line adds the reason to the file's line itself).
+void PDF_Repair::ShowMessage(const std::string& text, const std::string& reason)
+{
+    m_result.message = text;
+    m_pHost->ShowMessage(reason.empty() ? text : text + "\n" + reason);
+}
+
+void PDF_Repair::ClearJobState()
+{
+    m_source.Finish();
+    m_treeSource.Finish();
+    m_fileSource.Close();
+    m_fileDest.Discard();
+    m_nSourceLength = 0;
+    m_objects.clear();
+    m_pages.clear();
+    m_kids.clear();
+    m_trailers.clear();
+    m_xref.clear();
+    m_endstreams.clear();
+    m_bEndstreamsWhole = false;
+    m_nPagesObject = 0;
+    m_nXrefCount = 0;
+    m_nStartXref = 0;
+    m_nTreeRootObject = 0;
+    m_nCatalogObject = 0;
+    m_nEncryptObject = 0;
+    m_bEncrypt = 0;
+    m_bId = 0;
+    m_bDecodeParms = 0;
+    m_bTrailerIncomplete = 0;
+    m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
+    m_idText.fill(0);
+    m_nIdLength = 0;
+    m_bytesAt166.fill(0);
+    m_bytesAt200.fill(0);
+    m_bInObject = 0;
+    m_nCurrentNumber = 0;
+    m_nCurrentStart = 0;
+    m_nCurrentHeader = 0;
+    m_streamMarks.clear();
+    m_nContainedObjects = 0;
+    m_security.reset();
+    m_bSecurityTried = false;
+    m_bReplaceAllowed = false;
+    m_nodeValues.clear();
+    m_holderOfKid.clear();
+    m_bHoldersKnown = false;
+    m_bUserPasswordNeeded = false;
+    m_inlineEncrypt.clear();
+    m_bKeyLostWithTrailer = false;
+    m_nPagesOffset = 0;
+    m_nCatalogOffset = 0;
+    m_nTableSize = 0;
+    m_bUnsupportedVersion = 0;
+    m_nPagesListed = 0;
+    m_nStreamsMended = 0;
+    m_nPagesFromContent = 0;
+    m_nFontsReplaced = 0;
+    m_added = AddedParts{};
+    m_nSystemError = 0;
+    m_bSourceChanged = false;
+    m_nLastPercent = -1;
+    m_nLastAskedPercent = -1;
+    // A job that ended during its copy asked the page order beside it to stop.
+    m_bStopPageOrder = false;
+    m_nLastReportMs = 0;
+    m_lineBreaks.Forget();
+    m_pageLineBreaks.Forget();
+    m_catalogLineBreaks.Forget();
+    m_kidsLineBreaks.Forget();
+    m_dictStarts.Forget();
+    m_kidsHolders.Forget();
+    m_kidsDelimiters.Forget();
+    m_recordsByNumber.clear();
+    m_numberStarts.clear();
+    m_passingVersions.clear();
+}
+
+bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)
+{
+    if (m_settings.bSaveMode) {
+        outputPath = m_settings.strDestFolder + fileName;
+        return true;
+    }
+    const std::string temp = m_pHost->TempFolder();
+    if (temp.empty() || CountCharacters(temp) > 259) {
+        ShowMessage("Operation failed");
+        return false;
+    }
+    const std::string folder =
+        MakeWorkspaceFolder(temp.substr(0, temp.rfind('/')) + "/" + WorkspaceFolderName(m_pHost->LocalTime()));
+    if (folder.empty()) {
+        ShowMessage("Operation failed");
+        return false;
+    }
+    outputPath = folder + "/" + fileName;
+    return true;
+}
+
+std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& outputPath)
+{
+    FileIdentity source = m_fileSource.Identity();
+    struct stat st {};
+    if (::lstat(outputPath.c_str(), &st) == 0) {
+        // An open file can be replaced: answering Yes would put the output in place of the
+        // source, so an output that is the source itself (by any of its names) is refused
+        // before any question.
+        if (IdentityOfPath(outputPath) == source) {
+            ShowMessage(" Destination file is not opened !! ");
+            return Outcome::DestinationFailed;
+        }
+        if (!m_pHost->AskYesNo("File already exist. Do you want to overwrite?"))
+            return Outcome::Declined;
+        m_bReplaceAllowed = true;
+        // The existing file stays until the whole output replaces it; a folder never can be.
+        if (S_ISDIR(st.st_mode)) {
+            ShowMessage(" Destination file is not opened !! ");
+            return Outcome::DestinationFailed;
+        }
+    }
+    if (!m_fileDest.Create(outputPath, source)) {
+        m_nSystemError = errno;
+        ShowMessage(" Destination file is not opened !! ");
+        return Outcome::DestinationFailed;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,168 @@
+#include <algorithm>
+
+#include "core/CryptoPrimitives.h"
+#include "core/PdfStrings.h"
+#include "repair/ObjectStreams.h"
+
+namespace {
+
+// An /Encrypt dictionary is read up to this long.
+constexpr uint64_t kMaxEncryptObject = 64 * 1024;
+// A security handler's dictionary names its handler within its first bytes.
+constexpr size_t kEncryptLookahead = 512;
+constexpr size_t kSearchCheckStride = 4096;
+// What a revision 5 or 6 dictionary holds for the file key to be had from it.
+constexpr const char* kAes256Entries[] = {"O", "U", "OE", "UE", "Perms"};
+
+// The first string of an /ID array's text, or "" when it has none.
+std::string FirstIdString(std::string_view idText)
+{
+    size_t pos = idText.find_first_of("(<");
+    std::optional<std::string> first = pos == std::string_view::npos ? std::nullopt : ReadPdfString(idText, pos);
+    return first.value_or("");
+}
+
+} // namespace
+
+// An encrypted file's object streams can be read only with its file key: the standard security
+// handler gives it when the empty user password opens the file. A file that needs a real one
+// keeps its object streams as they are.
+void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
+{
+    if (std::all_of(streams.begin(), streams.end(), [](const MarkedStream& stream) { return stream.bXref; }))
+        return;
+    int32_t number = m_bEncrypt ? m_nEncryptObject : 0;
+    std::string_view idText(reinterpret_cast<const char*>(m_idText.data()), m_bId ? m_nIdLength : 0);
+    for (auto stream = streams.rbegin(); !m_bEncrypt && stream != streams.rend(); ++stream) {
+        std::optional<int32_t> encrypt = stream->bXref ? stream->dictionary.Reference("Encrypt") : std::nullopt;
+        if (encrypt) {
+            number = *encrypt;
+            idText = stream->dictionary.Raw("ID").value_or("");
+            break;
+        }
+    }
+    OpenSecurity(number, idText);
+}
+
+// Opens the standard security handler with the empty user password from the /Encrypt object
+// `number` (or the dictionary the trailer holds itself) and the trailer's /ID; at most once
+// per job.
+void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
+{
+    if (m_bSecurityTried)
+        return;
+    m_bSecurityTried = true;
+    PdfDictionary encrypt;
+    size_t end = 0;
+    if (!m_inlineEncrypt.empty()) {
+        if (!encrypt.Parse(reinterpret_cast<const uint8_t*>(m_inlineEncrypt.data()), m_inlineEncrypt.size(), end))
+            return;
+    } else {
+        auto record = std::find_if(m_objects.begin(), m_objects.end(),
+                                   [number](const ObjectRecord& r) { return r.nNumber == number; });
+        if (number <= 0 || record == m_objects.end() || record->nEnd <= record->nStart)
+            return;
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::min(record->nEnd - record->nStart, kMaxEncryptObject)));
+        m_source.Read(record->nStart, bytes.data(), bytes.size());
+        if (!ParseObjectDictionary(bytes, encrypt))
+            return;
+    }
+    StandardSecurity security;
+    switch (security.Open(encrypt, FirstIdString(idText))) {
+    case StandardSecurity::Opening::Opened:
+        m_security = std::move(security);
+        break;
+    case StandardSecurity::Opening::NeedsPassword:
+        m_bUserPasswordNeeded = true;
+        break;
+    case StandardSecurity::Opening::Unsupported:
+        break;
+    }
+}
+
+// The writers move strings into the new catalog and into pages: they need the file key also
+// where no object stream asked for it.
+// A file without object streams tells nothing of a password it needs: the strings keep their
+// bytes then.
+void PDF_Repair::OpenSecurityForStrings()
+{
+    const bool passwordNeeded = m_bUserPasswordNeeded;
+    OpenSecurity(m_nEncryptObject,
+                 std::string_view(reinterpret_cast<const char*>(m_idText.data()), m_bId ? m_nIdLength : 0));
+    m_bUserPasswordNeeded = passwordNeeded;
+}
+
+// Replaces the first `size` bytes of an object stream's data by their clear text. False when
+// they cannot be decrypted.
+bool PDF_Repair::DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size)
+{
+    if (!m_security->StreamsEncrypted())
+        return true;
+    if (stream.mark.nNumber <= 0 || stream.mark.nNumber > INT32_MAX)
+        return false;
+    std::optional<std::vector<uint8_t>> clear =
+        m_security->DecryptStream(static_cast<int32_t>(stream.mark.nNumber), 0, data.data(), size);
+    if (!clear)
+        return false;
+    data = std::move(*clear);
+    size = data.size();
+    return true;
+}
+
+// A file whose trailer is lost (no trailer, no cross-reference stream) still holds its standard
+// security handler's dictionary among its objects. At revisions 5 and 6 the file key needs no
+// /ID: the file is opened with it, and the new trailer names it, with an /ID of its own. At
+// revisions 2 to 4 the key was made with the lost /ID: it cannot be had.
+void PDF_Repair::FindLostEncryption()
+{
+    if (!m_trailers.empty() || m_bEncrypt)
+        return;
+    std::vector<uint8_t> bytes;
+    for (size_t index = 0; index < m_objects.size(); ++index) {
+        if (index % kSearchCheckStride == 0)
+            CheckPoint();
+        const ObjectRecord& record = m_objects[index];
+        if (!IsSaneNumber(record.nNumber) || record.nStart >= m_nSourceLength || record.nEnd <= record.nStart
+            || record.nEnd - record.nStart > kMaxEncryptObject)
+            continue;
+        bytes.resize(static_cast<size_t>(std::min<uint64_t>(record.nEnd - record.nStart, kEncryptLookahead)));
+        m_source.Read(record.nStart, bytes.data(), bytes.size());
+        if (std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find("/Standard")
+            == std::string_view::npos)
+            continue;
+        PdfDictionary encrypt;
+        if (!ReadRecordBytes(record, bytes, m_source) || !ParseObjectDictionary(bytes, encrypt)
+            || encrypt.Name("Filter") != "Standard")
+            continue;
+        const uint64_t revision = encrypt.Integer("R").value_or(0);
+        const bool keyed = std::all_of(std::begin(kAes256Entries), std::end(kAes256Entries),
+                                       [&encrypt](const char* key) { return encrypt.Raw(key).has_value(); });
+        if ((revision == 5 || revision == 6) && keyed) {
+            m_bEncrypt = 1;
+            m_nEncryptObject = static_cast<int32_t>(record.nNumber);
+            MakeNewId(bytes);
+        } else if (revision >= 2 && revision <= 4) {
+            m_bKeyLostWithTrailer = true;
+        }
+        return;
+    }
+}
+
+// An /ID for a file that lost its own: both strings the digest of the security handler's
+// dictionary and the source's length, so that the same source always gets the same one.
+void PDF_Repair::MakeNewId(const std::vector<uint8_t>& encryptObject)
+{
+    Crypto::Bytes seed = encryptObject;
+    const std::string length = FormatDecimal(m_nSourceLength);
+    seed.insert(seed.end(), length.begin(), length.end());
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : Crypto::Digest(Crypto::DigestKind::Md5, seed)) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    const std::string id = "[<" + hex + "><" + hex + ">]";
+    std::copy(id.begin(), id.end(), m_idText.begin());
+    m_nIdLength = id.size();
+    m_bId = 1;
+}

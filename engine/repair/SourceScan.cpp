@@ -1,0 +1,318 @@
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "repair/PDF_Repair.h"
+#include "repair/StreamMend.h"
+
+namespace {
+
+// The scan starts past the first 8 bytes, the header of the source.
+constexpr uint64_t kScanStart = 8;
+// Progress and check points come at least this often.
+constexpr uint64_t kProgressStride = 512;
+constexpr uint64_t kEndobjLength = 6;
+
+// Which keyword tests run at a position.
+enum : unsigned {
+    kPageTest = 1,    // T2 "/Page"
+    kCatalogTest = 2, // T4 "Catalog"
+    kObjTest = 4,     // T6 "obj"
+    kFileTests = 8,   // T7 "<</DecodeParms", T8 "trailer", and the marks of stream objects
+    kKidsTest = 16,   // T9 "Kids"
+    kAllTests = 31,
+    // Objects decoded from object streams are tested for pages, the catalog and /Kids only.
+    kDecodedTests = kPageTest | kCatalogTest | kKidsTest,
+};
+
+// The decoded area is tested in pieces of this size, with a check point after each.
+constexpr uint64_t kDecodedPiece = 64 * 1024;
+
+// Whether a keyword may begin with the bytes c, d: they are the first two bytes of "/Page",
+// "/ObjStm", "/XRef", "Catalog", "obj", "<</DecodeParms", "trailer", "Kids" or "endstream".
+// Written without branches, so that the compiler tests many positions at once.
+inline uint8_t MayStartKeyword(uint8_t c, uint8_t d)
+{
+    return static_cast<uint8_t>((c == '/') & ((d == 'P') | (d == 'O') | (d == 'X'))) | ((c == 'C') & (d == 'a'))
+           | ((c == 'o') & (d == 'b')) | ((c == '<') & (d == '<')) | ((c == 't') & (d == 'r'))
+           | ((c == 'K') & (d == 'i')) | ((c == 'e') & (d == 'n'));
+}
+
+#if defined(__SSE2__)
+// Positions i to i + 15 where a keyword may begin, as the bits of a mask: sixteen positions
+// tested at once with the processor's vector compares.
+inline unsigned KeywordStartMask(const uint8_t* b)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+    auto is = [](__m128i v, char x) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(x)); };
+    auto both = [&](char x, char y) { return _mm_and_si128(is(c, x), is(d, y)); };
+    const __m128i slash = _mm_and_si128(is(c, '/'), _mm_or_si128(_mm_or_si128(is(d, 'P'), is(d, 'O')), is(d, 'X')));
+    const __m128i others = _mm_or_si128(_mm_or_si128(_mm_or_si128(both('C', 'a'), both('o', 'b')), both('e', 'n')),
+                                        _mm_or_si128(_mm_or_si128(both('<', '<'), both('t', 'r')), both('K', 'i')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(slash, others)));
+}
+#endif
+
+// The first i below n where a keyword may begin at b[i], or n; b[n] must be readable. Every
+// other position fails all the keyword tests, so they are passed over a block at a time.
+size_t NextKeywordCandidate(const uint8_t* b, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (unsigned mask = KeywordStartMask(b + i))
+            return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#else
+    constexpr size_t kBlock = 64;
+    for (; i + kBlock <= n; i += kBlock) {
+        uint8_t may[kBlock];
+        for (size_t k = 0; k < kBlock; ++k)
+            may[k] = MayStartKeyword(b[i + k], b[i + k + 1]);
+        uint64_t words[kBlock / 8];
+        std::memcpy(words, may, kBlock);
+        for (size_t w = 0; w < kBlock / 8; ++w) {
+            if (words[w] == 0)
+                continue;
+            for (size_t k = w * 8;; ++k) {
+                if (may[k])
+                    return i + k;
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (MayStartKeyword(b[i], b[i + 1]))
+            return i;
+    }
+    return n;
+}
+
+bool Holds(const uint8_t* b, const char* text)
+{
+    return std::memcmp(b, text, std::strlen(text)) == 0;
+}
+
+} // namespace
+
+// Step 1. The source is tested as one window from offset 8 to its end: keywords that lie
+// across any read boundary are still seen. The window's boundary tests can then fire only on
+// its first bytes.
+void PDF_Repair::ScanSource()
+{
+    m_objects.clear();
+    m_endstreams.clear();
+    m_bEndstreamsWhole = false;
+    m_pages.clear();
+    m_kids.clear();
+    m_trailers.clear();
+    m_xref.clear();
+    m_nSourceLength = m_source.Length();
+    BeginStep(1);
+    if (m_nSourceLength <= kScanStart)
+        return;
+
+    const uint64_t last = m_nSourceLength - kScanStart; // the final position, at the end
+    uint64_t pos = 0;
+    if (!RunFirstPositionTests(pos))
+        return;
+    ++pos;
+    uint64_t nextReport = kProgressStride;
+    while (pos <= last) {
+        while (nextReport < last && pos >= nextReport) {
+            ReportPercent(kScanStart + nextReport, 96);
+            CheckPoint();
+            nextReport += kProgressStride;
+        }
+        uint64_t covered = 0;
+        const uint8_t* b = m_source.Sequential(kScanStart + pos, covered);
+        uint64_t runEnd = std::min(last + 1, covered - kScanStart);
+        if (nextReport < last)
+            runEnd = std::min(runEnd, nextReport);
+        while (pos < runEnd) {
+            size_t skip = NextKeywordCandidate(b, static_cast<size_t>(runEnd - pos));
+            pos += skip;
+            b += skip;
+            if (pos == runEnd)
+                break;
+            if (!RunKeywordTests(kScanStart + pos, b, kAllTests))
+                return;
+            ++pos;
+            ++b;
+        }
+    }
+    // Every position was tested: the list of "endstream" keywords is whole.
+    m_bEndstreamsWhole = true;
+    // An object that no endobj closed before the end is lost, unless it is a stream cut off
+    // there: the copy closes it around its surviving bytes.
+    if (m_bInObject && StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength)) {
+        m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
+        m_bInObject = 0;
+    }
+    ReportPercent(m_nSourceLength, 96);
+    CheckPoint();
+}
+
+// The first position runs the three boundary tests between the keyword tests. They look at
+// the window's opening bytes only, so they are decided here and never fire later.
+bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
+{
+    const uint64_t W = kScanStart;
+    auto b = [this](uint64_t i) { return m_source.At(W + i); };
+    uint8_t bytes[SourceReader::kLookahead];
+    auto bytesAt = [&](uint64_t i) {
+        m_source.Read(W + i, bytes, sizeof bytes);
+        return bytes;
+    };
+
+    // T1: a "/Page" whose e opens the window.
+    if (b(0) == 'e' || b(1) == 'e' || b(2) == 'e' || b(3) == 'e') {
+        uint64_t p = 0;
+        for (uint64_t k = 0; k < 4; ++k) {
+            if (b(k) == 'e') {
+                p = W + k;
+                pos += k;
+            }
+        }
+        if (m_source.At(p + 1) != 's' && m_source.Matches(p - 4, "/Page"))
+            TypeLookBack(p - 4);
+    }
+    RunKeywordTests(W + pos, bytesAt(pos), kPageTest);
+
+    // T3: a "Catalog" whose g opens the window.
+    if (b(0) == 'g' || b(1) == 'g' || b(2) == 'g' || b(3) == 'g' || b(4) == 'g' || b(5) == 'g') {
+        uint64_t first = (b(0) == 'g' || b(1) == 'g' || b(2) == 'g') ? 0 : 3;
+        for (uint64_t k = first; k < first + 3; ++k) {
+            if (b(pos + k) == 'g') {
+                uint64_t p = W + k;
+                pos += k;
+                if (m_source.Matches(p - 6, "Catalog"))
+                    RecordCatalog(p - 6);
+                break;
+            }
+        }
+    }
+    RunKeywordTests(W + pos, bytesAt(pos), kCatalogTest);
+
+    // T5: an "obj" whose j opens the window.
+    if (b(0) == 'j' || b(1) == 'j' || b(2) == 'j') {
+        for (uint64_t k = 0; k < 3; ++k) {
+            if (b(pos + k) == 'j') {
+                uint64_t p = W + k;
+                pos += k;
+                if (m_source.Matches(p - 2, "ob"))
+                    ObjectKeyword(p - 5);
+                break;
+            }
+        }
+    }
+    return RunKeywordTests(W + pos, bytesAt(pos), kObjTest | kFileTests | kKidsTest);
+}
+
+// T2, T4, T6 to T9 at offset `at`; b holds the bytes from there on. False when the /Kids
+// look-back reached the start of the file, which ends the scan.
+bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
+{
+    // The keywords' first bytes tell them apart: at most one test can pass here.
+    switch (b[0]) {
+    case '/':
+        if ((tests & kPageTest) && Holds(b, "/Page") && b[5] != 's')
+            TypeLookBack(at);
+        else if ((tests & kFileTests) && (Holds(b, "/ObjStm") || Holds(b, "/XRef")))
+            NoteStreamKeyword(at);
+        break;
+    case 'C':
+        if ((tests & kCatalogTest) && Holds(b, "Catalog"))
+            RecordCatalog(at);
+        break;
+    case 'o':
+        if ((tests & kObjTest) && Holds(b, "obj"))
+            ObjectKeyword(at - 3);
+        break;
+    case '<':
+        if ((tests & kFileTests) && Holds(b, "<</DecodeParms"))
+            ReadDecodeParmsBytes();
+        break;
+    case 't':
+        if ((tests & kFileTests) && Holds(b, "trailer"))
+            ParseTrailer(at);
+        break;
+    case 'K':
+        if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
+            return false;
+        break;
+    case 'e':
+        // Where each stream's data may end, for the copy: it then need not read the data.
+        if ((tests & kFileTests) && Holds(b, "endstream"))
+            m_endstreams.push_back(at);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The record tests over objects decoded from an object stream, [from, to) of the decoded
+// area, as over the file.
+void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
+{
+    for (uint64_t at = from; at < to;) {
+        const uint64_t pieceEnd = std::min(to, at + kDecodedPiece);
+        while (at < pieceEnd) {
+            at += NextKeywordCandidate(m_source.Decoded(at), static_cast<size_t>(pieceEnd - at));
+            if (at == pieceEnd)
+                break;
+            RunKeywordTests(at, m_source.Decoded(at), kDecodedTests);
+            ++at;
+        }
+        CheckPoint();
+    }
+}
+
+// TL: q is the "/" of a "/Page". Accepts /Type/Page and /Type with up to four blanks before
+// /Page, also when the type name is not /Page itself (/PageMode, /PageLayout, ...).
+void PDF_Repair::TypeLookBack(uint64_t q)
+{
+    uint64_t r = q - 7;
+    for (uint64_t back : {4, 5, 6}) {
+        if (m_source.Matches(q - back, "Type")) {
+            r = q - back;
+            break;
+        }
+    }
+    if (m_source.At(r - 2) == '/' || m_source.At(r - 1) == '/')
+        RecordPage(r);
+}
+
+// OBJ: r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
+// closes the open one.
+void PDF_Repair::ObjectKeyword(uint64_t r)
+{
+    uint8_t w[3];
+    m_source.Read(r, w, sizeof w);
+    if (std::memcmp(w, " 0 ", 3) == 0) {
+        m_bInObject = 1;
+        m_nCurrentHeader = r;
+        // The object's bytes begin with its header line, but never before the endobj of the
+        // object recorded last has ended: on a line that holds many objects each copy would
+        // otherwise repeat all the objects before it, and the output would grow quadratically.
+        m_nCurrentStart = LineStartBefore(r, m_lineBreaks);
+        if (!m_objects.empty())
+            m_nCurrentStart = std::max(m_nCurrentStart, m_objects.front().nEnd + kEndobjLength);
+        m_nCurrentNumber = HeaderNumberBefore(r, m_lineBreaks);
+    } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {
+        m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
+        m_bInObject = 0;
+    }
+}
+
+// T7: the bytes at the fixed offsets 166 and 200 are taken, wherever the keyword lies.
+void PDF_Repair::ReadDecodeParmsBytes()
+{
+    m_bDecodeParms = 1;
+    m_source.Read(166, m_bytesAt166.data(), m_bytesAt166.size());
+    m_source.Read(200, m_bytesAt200.data(), m_bytesAt200.size());
+}
