@@ -4,7 +4,8 @@ CommandLineSwitches ParseCommandLineSwitches(const QStringList& arguments)
 {
     CommandLineSwitches switches;
     for (const QString& argument : arguments) {
-        const QString name = argument.startsWith('-') || argument.startsWith('/') ? argument.mid(1).toLower() : QString();
+        const QString name =
+            argument.startsWith('-') || argument.startsWith('/') ? argument.mid(1).toLower() : QString();
         if (name == "embedding")
             switches.bRunEmbedded = true;
         else if (name == "automation")

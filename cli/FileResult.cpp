@@ -25,10 +25,9 @@ std::string JsonLine(const FileResult& result)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
     return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
-           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
-           + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
-           + ",\"streams_mended\":" + std::to_string(result.streamsMended)
-           + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent)
+           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason) + ",\"pages\":"
+           + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects) + ",\"streams_mended\":"
+           + std::to_string(result.streamsMended) + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent)
            + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced) + ",\"seconds\":" + seconds + "}\n";
 }
 

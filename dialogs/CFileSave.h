@@ -59,7 +59,7 @@ private:
     QProgressBar* m_barOverall = nullptr;
 
     std::atomic<int> m_bFinished{0};
-    bool m_bAborting = false; // a stop was confirmed: the run ends the program, not in its completion
+    bool m_bAborting = false;       // a stop was confirmed: the run ends the program, not in its completion
     QList<NotSavedFile> m_notSaved; // files not written for another reason than a declined overwrite
 };
 

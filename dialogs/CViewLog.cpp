@@ -9,10 +9,10 @@
 #include "skin/BitmapButton.h"
 
 #include <QCloseEvent>
-#include <QGroupBox>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 

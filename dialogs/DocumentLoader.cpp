@@ -33,9 +33,8 @@ LoadCancel LoadDocumentAsync(const QString& path, QObject* receiver, std::functi
     // The application may be gone when the load ends (a program that ends while a load is under
     // way): then nothing is handed over.
     QPointer<QCoreApplication> application = QCoreApplication::instance();
-    std::thread([path, cancel, application, uiThread = application->thread(),
-                 receiver = QPointer<QObject>(receiver), firstPage = std::move(firstPage),
-                 allPages = std::move(allPages)]() mutable {
+    std::thread([path, cancel, application, uiThread = application->thread(), receiver = QPointer<QObject>(receiver),
+                 firstPage = std::move(firstPage), allPages = std::move(allPages)]() mutable {
         LoadedDocument loaded = Open(path, uiThread);
         if (!application)
             return;

@@ -9,7 +9,8 @@ namespace {
 
 QString ValueName(LastFolder which)
 {
-    return which == LastFolder::Browse ? QStringLiteral("LastFolders/Browse") : QStringLiteral("LastFolders/Destination");
+    return which == LastFolder::Browse ? QStringLiteral("LastFolders/Browse")
+                                       : QStringLiteral("LastFolders/Destination");
 }
 
 QString StorePath()

@@ -12,7 +12,7 @@ public:
     struct Request {
         QWidget* owner = nullptr;
         QString title;
-        QString filter;      // empty for folder requests
+        QString filter; // empty for folder requests
         QString startFolder;
     };
 

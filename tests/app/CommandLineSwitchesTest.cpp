@@ -18,7 +18,12 @@ TEST(CommandLineSwitchesTest, RecognisesSwitchesWithEitherPrefixInAnyCaseAndFile
         {{"-REGISTER"}, false, false, true, false, {}},
         {{"-Unregserver"}, false, false, false, true, {}},
         {{"/unregister"}, false, false, false, true, {}},
-        {{"Regserver", "--Embedding", "/tmp/file.pdf", "-", ""}, false, false, false, false, {"Regserver", "/tmp/file.pdf"}},
+        {{"Regserver", "--Embedding", "/tmp/file.pdf", "-", ""},
+         false,
+         false,
+         false,
+         false,
+         {"Regserver", "/tmp/file.pdf"}},
         {{"report.pdf", "/Embedding", "-Regserver", "b c.pdf"}, true, false, true, false, {"report.pdf", "b c.pdf"}},
     };
     for (const auto& c : cases) {

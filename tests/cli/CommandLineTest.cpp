@@ -170,8 +170,8 @@ protected:
     // standard error goes where errors says.
     Result Repair(const std::string& arguments, const char* errors = "2>&1")
     {
-        std::string command = "cd '" + dir.string() + "' && " + shellSetup + "'" DOVREL_REPAIR_PROGRAM "' "
-                              + arguments + " </dev/null " + errors;
+        std::string command = "cd '" + dir.string() + "' && " + shellSetup + "'" DOVREL_REPAIR_PROGRAM "' " + arguments
+                              + " </dev/null " + errors;
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -452,7 +452,8 @@ TEST_F(CommandLine, CutFileTellsPagesRebuiltFromContent)
     std::ofstream(dir / "cut.pdf", std::ios::binary) << cut + "3 0 obj\n<</Type/Page/Par";
     Result run = Repair("--force cut.pdf", "2>/dev/null");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "cut.pdf -> repaired/cut.pdf (2 pages, 2 rebuilt from content, 0 streams mended, 1 font replaced)\n");
+    EXPECT_EQ(run.out,
+              "cut.pdf -> repaired/cut.pdf (2 pages, 2 rebuilt from content, 0 streams mended, 1 font replaced)\n");
     run = Repair("--force --json cut.pdf", "2>/dev/null");
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
@@ -568,9 +569,9 @@ TEST_F(CommandLine, NotARegularFile)
         const char* source;
         const char* reason;
     };
-    const Row rows[] = {{"pipe.pdf", notRegular},    {"/dev/zero", notRegular}, {"/dev/urandom", notRegular},
-                        {"/dev/null", notRegular},   {"zero.pdf", notRegular},
-                        {"folder.pdf", "Source file is not opened !!: Is a directory"}};
+    const Row rows[] = {{"pipe.pdf", notRegular},     {"/dev/zero", notRegular},
+                        {"/dev/urandom", notRegular}, {"/dev/null", notRegular},
+                        {"zero.pdf", notRegular},     {"folder.pdf", "Source file is not opened !!: Is a directory"}};
     std::string files;
     for (const Row& row : rows)
         files += std::string(" ") + row.source;
@@ -602,8 +603,8 @@ TEST_F(CommandLine, WorkerEndedBySignal)
     Copies({"a.pdf", "b.pdf", "c.pdf"});
     for (int signal : {SIGKILL, SIGABRT}) {
         const std::string reason = "the repair ended on signal " + std::to_string(signal);
-        shellSetup = "ulimit -c 0; export DOVREL_REPAIR_TEST_HOOK='temporary:b.pdf=signal:" + std::to_string(signal)
-                     + "'; ";
+        shellSetup =
+            "ulimit -c 0; export DOVREL_REPAIR_TEST_HOOK='temporary:b.pdf=signal:" + std::to_string(signal) + "'; ";
         for (const char* format : {"", "--json "}) {
             fs::remove_all(dir / "out");
             Result run = Repair(std::string("-q -j 2 ") + format + "-o out a.pdf b.pdf c.pdf", "2>/dev/null");
@@ -826,10 +827,9 @@ TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
         int status;
         const char* out;
     };
-    for (const Row& row :
-         {Row{"start:2=error:24", 0, "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"},
-          Row{"start:1=error:24", 1,
-              "a.pdf: not repaired: Too many open files\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"}}) {
+    for (const Row& row : {Row{"start:2=error:24", 0, "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"},
+                           Row{"start:1=error:24", 1,
+                               "a.pdf: not repaired: Too many open files\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"}}) {
         fs::remove_all(dir / "out");
         shellSetup = std::string("export DOVREL_REPAIR_TEST_HOOK='") + row.hook + "'; ";
         Result run = Repair("-q -j 2 -o out a.pdf b.pdf c.pdf");
@@ -848,8 +848,12 @@ TEST_F(CommandLine, StaleTemporaryFilesSwept)
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
         const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        std::vector<std::string> kept = {"notes.part", ".sample.pdf.AbC12.part", ".sample.pdf.AbC123.part.bak",
-                                         ".sample.pdf.AbC-23.part", ".held.pdf.Held01.part", ".new.pdf.Fresh1.part"};
+        std::vector<std::string> kept = {"notes.part",
+                                         ".sample.pdf.AbC12.part",
+                                         ".sample.pdf.AbC123.part.bak",
+                                         ".sample.pdf.AbC-23.part",
+                                         ".held.pdf.Held01.part",
+                                         ".new.pdf.Fresh1.part"};
         for (const char* name : {".sample.pdf.AbC123.part", ".gone.pdf.x1Y2z3.part"})
             std::ofstream(dir / "out" / name) << "cut";
         for (const std::string& name : kept)

@@ -81,9 +81,12 @@ void tst_drop_endtoend_xcb::droppedFilesAreListed()
     const QPoint list = ControlRect(mainWindow, QRect(149, 76, 259, 108)).center();
     QStringList moves;
     for (const QPoint at : {QPoint(1150, 900), QPoint(1000, 800), list + QPoint(-10, -10), list}) {
-        moves << "mousemove" << "--sync" << Coordinates(at) << "sleep" << "0.2";
+        moves << "mousemove"
+              << "--sync" << Coordinates(at) << "sleep"
+              << "0.2";
     }
-    moves << "mouseup" << "1";
+    moves << "mouseup"
+          << "1";
     DragSource source({QUrl::fromLocalFile(second), QUrl::fromLocalFile(first),
                        QUrl::fromLocalFile(program.Path("src/folder.pdf")), QUrl("https://example.com/a.pdf")},
                       moves);

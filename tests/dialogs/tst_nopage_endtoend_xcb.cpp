@@ -46,7 +46,8 @@ void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
     QTest::qWait(500);
     QCOMPARE(VisibleWindows(kProgramCaption), QStringList{mainWindow});
     QCOMPARE(program.Process().state(), QProcess::Running);
-    QCOMPARE(WithoutTimes(program.ActivityLog()), "<time>  Repair of 1 file\n1-   " + program.Path("src/notes.pdf") + "\n");
+    QCOMPARE(WithoutTimes(program.ActivityLog()),
+             "<time>  Repair of 1 file\n1-   " + program.Path("src/notes.pdf") + "\n");
 }
 
 void tst_nopage_endtoend_xcb::nextFileOntoAFileWithoutAPageLetsThePreviousPagesGo()

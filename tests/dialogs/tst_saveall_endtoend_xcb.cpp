@@ -67,9 +67,7 @@ QString tst_saveall_endtoend_xcb::StartSaveAll(DesktopProgram& program, const QS
     if (m_mainWindow.isEmpty() || !program.Browse(names))
         return {};
     ClickControl(m_mainWindow, kRepairButton);
-    if (!WaitUntil([&] {
-            return !WindowOtherThan({m_mainWindow}).isEmpty() && program.WorkspaceCopies().size() == 1;
-        }))
+    if (!WaitUntil([&] { return !WindowOtherThan({m_mainWindow}).isEmpty() && program.WorkspaceCopies().size() == 1; }))
         return {};
     m_preview = WindowOtherThan({m_mainWindow});
     QTest::qWait(500);
@@ -125,10 +123,13 @@ void tst_saveall_endtoend_xcb::minimisedRunWithALastFileNotSavedEndsInTheComplet
     QCOMPARE(program.Process().exitCode(), 0);
 
     QVERIFY2(program.ActivityLog().endsWith(
-        "Not saved:   " + program.Path("src/empty.pdf") + ": No page could be recovered from this file !!\n"
-        "Not saved:   " + program.Path("src/notes.pdf") + ": No page could be recovered from this file !!\n"
-        "******************* Repairing Completed with unsaved files***********************************\n"),
-        qPrintable(program.ActivityLog()));
+                 "Not saved:   " + program.Path("src/empty.pdf")
+                 + ": No page could be recovered from this file !!\n"
+                   "Not saved:   "
+                 + program.Path("src/notes.pdf")
+                 + ": No page could be recovered from this file !!\n"
+                   "******************* Repairing Completed with unsaved files***********************************\n"),
+             qPrintable(program.ActivityLog()));
     QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/good.pdf")});
     QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
 }
@@ -213,9 +214,12 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     QVERIFY(program.Process().waitForFinished(30000));
 
     QVERIFY(program.ActivityLog().endsWith(
-        "Not saved:   " + program.Path("src/notes.pdf") + ": No page could be recovered from this file !!\n"
-        "Not saved:   " + program.Path("src/empty.pdf") + ": No page could be recovered from this file !!\n"
-        "******************* Repairing Completed with unsaved files***********************************\n"));
+        "Not saved:   " + program.Path("src/notes.pdf")
+        + ": No page could be recovered from this file !!\n"
+          "Not saved:   "
+        + program.Path("src/empty.pdf")
+        + ": No page could be recovered from this file !!\n"
+          "******************* Repairing Completed with unsaved files***********************************\n"));
     QCOMPARE(QDir(program.Path("out")).entryList(QDir::Files), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
 }
 

@@ -172,10 +172,11 @@ void tst_viewlog::filesNotWrittenAreNamedWithTheirReasons()
     QCOMPARE(list->topLevelItem(0)->toolTip(0), QString("/in/one.pdf"));
     QCOMPARE(list->topLevelItem(0)->text(1), QString("Source file is not opened !!"));
     QCOMPARE(list->topLevelItem(1)->text(1), QString("it was not written"));
-    QCOMPARE(LogGrowth(),
-             QByteArray("Not saved:   /in/one.pdf: Source file is not opened !!\n"
-                        "Not saved:   /in/two\\nlines.pdf: it was not written\n"
-                        "******************* Repairing Completed with unsaved files***********************************\n"));
+    QCOMPARE(
+        LogGrowth(),
+        QByteArray("Not saved:   /in/one.pdf: Source file is not opened !!\n"
+                   "Not saved:   /in/two\\nlines.pdf: it was not written\n"
+                   "******************* Repairing Completed with unsaved files***********************************\n"));
 }
 
 // Open Folder hands the destination to the desktop and leaves the dialog open.

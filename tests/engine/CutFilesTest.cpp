@@ -57,8 +57,7 @@ private:
 
 std::string PagesRoot(int number, const std::string& kids, int count)
 {
-    return Object(number,
-                  "<< \n   /Type /Pages\n   /Kids [" + kids + " ]\n/Count " + std::to_string(count) + "\n>>");
+    return Object(number, "<< \n   /Type /Pages\n   /Kids [" + kids + " ]\n/Count " + std::to_string(count) + "\n>>");
 }
 
 class CutFilesTest : public ReaderCheckedTest {
@@ -83,7 +82,8 @@ protected:
         for (size_t page = 1; page <= texts.size(); ++page) {
             const std::string number = std::to_string(page);
             // What a reader says of the parts that did not survive is no text of the page.
-            auto [status, text] = RunCommand("(pdftotext -f " + number + " -l " + number + " " + path + " - 2>/dev/null)");
+            auto [status, text] =
+                RunCommand("(pdftotext -f " + number + " -l " + number + " " + path + " - 2>/dev/null)");
             EXPECT_NE(text.find(texts[page - 1]), std::string::npos) << "page " << page << ":\n" << text;
         }
     }

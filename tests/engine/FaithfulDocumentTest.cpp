@@ -49,7 +49,8 @@ std::string ReaderView(const std::string& path)
     std::string view;
     std::istringstream info(Output("pdfinfo -f 1 -l 100 " + quoted));
     for (std::string line; std::getline(info, line);) {
-        for (const char* key : {"Pages:", "Title:", "Author:", "Subject:", "Creator:", "Producer:", "Tagged:", "Form:"}) {
+        for (const char* key :
+             {"Pages:", "Title:", "Author:", "Subject:", "Creator:", "Producer:", "Tagged:", "Form:"}) {
             if (line.rfind(key, 0) == 0)
                 view += line + "\n";
         }
@@ -93,7 +94,8 @@ std::string InheritedFromRoot()
 {
     PdfWriter pdf;
     pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
-    pdf.Object(2, "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(2,
+               "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>");
     pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>");
     pdf.Put(Content(4, "Top of the first A4 page", 810) + "\nendobj\n");
     pdf.Object(5, "<</Type/Page/Parent 2 0 R/Contents 6 0 R>>");
@@ -110,7 +112,8 @@ std::string TwoSubtrees()
 {
     PdfWriter pdf;
     pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
-    pdf.Object(2, "<</Type/Pages/Kids [10 0 R 20 0 R]/Count 3/MediaBox [0 0 612 792]/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(2,
+               "<</Type/Pages/Kids [10 0 R 20 0 R]/Count 3/MediaBox [0 0 612 792]/Resources <</Font <</F1 7 0 R>>>>>>");
     pdf.Object(7, kFont);
     pdf.Object(10, "<</Type/Pages/Parent 2 0 R/Kids [11 0 R]/Count 1/MediaBox [0 0 595 842]/Rotate 90>>");
     pdf.Object(11, "<</Type/Page/Parent 10 0 R/Contents 12 0 R>>");
@@ -133,7 +136,8 @@ std::string DocumentWithParts(const std::string& catalogHead = "/Type/Catalog")
                       + "/Pages 2 0 R/Outlines 30 0 R/AcroForm 41 0 R"
                         "/PageLabels <</Nums [0 <</S /r>> 1 <</S /D /St 5>>]>>/StructTreeRoot 50 0 R"
                         "/MarkInfo <</Marked true>>/Lang (en-GB)/PageMode /UseOutlines>>");
-    pdf.Object(2, "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(2,
+               "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>");
     pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R/Annots [40 0 R]>>");
     pdf.Put(Content(4, "Form page") + "\nendobj\n");
     pdf.Object(5, "<</Type/Page/Parent 2 0 R/Contents 6 0 R>>");
@@ -200,10 +204,10 @@ TEST_F(FaithfulDocument, EncryptedFilesReadTheSame)
     for (const char* encryption : {"128 --use-aes=y", "256"}) {
         SCOPED_TRACE(encryption);
         const std::string encrypted = dir.Path("encrypted.pdf");
-        ASSERT_EQ(RunCommand(std::string("qpdf --encrypt '' owner ") + encryption + " -- '" + plain + "' '" + encrypted
-                             + "'")
-                      .first,
-                  0);
+        ASSERT_EQ(
+            RunCommand(std::string("qpdf --encrypt '' owner ") + encryption + " -- '" + plain + "' '" + encrypted + "'")
+                .first,
+            0);
         const std::string bytes = ReadFileBytes(encrypted);
         ExpectSameDocument(bytes, WithWrongXref(bytes));
         // The trailer names a catalog that was lost; qpdf writes /Type after the catalog's other
@@ -230,10 +234,12 @@ TEST_F(FaithfulDocument, LinearizedLayoutKeepsExactlyItsPages)
     pdf.Object(10, "<</Linearized 1/L 2000/O 12/E 500/N 2/T 1500/H [600 100]>>");
     pdf.Xref("/Root 11 0 R/Info 9 0 R/Prev 1200");
     pdf.Object(11, "<</Metadata 8 0 R/Pages 1 0 R/Type/Catalog/PageLabels 7 0 R>>");
-    pdf.Object(12, "<</Type/Page/Parent 1 0 R/Contents 13 0 R/MediaBox [0 0 595 842]/Resources <</Font <</F1 6 0 R>>>>>>");
+    pdf.Object(12,
+               "<</Type/Page/Parent 1 0 R/Contents 13 0 R/MediaBox [0 0 595 842]/Resources <</Font <</F1 6 0 R>>>>>>");
     pdf.Put(Content(13, "First page") + "\nendobj\n");
     pdf.Object(1, "<</Type/Pages/Kids [12 0 R 2 0 R]/Count 2>>");
-    pdf.Object(2, "<</Type/Page/Parent 1 0 R/Contents 3 0 R/MediaBox [0 0 595 842]/Resources <</Font <</F1 6 0 R>>>>>>");
+    pdf.Object(2,
+               "<</Type/Page/Parent 1 0 R/Contents 3 0 R/MediaBox [0 0 595 842]/Resources <</Font <</F1 6 0 R>>>>>>");
     pdf.Put(Content(3, "Second page") + "\nendobj\n");
     pdf.Object(6, kFont);
     pdf.Object(7, "<</Nums [0 <</S /D>>]>>");

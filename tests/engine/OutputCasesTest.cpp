@@ -170,10 +170,11 @@ std::vector<OutputCase> Cases()
     cases.push_back({"CatalogWithPageModeStaysOutOfAnIntactTree",
                      "%PDF-1.4\n1 0 obj\n<</Type/Catalog/PageMode/UseOutlines/Pages 2 0 R>>\nendobj\n" + kTree2 + kPage3
                          + kStream4 + kTrailer,
-                     kHeader + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
-                               "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
-                               "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-                               "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n/PageMode/UseOutlines\n>>\nendobj\n"
+                     kHeader
+                         + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+                           "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents 4 0 R>>\nendobj\n"
+                           "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n/PageMode/UseOutlines\n>>\nendobj\n"
                          + kSmallNumberedXref
                          + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n259\n%%EOF\n"});
 
@@ -187,11 +188,12 @@ std::vector<OutputCase> Cases()
                      "2 0 obj\n<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 595 842]/Rotate 90>>\nendobj\n"
                      "3 0 obj\n<</Type/Page/Parent 2 0 R>>\nendobj\n5 0 obj\n<</Type/Outlines/Count 0>>\nendobj\n"
                      "6 0 obj\n<</Title (T)>>\nendobj\ntrailer\n<</Size 7/Root 1 0 R/Info 6 0 R>>\n",
-                     kHeader + "6 0 obj\n<</Title (T)>>\nendobj\n5 0 obj\n<</Type/Outlines/Count 0>>\nendobj\n"
-                               "3 0 obj\n<</MediaBox [0 0 595 842]/Rotate 90/Type/Page/Parent 8 0 R>>\nendobj\n"
-                               "8 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
-                               "1 0 obj\n<</Type/Catalog/Pages 8 0 R\n/PageMode/UseOutlines\n/Outlines 5 0 R\n>>\nendobj\n"
-                               "\nxref\n0 9\n"
+                     kHeader
+                         + "6 0 obj\n<</Title (T)>>\nendobj\n5 0 obj\n<</Type/Outlines/Count 0>>\nendobj\n"
+                           "3 0 obj\n<</MediaBox [0 0 595 842]/Rotate 90/Type/Page/Parent 8 0 R>>\nendobj\n"
+                           "8 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "1 0 obj\n<</Type/Catalog/Pages 8 0 R\n/PageMode/UseOutlines\n/Outlines 5 0 R\n>>\nendobj\n"
+                           "\nxref\n0 9\n"
                          + kFree + "0000000228 00000 n \n" + kFree + "0000000086 00000 n \n" + kFree
                          + "0000000044 00000 n \n0000000014 00000 n \n" + kFree + "0000000162 00000 n \n"
                          + " \ntrailer\n<< \n/Size 9 \n/Root 1 0 R  \n/Info 6 0 R  \r\n>>\nstartxref\n313\n%%EOF\n"});
