@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -15,12 +16,12 @@ int32_t Parse(const char* text)
 
 TEST(FormatDecimal, DigitsWithoutSignOrLeadingZeros)
 {
-    EXPECT_EQ(PDF_Repair::FormatDecimal(0), "0");
-    EXPECT_EQ(PDF_Repair::FormatDecimal(7), "7");
-    EXPECT_EQ(PDF_Repair::FormatDecimal(1000), "1000");
-    EXPECT_EQ(PDF_Repair::FormatDecimal(UINT64_MAX), "18446744073709551615");
+    EXPECT_EQ(FormatDecimal(0), "0");
+    EXPECT_EQ(FormatDecimal(7), "7");
+    EXPECT_EQ(FormatDecimal(1000), "1000");
+    EXPECT_EQ(FormatDecimal(UINT64_MAX), "18446744073709551615");
     // A negative object number widened with its sign.
-    EXPECT_EQ(PDF_Repair::FormatDecimal(static_cast<uint64_t>(int64_t{-2})), "18446744073709551614");
+    EXPECT_EQ(FormatDecimal(static_cast<uint64_t>(int64_t{-2})), "18446744073709551614");
 }
 
 TEST(ParseDecimal, ReadsLikeStringToLong)
