@@ -26,6 +26,24 @@ constexpr size_t kAesBlock = 16;
 
 enum class Fed { More, End, Fault };
 
+// data[0, end) with the CR of each CR LF pair of data[0, n) dropped, but for the pairs whose CRs
+// lie at `kept` (in order).
+std::vector<uint8_t> WithoutAddedCrs(const uint8_t* data, size_t n, size_t end, const std::vector<size_t>& kept)
+{
+    std::vector<uint8_t> out;
+    out.reserve(end);
+    size_t next = 0;
+    for (size_t i = 0; i < end; ++i) {
+        if (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') {
+            if (next == kept.size() || kept[next] != i)
+                continue;
+            ++next;
+        }
+        out.push_back(data[i]);
+    }
+    return out;
+}
+
 // A depth-first search with saved inflater states over the CR LF pairs of converted zlib data:
 // at each pair the CR is dropped, or (a choice tried from the state kept there) kept. A fault
 // of the inflater before a pair ends every branch that first keeps a CR at or after it. A wrong choice is seldom
@@ -142,23 +160,7 @@ private:
 
     // The zlib data as the search found it: every CR of a pair before its end dropped, but
     // for the kept ones.
-    std::vector<uint8_t> Restored() const
-    {
-        std::vector<uint8_t> out;
-        out.reserve(m_nEnd);
-        size_t from = 0;
-        size_t kept = 0;
-        for (size_t point = NextPair(0); point < m_nEnd; point = NextPair(point + 1)) {
-            if (kept < m_kept.size() && m_kept[kept] == point) {
-                ++kept;
-                continue;
-            }
-            out.insert(out.end(), m_data + from, m_data + point);
-            from = point + 1;
-        }
-        out.insert(out.end(), m_data + from, m_data + m_nEnd);
-        return out;
-    }
+    std::vector<uint8_t> Restored() const { return WithoutAddedCrs(m_data, m_n, m_nEnd, m_kept); }
 
     const uint8_t* m_data;
     size_t m_n;
@@ -239,19 +241,7 @@ private:
             return;
         }
         m_nWork += m_n;
-        std::vector<uint8_t> bytes;
-        bytes.reserve(m_n);
-        size_t from = 0;
-        size_t kept = 0;
-        for (size_t point : m_pairs) {
-            if (kept < m_kept.size() && m_kept[kept] == point) {
-                ++kept;
-                continue;
-            }
-            bytes.insert(bytes.end(), m_data + from, m_data + point);
-            from = point + 1;
-        }
-        bytes.insert(bytes.end(), m_data + from, m_data + m_n);
+        std::vector<uint8_t> bytes = WithoutAddedCrs(m_data, m_n, m_n, m_kept);
         const char* tail = strip == 2 ? "\r\n" : "\n";
         if (strip > 0 && (bytes.size() < strip || std::memcmp(bytes.data() + bytes.size() - strip, tail, strip) != 0))
             return;
