@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-// Asks the system to back the untouched part of a large table with large pages: a table of
-// millions of entries then costs a few page faults instead of thousands, which matters where
+// Asks the system to back the untouched part of a large table with transparent huge pages: a
+// table of millions of entries then costs a few page faults instead of thousands, which matters where
 // each fault is dear (virtual machines). Only a hint; nothing changes where it is not taken.
 void PreferLargePages(const void* data, size_t bytes);
 

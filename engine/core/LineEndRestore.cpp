@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <zlib.h>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfSyntax.h"
 #include "core/StandardSecurity.h"
 #include "core/StreamDecode.h"
+#include "core/ZlibStream.h"
 
 namespace {
 
@@ -23,32 +24,29 @@ constexpr size_t kMaxKeptAesPairs = 2;
 constexpr size_t kMaxCheckedClear = size_t{64} << 20;
 constexpr size_t kAesBlock = 16;
 
-// A zlib inflater that ends itself; a copy takes another's whole state (input taken, window).
-class Inflater {
-public:
-    Inflater() { m_bReady = inflateInit(&m_zs) == Z_OK; }
-    explicit Inflater(Inflater& other) { m_bReady = other.m_bReady && inflateCopy(&m_zs, &other.m_zs) == Z_OK; }
-    ~Inflater()
-    {
-        if (m_bReady)
-            inflateEnd(&m_zs);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    bool Ready() const { return m_bReady; }
-    z_stream& Stream() { return m_zs; }
-
-private:
-    z_stream m_zs{};
-    bool m_bReady = false;
-};
-
 enum class Fed { More, End, Fault };
 
-// Depth-first search over the CR LF pairs of converted zlib data: at each pair the CR is
-// dropped, or (a choice tried from the state kept there) kept. A fault of the inflater before
-// a pair ends every branch that first keeps a CR at or after it. A wrong choice is seldom
+// data[0, end) with the CR of each CR LF pair of data[0, n) dropped, but for the pairs whose CRs
+// lie at `kept` (in order).
+std::vector<uint8_t> WithoutAddedCrs(const uint8_t* data, size_t n, size_t end, const std::vector<size_t>& kept)
+{
+    std::vector<uint8_t> out;
+    out.reserve(end);
+    size_t next = 0;
+    for (size_t i = 0; i < end; ++i) {
+        if (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') {
+            if (next == kept.size() || kept[next] != i)
+                continue;
+            ++next;
+        }
+        out.push_back(data[i]);
+    }
+    return out;
+}
+
+// A depth-first search with saved inflater states over the CR LF pairs of converted zlib data:
+// at each pair the CR is dropped, or (a choice tried from the state kept there) kept. A fault
+// of the inflater before a pair ends every branch that first keeps a CR at or after it. A wrong choice is seldom
 // noticed before the Adler-32 at the end of the data (the codes fall back into step after a
 // few symbols), so each CR the original held costs up to a run to the end for every earlier
 // pair: the allowance finds such CRs in streams of some ten kilobytes, rarely in longer ones.
@@ -74,7 +72,7 @@ public:
                 order.push_back(kept);
         }
         for (size_t kept : order) {
-            Inflater start;
+            ZlibStream start(ZlibStream::Kind::Inflate);
             if (!start.Ready())
                 return std::nullopt;
             m_kept.clear();
@@ -90,7 +88,7 @@ private:
     // Goes on from byte pos, with the next pair at or after `from`, `left` pairs to come and
     // `flips` CRs still to keep. The pairs are found as the search reaches them: a list of
     // them would cost more memory than the data itself.
-    bool Search(Inflater& inflater, size_t pos, size_t from, size_t left, size_t flips)
+    bool Search(ZlibStream& inflater, size_t pos, size_t from, size_t left, size_t flips)
     {
         for (; left > 0; --left) {
             if (left < flips)
@@ -100,7 +98,8 @@ private:
             if (fed != Fed::More)
                 return fed == Fed::End;
             if (flips > 0) {
-                Inflater trial(inflater);
+                // The inflater's state saved here, to try keeping this CR from it.
+                ZlibStream trial(inflater);
                 if (!trial.Ready())
                     return false;
                 m_kept.push_back(point);
@@ -132,9 +131,8 @@ private:
     }
 
     // Inflates bytes [from, to); on the end of the zlib data, m_nEnd is where it lies.
-    Fed Feed(Inflater& inflater, size_t from, size_t to)
+    Fed Feed(ZlibStream& inflater, size_t from, size_t to)
     {
-        z_stream& zs = inflater.Stream();
         while (from < to) {
             const size_t piece = std::min(kPiece, to - from);
             if (m_nWork + piece > m_nLimit) {
@@ -147,21 +145,14 @@ private:
                     m_checkPoint();
                 m_nNextCheckPoint += kCheckPointEvery;
             }
-            // zlib's interface takes no const input.
-            zs.next_in = const_cast<Bytef*>(m_data + from);
-            zs.avail_in = static_cast<uInt>(piece);
-            do {
-                zs.next_out = m_scratch.data();
-                zs.avail_out = static_cast<uInt>(m_scratch.size());
-                const int result = inflate(&zs, Z_NO_FLUSH);
-                if (result == Z_STREAM_END) {
-                    m_nEnd = from + (piece - zs.avail_in);
-                    return Fed::End;
-                }
-                // A preset dictionary counts as a fault: nothing could prove the data.
-                if ((result != Z_OK && result != Z_BUF_ERROR) || (result == Z_BUF_ERROR && zs.avail_in > 0))
-                    return Fed::Fault;
-            } while (zs.avail_in > 0 || zs.avail_out == 0);
+            const Inflated inflated = InflatePiece(inflater, m_data + from, piece, m_scratch, {}, {});
+            if (inflated == Inflated::End) {
+                m_nEnd = from + (piece - inflater.Stream().avail_in);
+                return Fed::End;
+            }
+            // A preset dictionary counts as a fault: nothing could prove the data.
+            if (inflated != Inflated::NeedInput)
+                return Fed::Fault;
             from += piece;
         }
         return Fed::More;
@@ -169,23 +160,7 @@ private:
 
     // The zlib data as the search found it: every CR of a pair before its end dropped, but
     // for the kept ones.
-    std::vector<uint8_t> Restored() const
-    {
-        std::vector<uint8_t> out;
-        out.reserve(m_nEnd);
-        size_t from = 0;
-        size_t kept = 0;
-        for (size_t point = NextPair(0); point < m_nEnd; point = NextPair(point + 1)) {
-            if (kept < m_kept.size() && m_kept[kept] == point) {
-                ++kept;
-                continue;
-            }
-            out.insert(out.end(), m_data + from, m_data + point);
-            from = point + 1;
-        }
-        out.insert(out.end(), m_data + from, m_data + m_nEnd);
-        return out;
-    }
+    std::vector<uint8_t> Restored() const { return WithoutAddedCrs(m_data, m_n, m_nEnd, m_kept); }
 
     const uint8_t* m_data;
     size_t m_n;
@@ -266,19 +241,7 @@ private:
             return;
         }
         m_nWork += m_n;
-        std::vector<uint8_t> bytes;
-        bytes.reserve(m_n);
-        size_t from = 0;
-        size_t kept = 0;
-        for (size_t point : m_pairs) {
-            if (kept < m_kept.size() && m_kept[kept] == point) {
-                ++kept;
-                continue;
-            }
-            bytes.insert(bytes.end(), m_data + from, m_data + point);
-            from = point + 1;
-        }
-        bytes.insert(bytes.end(), m_data + from, m_data + m_n);
+        std::vector<uint8_t> bytes = WithoutAddedCrs(m_data, m_n, m_n, m_kept);
         const char* tail = strip == 2 ? "\r\n" : "\n";
         if (strip > 0 && (bytes.size() < strip || std::memcmp(bytes.data() + bytes.size() - strip, tail, strip) != 0))
             return;
@@ -308,16 +271,6 @@ private:
     uint64_t m_nLimit;
     bool m_bStopped = false;
 };
-
-// Where the data ends before the line end that precedes "endstream".
-size_t EndBeforeLineEnd(const uint8_t* bytes, size_t n)
-{
-    if (n > 0 && bytes[n - 1] == '\n')
-        --n;
-    if (n > 0 && bytes[n - 1] == '\r')
-        --n;
-    return n;
-}
 
 } // namespace
 
@@ -382,7 +335,8 @@ std::optional<std::vector<uint8_t>> RestoreFlate(const uint8_t* converted, size_
 {
     // With a true /Length, the CRs to keep are what is left over once every added one is out.
     std::optional<size_t> keptHint;
-    const size_t end = EndBeforeLineEnd(converted, n);
+    // The data ends before the line end that precedes "endstream".
+    const auto end = static_cast<size_t>(EndBeforeLineEnd([converted](uint64_t i) { return converted[i]; }, 0, n));
     const size_t pairs = CountCrLf(converted, end);
     if (declaredLength && *declaredLength >= end - pairs && *declaredLength - (end - pairs) <= pairs)
         keptHint = static_cast<size_t>(*declaredLength - (end - pairs));

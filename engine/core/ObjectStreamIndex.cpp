@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfSyntax.h"
 
 namespace {
 
@@ -18,12 +19,11 @@ struct IndexPair {
 // Reads the next whole number of the index held in data[0, end).
 bool ReadIndexNumber(const uint8_t* data, size_t end, size_t& p, uint64_t& value)
 {
-    while (p < end && IsPdfWhiteSpace(data[p]))
-        ++p;
-    size_t start = p;
-    value = 0;
-    while (p < end && data[p] >= '0' && data[p] <= '9' && p - start < kMaxDigits)
-        value = value * 10 + static_cast<uint64_t>(data[p++] - '0');
+    p = PastWhiteSpace(data, end, p);
+    const size_t start = p;
+    const DecimalRun run = ReadDecimal([data](uint64_t i) { return data[i]; }, p, end, {.maxDigits = kMaxDigits});
+    value = run.value;
+    p = static_cast<size_t>(run.end);
     return p > start && (p == end || IsPdfWhiteSpace(data[p]));
 }
 
@@ -43,9 +43,7 @@ Index ReadIndex(const uint8_t* data, size_t end, uint64_t count)
     while (index.pairs.size() < count) {
         const size_t start = p;
         if (!ReadIndexNumber(data, end, p, pair.number) || !ReadIndexNumber(data, end, p, pair.offset)) {
-            p = start;
-            while (p < end && IsPdfWhiteSpace(data[p]))
-                ++p;
+            p = PastWhiteSpace(data, end, start);
             index.bWhole = p == end;
             return index;
         }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/PdfSyntax.h"
+
 namespace {
 
 // A whole number written with at most this many digits fits any value we read.
@@ -19,22 +21,12 @@ constexpr std::array<uint8_t, 256> kByteClasses = [] {
     return classes;
 }();
 
-bool IsDigit(uint8_t c)
-{
-    return c >= '0' && c <= '9';
-}
-
 std::optional<uint64_t> ParseUnsigned(std::string_view text)
 {
-    if (text.empty() || text.size() > kMaxDigits)
+    const DecimalRun run = ReadDecimal(text, 0, {.maxDigits = kMaxDigits});
+    if (run.end == 0 || run.end != text.size())
         return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (!IsDigit(static_cast<uint8_t>(c)))
-            return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value;
+    return run.value;
 }
 
 std::string_view TextOf(const uint8_t* bytes, size_t begin, size_t end)
@@ -491,7 +483,7 @@ std::optional<PdfDictionary> PdfDictionary::Dictionary(std::string_view key) con
 
 int HexDigitValue(uint8_t c)
 {
-    if (c >= '0' && c <= '9')
+    if (IsDigit(c))
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;

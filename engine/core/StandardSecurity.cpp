@@ -1,11 +1,11 @@
 #include "core/StandardSecurity.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/CryptoPrimitives.h"
 #include "core/PdfDictionary.h"
 #include "core/PdfStrings.h"
+#include "core/PdfSyntax.h"
 
 using namespace Crypto;
 
@@ -55,11 +55,15 @@ std::optional<int64_t> SignedInteger(const PdfDictionary& dictionary, std::strin
     std::string_view text = *raw;
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    // One past the largest magnitude each sign allows tells an overflow.
+    const uint64_t most = negative ? uint64_t{INT64_MAX} + 1 : uint64_t{INT64_MAX};
+    const DecimalRun run = ReadDecimal(text, 0, {.ceiling = most + 1});
+    if (run.end == 0 || run.end != text.size() || run.value > most)
         return std::nullopt;
-    return value;
+    return negative ? static_cast<int64_t>(0 - run.value) : static_cast<int64_t>(run.value);
 }
 
 // The hash of revision 6 (revision 5 uses the first SHA-256 alone): rounds of AES-128 and a

@@ -47,7 +47,6 @@ public:
     // Whether streams need DecryptStream at all (a crypt filter may leave them in clear).
     bool StreamsEncrypted() const { return m_stream != Method::Identity; }
     bool StreamsAes() const { return m_stream == Method::Aes; }
-    const std::vector<uint8_t>& FileKey() const { return m_fileKey; }
 
 private:
     enum class Method { Identity, Rc4, Aes };

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <zlib.h>
 
 #include "core/PdfDictionary.h"
+#include "core/ZlibStream.h"
 
 namespace {
 
-constexpr size_t kFirstOutputBlock = size_t{1} << 16;
+constexpr size_t kOutputPiece = size_t{1} << 16;
 // Predictor values beyond these are not found in real files and would only risk overflow.
 constexpr uint64_t kMaxColors = 32;
 constexpr uint64_t kMaxColumns = uint64_t{1} << 24;
@@ -39,40 +39,22 @@ DecodeStatus InflateZlib(const uint8_t* in, size_t n, size_t maxOut, std::vector
     out.clear();
     if (n > UINT_MAX)
         return DecodeStatus::TooLarge;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    ZlibStream inflater(ZlibStream::Kind::Inflate);
+    if (!inflater.Ready())
         return DecodeStatus::Unsupported;
-    // zlib's interface takes no const input.
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = static_cast<uInt>(n);
-    // One byte beyond the limit tells a stream that is too large from one that just fits.
-    const size_t limit = maxOut + 1;
-    size_t produced = 0;
-    int result = Z_OK;
-    for (;;) {
-        if (produced == out.size()) {
-            if (out.size() >= limit)
-                break;
-            out.resize(std::min(limit, std::max(out.size() * 2, kFirstOutputBlock)));
-        }
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
-        uInt room = zs.avail_out;
-        result = inflate(&zs, Z_NO_FLUSH);
-        produced += room - zs.avail_out;
-        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR))
-            break;
-        // Input used up with room left: the data was cut short.
-        if (zs.avail_in == 0 && zs.avail_out > 0)
-            break;
-    }
-    inflateEnd(&zs);
-    out.resize(std::min(produced, limit));
-    if (produced > maxOut) {
+    std::vector<uint8_t> piece(kOutputPiece);
+    const Inflated inflated = InflatePiece(inflater, in, n, piece,
+                                           [&out, maxOut](const uint8_t* data, size_t made) {
+                                               out.insert(out.end(), data, data + made);
+                                               return out.size() <= maxOut;
+                                           },
+                                           {});
+    if (inflated == Inflated::Stopped) {
         out.clear();
         return DecodeStatus::TooLarge;
     }
-    return result == Z_STREAM_END ? DecodeStatus::Complete : DecodeStatus::Partial;
+    // A fault, a preset dictionary, or input used up before the end: the bytes before it.
+    return inflated == Inflated::End ? DecodeStatus::Complete : DecodeStatus::Partial;
 }
 
 bool UndoPngPredictor(std::vector<uint8_t>& data, const PngPredictor& predictor)

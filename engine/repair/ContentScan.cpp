@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfSyntax.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ private:
         while (m_p < m_n && Regular(m_data[m_p]))
             ++m_p;
         const std::string_view word(reinterpret_cast<const char*>(m_data + start), m_p - start);
-        if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))
+        if (c == '+' || c == '-' || c == '.' || IsDigit(c))
             return Number(word);
         if (OneOf(word, {"true", "false", "null"}))
             return true;

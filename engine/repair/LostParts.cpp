@@ -16,11 +16,6 @@ bool Regular(char c)
     return !IsPdfWhiteSpace(b) && !IsPdfDelimiter(b);
 }
 
-bool Digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Where the value of each /Contents in text lies: [first, second). What it names is no
 // reference that keeps a stream from being a page.
 std::vector<std::pair<size_t, size_t>> ContentsValues(std::string_view text)
@@ -58,7 +53,7 @@ void ForEachReference(std::string_view text, const std::vector<std::pair<size_t,
         };
         auto digits = [&] {
             const size_t from = p;
-            while (p > 0 && Digit(text[p - 1]))
+            while (p > 0 && IsDigit(static_cast<uint8_t>(text[p - 1])))
                 --p;
             return p < from;
         };

@@ -192,10 +192,10 @@ bool PDF_Repair::NothingToInherit(const std::vector<uint8_t>& bytes)
 {
     static const std::string_view kKey = "/Parent";
     auto key = std::search(bytes.begin(), bytes.end(), kKey.begin(), kKey.end());
-    auto digit = std::find_if(key, bytes.end(), [](uint8_t c) { return c >= '0' && c <= '9'; });
+    auto digit = std::find_if(key, bytes.end(), IsDigit);
     if (key == bytes.end() || digit - key > 16)
         return false;
-    const auto last = std::find_if(digit, bytes.end(), [](uint8_t c) { return c < '0' || c > '9'; });
+    const auto last = std::find_if(digit, bytes.end(), [](uint8_t c) { return !IsDigit(c); });
     if (last - digit > 7)
         return false;
     const int32_t parent = ParseDecimal(&*digit, static_cast<size_t>(last - digit));

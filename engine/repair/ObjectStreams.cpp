@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/LineEndRestore.h"
 #include "core/ObjectStreamIndex.h"
+#include "core/PdfSyntax.h"
 #include "core/StreamDecode.h"
 
 namespace {
@@ -31,24 +31,16 @@ constexpr std::string_view kAreaStart = "<< endobj\n";
 // Stands for "not found" while the record tests run over one stream's objects.
 constexpr int32_t kUnset = INT32_MIN;
 
-void SkipWhiteSpace(const std::vector<uint8_t>& bytes, size_t& p)
-{
-    while (p < bytes.size() && IsPdfWhiteSpace(bytes[p]))
-        ++p;
-}
-
 // The length of stream data up to "endstream", or nothing when the keyword is not in the
 // bytes. A line end before the keyword stays: some producers write none, and the data's last
 // byte may then be a line feed. zlib ignores what follows its data; unfiltered data gets white
 // space at the end of its last object.
 std::optional<size_t> DataBeforeEndstream(const std::vector<uint8_t>& data)
 {
-    static const std::string_view kKeyword = "endstream";
-    auto found =
-        std::search(data.begin(), data.end(), std::boyer_moore_horspool_searcher(kKeyword.begin(), kKeyword.end()));
-    if (found == data.end())
+    const size_t found = FindEndstreamKeyword(data.data(), data.size());
+    if (found == data.size())
         return std::nullopt;
-    return static_cast<size_t>(found - data.begin());
+    return found;
 }
 
 } // namespace
@@ -140,13 +132,16 @@ size_t PDF_Repair::RecordsNewerThan(uint64_t start) const
 // /Type /XRef and is followed by "stream".
 bool PDF_Repair::ReadMarkedStream(MarkedStream& stream)
 {
-    const uint64_t from = stream.mark.nHeader + 6; // past " 0 obj"
-    if (stream.nLimit <= from)
+    const uint64_t header = stream.mark.nHeader;
+    if (stream.nLimit <= header + kObjHeader.size())
         return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(kMaxDictionary, stream.nLimit - from)));
-    m_source.Read(from, bytes.data(), bytes.size());
-    size_t p = 0;
-    SkipWhiteSpace(bytes, p);
+    std::vector<uint8_t> bytes(
+        kObjHeader.size() + static_cast<size_t>(std::min(kMaxDictionary, stream.nLimit - header - kObjHeader.size())));
+    m_source.Read(header, bytes.data(), bytes.size());
+    std::optional<size_t> body = ObjectBodyStart(bytes.data(), bytes.size(), kObjHeader, kObjHeader.size(), false);
+    if (!body)
+        return false;
+    size_t p = *body;
     size_t end = 0;
     if (!stream.dictionary.Parse(bytes.data() + p, bytes.size() - p, end))
         return false;
@@ -155,16 +150,12 @@ bool PDF_Repair::ReadMarkedStream(MarkedStream& stream)
         return false;
     stream.bXref = type == "XRef";
     p += end;
-    SkipWhiteSpace(bytes, p);
+    p = PastWhiteSpace(bytes.data(), bytes.size(), p);
     if (bytes.size() - p < 6 || std::memcmp(bytes.data() + p, "stream", 6) != 0)
         return false;
     p += 6;
     // The keyword's line end: CR LF or LF (a lone CR is taken too).
-    if (p < bytes.size() && bytes[p] == '\r')
-        ++p;
-    if (p < bytes.size() && bytes[p] == '\n')
-        ++p;
-    stream.nDataStart = from + p;
+    stream.nDataStart = header + PastLineEnd(bytes.data(), bytes.size(), p);
     return true;
 }
 

@@ -3,18 +3,6 @@
 #include "core/JobAbort.h"
 #include "repair/PDF_Repair.h"
 
-std::string PDF_Repair::FormatDecimal(uint64_t value)
-{
-    char digits[20];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    std::reverse(digits, digits + n);
-    return std::string(digits, n);
-}
-
 // Object numbers are signed: a negative one, which only a garbled source yields, is widened
 // with its sign and prints as a twenty-digit number.
 void PDF_Repair::WriteNumber(int64_t number)

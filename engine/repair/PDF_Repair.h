@@ -17,6 +17,7 @@
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
+#include "core/PdfSyntax.h"
 #include "core/SourceFile.h"
 #include "core/SourceReader.h"
 #include "core/StandardSecurity.h"
@@ -177,8 +178,6 @@ public:
     // that it changed during the job; "" when neither.
     std::string SystemReason() const;
 
-    // The decimal digits of value: no sign, no leading zeros, "0" for zero.
-    static std::string FormatDecimal(uint64_t value);
     // Reads n bytes like a base-10 string-to-long conversion: leading white space, one
     // optional sign, digits up to the first other byte; no digit gives 0, out of range clamps.
     static int32_t ParseDecimal(const uint8_t* bytes, size_t n);

@@ -41,7 +41,7 @@ void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
 
 // The records sorted by number, newest first within a number; a number's records then lie
 // side by side. Each entry carries its number, so a binary search stays within one array.
-// Numbers that lie close together (as in nearly every file) are counted into place instead,
+// Numbers that lie close together (as in nearly every file) are placed by a counting sort,
 // and where each number's records begin is kept in a table: linear work and direct lookups.
 void PDF_Repair::IndexObjects()
 {

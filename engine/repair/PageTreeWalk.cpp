@@ -5,6 +5,7 @@
 
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
+#include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -242,23 +243,10 @@ bool PDF_Repair::ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t
 
 std::optional<size_t> PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary)
 {
-    const uint8_t kKeyword[] = {'o', 'b', 'j'};
-    auto headerEnd = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kMaxHeaderBytes));
-    auto obj = std::search(bytes.begin(), headerEnd, std::begin(kKeyword), std::end(kKeyword));
-    if (obj == headerEnd)
-        return std::nullopt;
-    size_t p = static_cast<size_t>(obj - bytes.begin()) + sizeof kKeyword;
-    // White space and comments up to the dictionary.
-    while (p < bytes.size() && (IsPdfWhiteSpace(bytes[p]) || bytes[p] == '%')) {
-        if (bytes[p] == '%') {
-            while (p < bytes.size() && bytes[p] != '\n' && bytes[p] != '\r')
-                ++p;
-        } else {
-            ++p;
-        }
-    }
+    // Past white space and comments up to the dictionary.
+    std::optional<size_t> p = ObjectBodyStart(bytes.data(), bytes.size(), "obj", kMaxHeaderBytes, true);
     size_t end = 0;
-    if (!dictionary.Parse(bytes.data() + p, bytes.size() - p, end))
+    if (!p || !dictionary.Parse(bytes.data() + *p, bytes.size() - *p, end))
         return std::nullopt;
     return p;
 }

@@ -53,7 +53,7 @@ void Absorb(RebuiltPage& page, int64_t number, const ContentFindings& next)
 
 std::string Box(double width, double height)
 {
-    auto number = [](double value) { return PDF_Repair::FormatDecimal(static_cast<uint64_t>(std::ceil(value))); };
+    auto number = [](double value) { return FormatDecimal(static_cast<uint64_t>(std::ceil(value))); };
     return "[0 0 " + number(width) + " " + number(height) + "]";
 }
 

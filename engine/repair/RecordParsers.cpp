@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -7,11 +8,6 @@ namespace {
 constexpr uint64_t kNone = BackwardSearch::kNone;
 // Header number texts are read at most this long.
 constexpr uint64_t kMaxNumberText = 1024;
-
-bool IsDigit(uint8_t c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Base-10 string-to-long on 32 bits, over n bytes that byteAt(i) gives.
 template <typename ByteAt> int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
@@ -26,9 +22,7 @@ template <typename ByteAt> int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
         ++i;
     }
     // Kept just above the 32-bit range once it gets there, then clamped.
-    int64_t value = 0;
-    for (; i < n && IsDigit(byteAt(i)); ++i)
-        value = std::min<int64_t>(value * 10 + (byteAt(i) - '0'), int64_t{INT32_MAX} + 1);
+    const auto value = static_cast<int64_t>(ReadDecimal(byteAt, i, n, {.ceiling = uint64_t{INT32_MAX} + 1}).value);
     if (negative)
         return static_cast<int32_t>(-value);
     return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));

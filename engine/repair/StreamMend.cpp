@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/FlateRecode.h"
+#include "core/PdfSyntax.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ constexpr size_t kMaxHead = 16 * 1024;
 constexpr size_t kFirstHead = 1024;
 // An indirect /Length is an object this short.
 constexpr size_t kMaxLengthObject = 64;
-constexpr std::string_view kObjHeader = " 0 obj";
 constexpr std::string_view kStream = "stream";
-constexpr std::string_view kEndstream = "endstream";
 // Blanks allowed between the data that /Length counts and "endstream".
 constexpr size_t kMaxBlanksBeforeEndstream = 4;
 constexpr size_t kSearchPiece = 64 * 1024;
@@ -36,12 +35,6 @@ constexpr uint64_t kMinInflateAllowance = 4 * kMiB;
 constexpr uint64_t kJobInflateAllowance = 64 * kMiB;
 // Data compressed again is held in memory until its length is written.
 constexpr size_t kMaxRecoded = 32 * kMiB;
-
-void SkipBlanks(const std::vector<uint8_t>& bytes, size_t& p)
-{
-    while (p < bytes.size() && IsPdfWhiteSpace(bytes[p]))
-        ++p;
-}
 
 bool HoldsAt(const std::vector<uint8_t>& bytes, size_t p, std::string_view text)
 {
@@ -94,28 +87,24 @@ bool StreamMender::ReadHeadWithin(SourceReader& source, uint64_t start, size_t s
     std::vector<uint8_t>& b = head.bytes;
     b.resize(size);
     source.Read(start, b.data(), b.size());
-    size_t p = Find(b, kObjHeader);
+    std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false);
     // Most objects are no streams: they go no further than this.
-    if (p == b.size() || Find(b, kStream, p) == b.size())
+    if (!body || Find(b, kStream, *body) == b.size())
         return false;
-    p += kObjHeader.size();
-    SkipBlanks(b, p);
+    size_t p = *body;
     head.nDictStart = p;
     size_t dictionaryLength = 0;
     if (!HoldsAt(b, p, "<<") || !head.dictionary.Parse(b.data() + p, b.size() - p, dictionaryLength))
         return false;
     p += dictionaryLength;
     head.nDictEnd = p;
-    SkipBlanks(b, p);
+    p = PastWhiteSpace(b.data(), b.size(), p);
     if (!HoldsAt(b, p, kStream))
         return false;
     p += kStream.size();
     // The keyword's line end: CR LF or LF (a lone CR is taken too).
     const size_t keywordEnd = p;
-    if (p < b.size() && b[p] == '\r')
-        ++p;
-    if (p < b.size() && b[p] == '\n')
-        ++p;
+    p = PastLineEnd(b.data(), b.size(), p);
     if (p == keywordEnd)
         return false;
     b.resize(p);
@@ -246,30 +235,27 @@ std::optional<uint64_t> StreamMender::IndirectInteger(int32_t number)
         return std::nullopt;
     std::vector<uint8_t> b(static_cast<size_t>(record.nEnd - record.nStart));
     m_source.Read(record.nStart, b.data(), b.size());
-    size_t p = Find(b, kObjHeader);
-    if (p == b.size())
+    std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false);
+    if (!body)
         return std::nullopt;
-    p += kObjHeader.size();
-    SkipBlanks(b, p);
-    uint64_t value = 0;
-    size_t digits = 0;
-    for (; p < b.size() && b[p] >= '0' && b[p] <= '9' && digits < 18; ++p, ++digits)
-        value = value * 10 + (b[p] - '0');
-    SkipBlanks(b, p);
-    if (digits == 0 || p != b.size())
+    const DecimalRun run = ReadDecimal([&b](uint64_t i) { return b[i]; }, *body, b.size(), {.maxDigits = 18});
+    size_t p = static_cast<size_t>(run.end);
+    p = PastWhiteSpace(b.data(), b.size(), p);
+    if (run.end == *body || p != b.size())
         return std::nullopt;
-    return value;
+    return run.value;
 }
 
 // True when "endstream" follows `at`, after a few blanks at most, before limit.
 bool StreamMender::EndstreamAt(uint64_t at, uint64_t limit)
 {
-    uint8_t b[kMaxBlanksBeforeEndstream + kEndstream.size()];
+    uint8_t b[kMaxBlanksBeforeEndstream + kEndstreamKeyword.size()];
     m_source.Read(at, b, sizeof b);
     size_t p = 0;
     while (p < kMaxBlanksBeforeEndstream && IsPdfWhiteSpace(b[p]) && b[p] != '\0')
         ++p;
-    return limit - at >= p + kEndstream.size() && std::memcmp(b + p, kEndstream.data(), kEndstream.size()) == 0;
+    return limit - at >= p + kEndstreamKeyword.size()
+           && std::memcmp(b + p, kEndstreamKeyword.data(), kEndstreamKeyword.size()) == 0;
 }
 
 // The first "endstream" in [from, to), read a piece at a time; `to` when there is none.
@@ -277,19 +263,19 @@ uint64_t StreamMender::FindEndstream(uint64_t from, uint64_t to)
 {
     if (m_pEndstreams && from >= kEndstreamsListedFrom) {
         auto found = std::lower_bound(m_pEndstreams->begin(), m_pEndstreams->end(), from);
-        return found != m_pEndstreams->end() && *found + kEndstream.size() <= to ? *found : to;
+        return found != m_pEndstreams->end() && *found + kEndstreamKeyword.size() <= to ? *found : to;
     }
     std::vector<uint8_t> piece;
     for (uint64_t off = from; off < to;) {
         piece.resize(static_cast<size_t>(std::min<uint64_t>(kSearchPiece, to - off)));
         m_source.ReadDirect(off, piece.data(), piece.size());
-        size_t found = Find(piece, kEndstream);
+        size_t found = FindEndstreamKeyword(piece.data(), piece.size());
         if (found < piece.size())
             return off + found;
         if (off + piece.size() >= to)
             break;
         // The next piece starts early enough to hold a keyword cut by this one's end.
-        off += piece.size() - (kEndstream.size() - 1);
+        off += piece.size() - (kEndstreamKeyword.size() - 1);
     }
     return to;
 }
@@ -297,12 +283,7 @@ uint64_t StreamMender::FindEndstream(uint64_t from, uint64_t to)
 // Where the data ends before an "endstream" at `keyword`: the line end before it is not data.
 uint64_t StreamMender::DataEndBefore(uint64_t dataStart, uint64_t keyword)
 {
-    uint64_t end = keyword;
-    if (end > dataStart && m_source.At(end - 1) == '\n')
-        --end;
-    if (end > dataStart && m_source.At(end - 1) == '\r')
-        --end;
-    return end;
+    return EndBeforeLineEnd([this](uint64_t o) { return m_source.At(o); }, dataStart, keyword);
 }
 
 // Where the data of a stream without "endstream" ends: before a line end and the beginning of
@@ -310,8 +291,8 @@ uint64_t StreamMender::DataEndBefore(uint64_t dataStart, uint64_t keyword)
 uint64_t StreamMender::EndOfCutData(uint64_t dataStart, uint64_t to)
 {
     uint64_t end = to;
-    for (size_t k = kEndstream.size() - 1; k > 0; --k) {
-        if (to - dataStart >= k && m_source.Matches(to - k, kEndstream.substr(0, k))) {
+    for (size_t k = kEndstreamKeyword.size() - 1; k > 0; --k) {
+        if (to - dataStart >= k && m_source.Matches(to - k, kEndstreamKeyword.substr(0, k))) {
             uint8_t before = to - dataStart > k ? m_source.At(to - k - 1) : 0;
             if (before == '\n' || before == '\r')
                 end = to - k;
@@ -350,7 +331,7 @@ std::string StreamMender::HeadWithLength(const Head& head, uint64_t length)
     const char* b = reinterpret_cast<const char*>(head.bytes.data());
     std::string text(b, head.nDictStart);
     std::string_view dictionary(b + head.nDictStart, head.nDictEnd - head.nDictStart);
-    const std::string value = PDF_Repair::FormatDecimal(length);
+    const std::string value = FormatDecimal(length);
     if (std::optional<std::pair<size_t, size_t>> span = head.dictionary.ValueSpan("Length")) {
         text += dictionary.substr(0, span->first);
         text += value;

@@ -9,6 +9,7 @@
 #include "core/PdfDictionary.h"
 #include "core/PdfStrings.h"
 #include "core/StandardSecurity.h"
+#include "core/StreamDecode.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -73,21 +74,11 @@ protected:
         EXPECT_NE(encrypted.find("/ObjStm"), std::string::npos);
         return encrypted;
     }
-
-    // The file key qpdf reports for the file, in lower-case hexadecimal.
-    std::string QpdfFileKey()
-    {
-        auto [status, text] =
-            RunCommand("qpdf --show-encryption-key --show-encryption '" + dir.Path("encrypted.pdf") + "'");
-        EXPECT_EQ(status, 0) << text;
-        const std::string label = "Encryption key = ";
-        size_t at = text.find(label);
-        return at == std::string::npos ? "" : text.substr(at + label.size(), text.find('\n', at) - at - label.size());
-    }
 };
 
-// The file key our handler derives from the file's /Encrypt object and first /ID string.
-std::string OurFileKey(const std::string& bytes)
+// The first object stream of the file as our handler, opened from the file's /Encrypt object
+// and first /ID string, decrypts and inflates it: the objects in clear only with the right key.
+std::string OurObjectStreamText(const std::string& bytes)
 {
     size_t reference = bytes.find("/Encrypt ");
     if (reference == std::string::npos)
@@ -103,13 +94,22 @@ std::string OurFileKey(const std::string& bytes)
     StandardSecurity security;
     if (security.Open(encrypt, firstId.value_or("")) != StandardSecurity::Opening::Opened)
         return "not opened";
-    std::string hex;
-    for (uint8_t b : security.FileKey()) {
-        static const char kDigits[] = "0123456789abcdef";
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 0xF];
-    }
-    return hex;
+
+    const size_t type = bytes.find("/ObjStm");
+    const size_t line = bytes.rfind('\n', bytes.rfind(" 0 obj", type)) + 1;
+    const int32_t number = std::stoi(bytes.substr(line));
+    const size_t dictionary = bytes.find("<<", line);
+    PdfDictionary stream;
+    if (!stream.Parse(reinterpret_cast<const uint8_t*>(bytes.data()) + dictionary, bytes.size() - dictionary, end))
+        return "unreadable object stream";
+    size_t data = bytes.find("stream", dictionary + end) + 6;
+    data += bytes[data] == '\r' ? 2 : 1;
+    std::optional<std::vector<uint8_t>> clear = security.DecryptStream(
+        number, 0, reinterpret_cast<const uint8_t*>(bytes.data()) + data, stream.Integer("Length").value_or(0));
+    std::vector<uint8_t> inflated;
+    if (!clear || InflateZlib(clear->data(), clear->size(), size_t{1} << 20, inflated) != DecodeStatus::Complete)
+        return "not decrypted";
+    return std::string(inflated.begin(), inflated.end());
 }
 
 } // namespace
@@ -129,7 +129,7 @@ TEST_F(EncryptedObjectStreams, EveryRevisionWithTheEmptyUserPasswordGivesBackIts
     for (const EncryptionCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string encrypted = Encrypted(PlainPages(), "", c.qpdfOptions);
-        EXPECT_EQ(OurFileKey(encrypted), QpdfFileKey());
+        EXPECT_NE(OurObjectStreamText(encrypted).find("/Page"), std::string::npos);
 
         ExpectReadable(WithoutStartxref(encrypted), kPages, texts);
         ExpectPageTexts(texts);

@@ -3,6 +3,7 @@
 // CR LF is copied as before. The expected outputs were worked out by hand from the rebuilt
 // file's layout: header (14 bytes), copied objects newest first, page-tree root, catalog,
 // table by number, trailer.
+#include <cctype>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -334,17 +335,17 @@ protected:
         EXPECT_EQ(status, 0) << text;
         std::string bytes = ReadFileBytes(dir.Path("encrypted.pdf"));
 
-        // The file key (at revision 6 every object's key).
-        const size_t encrypt = bytes.find("/Encrypt ");
-        const size_t dictionary =
-            bytes.find("<<", bytes.find("\n" + std::to_string(std::stoi(bytes.substr(encrypt + 9))) + " 0 obj"));
-        PdfDictionary parsed;
-        size_t end = 0;
-        EXPECT_TRUE(
-            parsed.Parse(reinterpret_cast<const uint8_t*>(bytes.data()) + dictionary, bytes.size() - dictionary, end));
-        StandardSecurity security;
-        EXPECT_EQ(security.Open(parsed, ""), StandardSecurity::Opening::Opened);
-        cipher = AesData(security.FileKey(), wanted);
+        // The file key (at revision 6 every object's key), as qpdf reports it in hexadecimal.
+        auto [keyStatus, keyText] =
+            RunCommand("qpdf --show-encryption-key --show-encryption '" + dir.Path("encrypted.pdf") + "'");
+        EXPECT_EQ(keyStatus, 0) << keyText;
+        const std::string label = "Encryption key = ";
+        const size_t hex = keyText.find(label) + label.size();
+        Crypto::Bytes key;
+        for (size_t i = hex; i + 1 < keyText.size() && std::isxdigit(static_cast<unsigned char>(keyText[i])); i += 2)
+            key.push_back(static_cast<uint8_t>(std::stoi(keyText.substr(i, 2), nullptr, 16)));
+        EXPECT_EQ(key.size(), 32u);
+        cipher = AesData(key, wanted);
         EXPECT_FALSE(cipher.empty());
 
         // The content stream's data and /Length replaced.
