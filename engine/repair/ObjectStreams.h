@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/PdfDictionary.h"
-#include "repair/PDF_Repair.h"
+#include "repair/ScanFindings.h"
 
 // A marked object whose dictionary makes it an object stream or a cross-reference stream.
 struct MarkedStream {

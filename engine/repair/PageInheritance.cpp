@@ -35,7 +35,7 @@ std::string PDF_Repair::InheritedEntries(int64_t page, const PdfDictionary& dict
         entries += '/';
         entries += kInheritableKeys[i];
         entries += ' ';
-        entries += MovedStrings(value->nFrom, page, value->text);
+        entries += MovedStrings(m_found.security, value->nFrom, page, value->text);
     }
     return entries;
 }
@@ -65,8 +65,8 @@ const InheritedValues* PDF_Repair::NodeValues(int64_t node, size_t depth)
     if (!inserted)
         return slot ? &*slot : nullptr;
     PdfDictionary dictionary;
-    if (depth > kMaxInheritanceDepth || !IsSaneNumber(node) || !ReadObjectDictionary(node, dictionary, m_source)
-        || !IsPageTreeNode(dictionary))
+    if (depth > kMaxInheritanceDepth || !IsSaneNumber(node)
+        || !ReadObjectDictionary(m_found, m_index, node, dictionary, m_source) || !IsPageTreeNode(dictionary))
         return nullptr;
     InheritedValues values;
     bool complete = true;
@@ -94,10 +94,10 @@ int64_t PDF_Repair::KidsHolderOf(int64_t number)
 {
     if (!m_bHoldersKnown) {
         m_bHoldersKnown = true;
-        m_holderOfKid.reserve(m_kids.size());
-        for (const KidRecord& kid : m_kids)
+        m_holderOfKid.reserve(m_found.kids.size());
+        for (const KidRecord& kid : m_found.kids)
             m_holderOfKid.emplace_back(kid.nNumber, kid.nHolder);
-        // m_kids is newest first: after a stable sort the newest holder of each number leads.
+        // m_found.kids is newest first: after a stable sort the newest holder of each number leads.
         std::stable_sort(m_holderOfKid.begin(), m_holderOfKid.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
@@ -107,9 +107,10 @@ int64_t PDF_Repair::KidsHolderOf(int64_t number)
 }
 
 // A value's text as it must stand in object `to`: strings encrypted with that object's key.
-std::string PDF_Repair::MovedStrings(int64_t from, int64_t to, std::string_view text) const
+std::string PDF_Repair::MovedStrings(const std::optional<StandardSecurity>& security, int64_t from, int64_t to,
+                                     std::string_view text)
 {
-    if (!m_security || from == to || !IsSaneNumber(from) || !IsSaneNumber(to))
+    if (!security || from == to || !IsSaneNumber(from) || !IsSaneNumber(to))
         return std::string(text);
-    return m_security->MoveStrings(static_cast<int32_t>(from), static_cast<int32_t>(to), text);
+    return security->MoveStrings(static_cast<int32_t>(from), static_cast<int32_t>(to), text);
 }

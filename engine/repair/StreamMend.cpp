@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/FlateRecode.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 
