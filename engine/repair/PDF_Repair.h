@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
@@ -61,27 +60,38 @@ struct StreamSpan;
 class StreamMender;
 
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
-// cross-reference table. One call of RepairFile is one job; the stages live in one file each:
-//   RepairFile.cpp     the job: open, output path, overwrite question, closing
-//   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
-//   XrefWriter.cpp     the cross-reference section
-//   SourceScan.cpp     Step 1, the keyword scan
-//   ObjectStreams.cpp  after the scan: the objects inside object streams
-//   StreamPlacement.cpp  where those objects go in the record lists
-//   XrefStreams.cpp    cross-reference stream dictionaries as trailers
-//   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
-//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
-//                      security dictionary found among the objects when the trailer is lost
-//   TrailerParser.cpp  source trailers and their /ID
-//   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
-//   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
-//   PageTree.cpp       the new page-tree root and its admission test
-//   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
-//   PageInheritance.cpp  what each page inherited from the nodes above it
-//   DocumentParts.cpp  the catalog's entries and the document information carried over
-//   LostParts.cpp      where objects were lost: what survives tells, resources built again
-//   StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
-//   PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
+// cross-reference table. One call of RepairFile is one job. Its state is split by stage: each
+// stage fills a part of its own and hands it on, and the later stages only read it.
+//   RepairFile.cpp     the job: open, output path, overwrite question, closing; each job
+//                      starts from empty parts
+//   Step 1, the scan: the source in, what it found out (m_found, ScanFindings.h)
+//     SourceScan.cpp     the keyword scan
+//     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
+//     TrailerParser.cpp  source trailers and their /ID
+//     ObjectStreams.cpp  after the scan: the objects inside the marked object streams, added
+//                        to the findings
+//     StreamPlacement.cpp  where those objects go in the record lists
+//     XrefStreams.cpp    cross-reference stream dictionaries as trailers
+//     SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
+//                        security dictionary found among the objects when the trailer is lost
+//   Step 2, the copy: the findings in; the index by number (m_index, ObjectIndex.h) and what
+//   was written (m_out, OutputState.h) out
+//     PageTree.cpp       the index, built before the copy; the new page-tree root; the
+//                        admission test the page order applies
+//     ObjectCopy.cpp     the object copy with the /Parent rewrite
+//     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
+//     PageInheritance.cpp  what each page inherited from the nodes above it
+//     LostParts.cpp      where objects were lost: what survives tells, resources built again
+//     StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
+//     PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
+//   The page order, on a thread beside the copy (PageOrderTask.h): the findings and the index
+//   in, read only, through a reader of its own; the order of the pages and the document parts
+//   (TreeFindings) out, which the copy takes once every object is copied
+//     PageTreeWalk.cpp   the source's own page tree, walked
+//     DocumentParts.cpp  the catalog's entries and the document information carried over
+//   The output's frame: what was written and the trailer in effect in, the file's bytes out
+//     OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
+//     XrefWriter.cpp     the cross-reference section
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
 public:
@@ -285,6 +295,8 @@ private:
     // PageTreeWalk.cpp
     // The page order's thread, beside the copy (PageOrderTask.h).
     class PageOrderTask;
+    // Readers of recorded objects, for the copy and the page order alike: they touch only what
+    // they are given.
     static bool IsPageTreeNode(const PdfDictionary& dictionary);
     static bool ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
                                      PdfDictionary& dictionary, SourceReader& reader);
