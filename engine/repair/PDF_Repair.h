@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,20 +21,12 @@
 #include "repair/AddedParts.h"
 #include "repair/ObjectIndex.h"
 #include "repair/OutputState.h"
+#include "repair/PageInheritance.h"
 #include "repair/RepairJob.h"
 #include "repair/ScanFindings.h"
 
 struct EngineHost;
 struct ProgressTarget;
-
-// A value a page inherits from a node of its page tree: its raw text and the object it was
-// written in (whose key encrypts its strings).
-struct InheritedValue {
-    std::string text;
-    int64_t nFrom;
-};
-// The inheritable entries of a page, in the order of kInheritableKeys.
-using InheritedValues = std::array<std::optional<InheritedValue>, 4>;
 
 // What the new catalog and trailer carry over from the source: the catalog's entries beside
 // /Type and /Pages (each on a line of its own, strings readable in the new catalog), and the
@@ -341,11 +332,7 @@ private:
     uint64_t m_nCurrentStart = 0;
     uint64_t m_nCurrentHeader = 0;
 
-    // What pages inherit, by page-tree node (nullopt: the object is no node), and which node's
-    // /Kids names each object (newest array first), made when first needed.
-    std::unordered_map<int64_t, std::optional<InheritedValues>> m_nodeValues;
-    std::vector<std::pair<int64_t, int64_t>> m_holderOfKid;
-    bool m_bHoldersKnown = false;
+    InheritanceLookups m_inherited;
     bool m_bClassicXref = false;
     // The overwrite question was answered Yes: the output may replace what holds its name.
     bool m_bReplaceAllowed = false;

@@ -59,7 +59,7 @@ const InheritedValues* PDF_Repair::ParentValues(int64_t number, const PdfDiction
 // chain is being worked out (a loop) counts as no node, which ends the chain.
 const InheritedValues* PDF_Repair::NodeValues(int64_t node, size_t depth)
 {
-    auto [found, inserted] = m_nodeValues.try_emplace(node);
+    auto [found, inserted] = m_inherited.nodeValues.try_emplace(node);
     // A reference to an element outlives the map's growth.
     std::optional<InheritedValues>& slot = found->second;
     if (!inserted)
@@ -92,18 +92,18 @@ const InheritedValues* PDF_Repair::NodeValues(int64_t node, size_t depth)
 // The holder of the newest /Kids array that names object `number`, or 0.
 int64_t PDF_Repair::KidsHolderOf(int64_t number)
 {
-    if (!m_bHoldersKnown) {
-        m_bHoldersKnown = true;
-        m_holderOfKid.reserve(m_found.kids.size());
+    if (!m_inherited.bHoldersKnown) {
+        m_inherited.bHoldersKnown = true;
+        m_inherited.holderOfKid.reserve(m_found.kids.size());
         for (const KidRecord& kid : m_found.kids)
-            m_holderOfKid.emplace_back(kid.nNumber, kid.nHolder);
+            m_inherited.holderOfKid.emplace_back(kid.nNumber, kid.nHolder);
         // m_found.kids is newest first: after a stable sort the newest holder of each number leads.
-        std::stable_sort(m_holderOfKid.begin(), m_holderOfKid.end(),
+        std::stable_sort(m_inherited.holderOfKid.begin(), m_inherited.holderOfKid.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    auto at = std::lower_bound(m_holderOfKid.begin(), m_holderOfKid.end(), number,
+    auto at = std::lower_bound(m_inherited.holderOfKid.begin(), m_inherited.holderOfKid.end(), number,
                                [](const auto& entry, int64_t n) { return entry.first < n; });
-    return at != m_holderOfKid.end() && at->first == number ? at->second : 0;
+    return at != m_inherited.holderOfKid.end() && at->first == number ? at->second : 0;
 }
 
 // A value's text as it must stand in object `to`: strings encrypted with that object's key.

@@ -219,9 +219,7 @@ void PDF_Repair::ClearJobState()
     m_nCurrentStart = 0;
     m_nCurrentHeader = 0;
     m_bReplaceAllowed = false;
-    m_nodeValues.clear();
-    m_holderOfKid.clear();
-    m_bHoldersKnown = false;
+    m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
     m_nLastPercent = -1;
