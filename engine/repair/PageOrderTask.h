@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/PdfDictionary.h"
@@ -13,7 +14,8 @@
 // The work of the thread beside the copy: the order of the pages (the source's own page tree,
 // walked) and the document parts the new catalog and trailer carry over. It reads the scan's
 // findings and the index, which nobody changes while it runs, through a reader of its own; the
-// copy's state and the output are out of its reach.
+// copy's state and the output are out of its reach. It is nested in PDF_Repair only to share
+// its helpers that hold no state (object readers, number formats); it holds no PDF_Repair.
 class PDF_Repair::PageOrderTask {
 public:
     // newCatalog: the number the new catalog takes (strings moved into it take its key).
