@@ -323,6 +323,8 @@ private:
     ScanFindings m_found;
     ObjectIndex m_index;
     OutputState m_out;
+    // What the copy learned of the source's page tree for the entries pages inherit.
+    InheritanceLookups m_inherited;
 
     // What restoring streams that went through a line-end conversion may still spend.
     RestoreWork m_restoreWork;
@@ -332,7 +334,7 @@ private:
     uint64_t m_nCurrentStart = 0;
     uint64_t m_nCurrentHeader = 0;
 
-    InheritanceLookups m_inherited;
+    // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;
     // The overwrite question was answered Yes: the output may replace what holds its name.
     bool m_bReplaceAllowed = false;
