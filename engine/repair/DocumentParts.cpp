@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "core/PdfDictionary.h"
-#include "repair/PDF_Repair.h"
+#include "repair/PageOrderTask.h"
 
 namespace {
 
@@ -70,14 +70,15 @@ bool IsFormDictionary(const PdfDictionary& dictionary)
 // information the trailers name. A catalog neither the trailer nor the scan names (its /Type
 // too far from its "<<") and what a lost catalog linked (the outline and the form) are searched
 // for among the objects; information no trailer names, by the copy (IsDocumentInformationAt).
-DocumentParts PDF_Repair::FindDocumentParts()
+DocumentParts PDF_Repair::PageOrderTask::FindDocumentParts()
 {
     DocumentParts parts;
-    for (int64_t number : {static_cast<int64_t>(m_trailers.front().nRoot), static_cast<int64_t>(m_nCatalogObject)}) {
+    for (int64_t number :
+         {static_cast<int64_t>(m_found.trailers.front().nRoot), static_cast<int64_t>(m_found.nCatalogObject)}) {
         if (parts.nSourceCatalog == 0 && CatalogEntries(number, parts.catalogEntries))
             parts.nSourceCatalog = number;
     }
-    parts.nInfo = InfoNamedByTrailers();
+    parts.nInfo = InfoNamedByTrailers(m_found, m_index);
     SearchedParts searched;
     if (parts.nSourceCatalog == 0)
         SearchDocumentParts(searched);
@@ -94,56 +95,51 @@ DocumentParts PDF_Repair::FindDocumentParts()
 
 // The entries of catalog `number` (its newest version) but /Type and /Pages, each after a line
 // end, as they stand. False when it reads as no catalog.
-bool PDF_Repair::CatalogEntries(int64_t number, std::string& entries)
+bool PDF_Repair::PageOrderTask::CatalogEntries(int64_t number, std::string& entries)
 {
     PdfDictionary dictionary;
-    if (!IsSaneNumber(number) || !ReadObjectDictionary(number, dictionary, m_treeSource) || !IsCatalog(dictionary))
+    if (!IsSaneNumber(number) || !ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource)
+        || !IsCatalog(dictionary))
         return false;
-    const int64_t target = NewCatalogNumber();
+    const int64_t target = m_nNewCatalog;
     for (const PdfDictionary::RawEntry& entry : dictionary.Entries()) {
         if (entry.key == "Type" || entry.key == "Pages")
             continue;
         entries += '\n';
-        entries += MovedStrings(number, target, entry.text);
+        entries += MovedStrings(m_found.security, number, target, entry.text);
     }
     return true;
 }
 
 // The /Info of the trailer in effect, else of the newest trailer that names one still there.
-int64_t PDF_Repair::InfoNamedByTrailers() const
+int64_t PDF_Repair::InfoNamedByTrailers(const ScanFindings& found, const ObjectIndex& index)
 {
-    for (const TrailerRecord& trailer : m_trailers) {
-        if (IsSaneNumber(trailer.nInfo) && IsRecorded(trailer.nInfo))
+    for (const TrailerRecord& trailer : found.trailers) {
+        if (IsSaneNumber(trailer.nInfo) && index.IsRecorded(trailer.nInfo))
             return trailer.nInfo;
     }
     return 0;
 }
 
-bool PDF_Repair::IsRecorded(int64_t number) const
-{
-    auto [first, last] = RecordsOfNumber(number);
-    return first != last;
-}
-
-// Whether object m_objects[index], whose bytes the copy just read, is the newest document
-// information dictionary so far (m_objects is newest first). Only the newest version of a
+// Whether object m_found.objects[index], whose bytes the copy just read, is the newest document
+// information dictionary so far (m_found.objects is newest first). Only the newest version of a
 // number counts: it is the one the new cross-reference table names.
 bool PDF_Repair::IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n)
 {
-    const ObjectRecord& record = m_objects[index];
+    const ObjectRecord& record = m_found.objects[index];
     if (!IsSaneNumber(record.nNumber)
         || !MayBeDocumentInformation(std::string_view(reinterpret_cast<const char*>(bytes), n)))
         return false;
-    auto [first, last] = RecordsOfNumber(record.nNumber);
+    auto [first, last] = m_index.RecordsOfNumber(record.nNumber);
     PdfDictionary dictionary;
-    return first != last && m_recordsByNumber[first].nIndex == index
+    return first != last && m_index.recordsByNumber[first].nIndex == index
            && ParseObjectDictionary(std::vector<uint8_t>(bytes, bytes + n), dictionary)
            && IsDocumentInformation(dictionary);
 }
 
 // The newest catalog, outline root and form dictionary among the objects, for a document whose
 // catalog is not named. Only the newest version of a number counts.
-void PDF_Repair::SearchDocumentParts(SearchedParts& found)
+void PDF_Repair::PageOrderTask::SearchDocumentParts(SearchedParts& found)
 {
     struct Wanted {
         int64_t* number;
@@ -156,10 +152,10 @@ void PDF_Repair::SearchDocumentParts(SearchedParts& found)
         {&found.nForm, IsFormDictionary, [](std::string_view text) { return Holds(text, "/Fields"); }},
     };
     std::vector<uint8_t> bytes;
-    for (size_t index = 0; index < m_objects.size() && !wanted.empty(); ++index) {
+    for (size_t index = 0; index < m_found.objects.size() && !wanted.empty(); ++index) {
         if (index % kSearchCheckStride == 0)
             CheckPoint();
-        const ObjectRecord& record = m_objects[index];
+        const ObjectRecord& record = m_found.objects[index];
         if (!IsSaneNumber(record.nNumber) || record.nEnd <= record.nStart
             || record.nEnd - record.nStart > kMaxSearchedBytes)
             continue;
@@ -168,9 +164,10 @@ void PDF_Repair::SearchDocumentParts(SearchedParts& found)
         std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (std::none_of(wanted.begin(), wanted.end(), [text](const Wanted& w) { return w.mayMatch(text); }))
             continue;
-        auto [first, last] = RecordsOfNumber(record.nNumber);
+        auto [first, last] = m_index.RecordsOfNumber(record.nNumber);
         PdfDictionary dictionary;
-        if (first == last || m_recordsByNumber[first].nIndex != index || !ParseObjectDictionary(bytes, dictionary))
+        if (first == last || m_index.recordsByNumber[first].nIndex != index
+            || !ParseObjectDictionary(bytes, dictionary))
             continue;
         std::erase_if(wanted, [&](const Wanted& w) {
             if (!w.mayMatch(text) || !w.matches(dictionary))

@@ -3,6 +3,7 @@
 #include "core/JobControl.h"
 #include "repair/PDF_Repair.h"
 #include "repair/ProgressTarget.h"
+#include "repair/StopRequests.h"
 
 namespace {
 constexpr int64_t kReportIntervalMs = 33;
@@ -50,10 +51,15 @@ void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
         target->SetPercent(m_nLastPercent);
 }
 
+void StopRequests::CheckPoint() const
+{
+    if (pJobControl && pJobControl->CheckPoint())
+        throw JobAbort{JobAbort::EndRequested};
+    if (pStopPageOrder && pStopPageOrder->load(std::memory_order_relaxed))
+        throw JobAbort{JobAbort::EndRequested};
+}
+
 void PDF_Repair::CheckPoint()
 {
-    if (m_settings.pJobControl && m_settings.pJobControl->CheckPoint())
-        throw JobAbort{JobAbort::EndRequested};
-    if (m_bStopPageOrder.load(std::memory_order_relaxed))
-        throw JobAbort{JobAbort::EndRequested};
+    StopRequests{m_settings.pJobControl, &m_bStopPageOrder}.CheckPoint();
 }

@@ -72,15 +72,15 @@ void ForEachReference(std::string_view text, const std::vector<std::pair<size_t,
 // more objects than were found.
 bool PDF_Repair::PartsMayBeLost() const
 {
-    if (m_added.bTrailerLost)
+    if (m_out.added.bTrailerLost)
         return true;
     uint64_t distinct = 0;
-    for (size_t i = 0; i < m_recordsByNumber.size(); ++i) {
-        if (IsSaneNumber(m_recordsByNumber[i].nNumber)
-            && (i == 0 || m_recordsByNumber[i].nNumber != m_recordsByNumber[i - 1].nNumber))
+    for (size_t i = 0; i < m_index.recordsByNumber.size(); ++i) {
+        if (IsSaneNumber(m_index.recordsByNumber[i].nNumber)
+            && (i == 0 || m_index.recordsByNumber[i].nNumber != m_index.recordsByNumber[i - 1].nNumber))
             ++distinct;
     }
-    const int32_t size = m_trailers.front().nSize;
+    const int32_t size = m_found.trailers.front().nSize;
     return size > 0 && distinct + 1 < static_cast<uint64_t>(size);
 }
 
@@ -89,8 +89,8 @@ bool PDF_Repair::PartsMayBeLost() const
 void PDF_Repair::SurveySurvivors()
 {
     std::vector<uint8_t> bytes;
-    for (size_t index = 0; index < m_objects.size(); ++index) {
-        const ObjectRecord& record = m_objects[index];
+    for (size_t index = 0; index < m_found.objects.size(); ++index) {
+        const ObjectRecord& record = m_found.objects[index];
         if (index % kSurveyCheckStride == 0)
             CheckPoint();
         if (record.nEnd <= record.nStart)
@@ -110,10 +110,10 @@ void PDF_Repair::SurveySurvivors()
         ForEachReference(text, ContentsValues(text), [this](int64_t number) {
             if (!IsSaneNumber(number))
                 return;
-            if (m_added.referenced.size() <= static_cast<size_t>(number))
-                m_added.referenced.resize(static_cast<size_t>(number) + 1);
-            m_added.referenced[static_cast<size_t>(number)] = true;
-            m_added.nHighestReferenced = std::max(m_added.nHighestReferenced, number);
+            if (m_out.added.referenced.size() <= static_cast<size_t>(number))
+                m_out.added.referenced.resize(static_cast<size_t>(number) + 1);
+            m_out.added.referenced[static_cast<size_t>(number)] = true;
+            m_out.added.nHighestReferenced = std::max(m_out.added.nHighestReferenced, number);
         });
         const bool resources =
             text.find("/Font") != std::string_view::npos || text.find("/XObject") != std::string_view::npos;
@@ -123,14 +123,15 @@ void PDF_Repair::SurveySurvivors()
         if ((!resources && !node && !descriptor) || !ParseObjectDictionary(bytes, dictionary))
             continue;
         if (std::optional<std::string> name = dictionary.Name("FontName"); descriptor && name)
-            m_added.descriptorNames.emplace(record.nNumber, *name);
+            m_out.added.descriptorNames.emplace(record.nNumber, *name);
         // An older version of a node counts pages that an update took out.
-        auto [first, last] = RecordsOfNumber(record.nNumber);
-        if (node && IsPageTreeNode(dictionary) && m_recordsByNumber[first].nIndex == index) {
+        auto [first, last] = m_index.RecordsOfNumber(record.nNumber);
+        if (node && IsPageTreeNode(dictionary) && m_index.recordsByNumber[first].nIndex == index) {
             if (!dictionary.Raw("Parent"))
-                m_added.nRootCount = std::max(m_added.nRootCount, dictionary.Integer("Count").value_or(0));
-            if (std::optional<std::string_view> box = dictionary.Raw("MediaBox"); box && m_added.nodeMediaBox.empty())
-                m_added.nodeMediaBox = std::string(*box);
+                m_out.added.nRootCount = std::max(m_out.added.nRootCount, dictionary.Integer("Count").value_or(0));
+            if (std::optional<std::string_view> box = dictionary.Raw("MediaBox");
+                box && m_out.added.nodeMediaBox.empty())
+                m_out.added.nodeMediaBox = std::string(*box);
         }
         if (!resources)
             continue;
@@ -145,13 +146,13 @@ void PDF_Repair::SurveySurvivors()
 // to, and above the new page-tree root and catalog. 0 when none is left below readers' limit.
 int64_t PDF_Repair::NewObjectNumber()
 {
-    if (m_added.nNextNumber == 0) {
-        const int64_t ours = std::max(static_cast<int64_t>(m_nPagesObject), NewCatalogNumber());
-        m_added.nNextNumber = std::max(ours, m_added.nHighestReferenced) + 1;
+    if (m_out.added.nNextNumber == 0) {
+        const int64_t ours = std::max(static_cast<int64_t>(m_out.nPagesObject), NewCatalogNumber());
+        m_out.added.nNextNumber = std::max(ours, m_out.added.nHighestReferenced) + 1;
     }
-    if (m_added.nNextNumber > kHighestObjectNumber)
+    if (m_out.added.nNextNumber > kHighestObjectNumber)
         return 0;
-    return m_added.nNextNumber++;
+    return m_out.added.nNextNumber++;
 }
 
 // The dictionary a resource value stands for: written in place, or the recorded object it
@@ -166,7 +167,7 @@ std::optional<PdfDictionary> PDF_Repair::ValueDictionary(std::string_view raw)
         return std::nullopt;
     }
     std::optional<int32_t> number = ReferenceNumber(raw);
-    if (number && ReadObjectDictionary(*number, dictionary, m_source))
+    if (number && ReadObjectDictionary(m_found, m_index, *number, dictionary, m_source))
         return dictionary;
     return std::nullopt;
 }
@@ -185,12 +186,12 @@ void PDF_Repair::LearnResources(const PdfDictionary& resources)
             if (!number || !IsSaneNumber(*number))
                 continue;
             const bool font = kind == static_cast<size_t>(ResourceKind::Font);
-            if (!IsRecorded(*number)) {
+            if (!m_index.IsRecorded(*number)) {
                 if (!font)
                     continue;
-                m_added.lostFonts.insert(*number);
+                m_out.added.lostFonts.insert(*number);
             }
-            m_added.known[kind].emplace(std::string(entry.key), *number);
+            m_out.added.known[kind].emplace(std::string(entry.key), *number);
         }
     }
 }
@@ -199,7 +200,7 @@ void PDF_Repair::LearnResources(const PdfDictionary& resources)
 // some: "/Resources N 0 R", N to be built from those names; else "".
 std::string PDF_Repair::ResourcesForBarePage(const PdfDictionary& page, StreamMender& mender)
 {
-    if (!m_added.bActive)
+    if (!m_out.added.bActive)
         return {};
     const ContentFindings content = ReadPageContent(page, mender);
     if (std::all_of(content.names.begin(), content.names.end(), [](const auto& names) { return names.empty(); }))
@@ -207,7 +208,7 @@ std::string PDF_Repair::ResourcesForBarePage(const PdfDictionary& page, StreamMe
     const int64_t number = NewObjectNumber();
     if (number == 0)
         return {};
-    m_added.resources[number] = content.names;
+    m_out.added.resources[number] = content.names;
     return "/Resources " + FormatDecimal(static_cast<uint64_t>(number)) + " 0 R";
 }
 
@@ -218,10 +219,10 @@ void PDF_Repair::SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMe
     for (int64_t number : order) {
         CheckPoint();
         PdfDictionary page;
-        if (!ReadObjectDictionary(number, page, m_source))
+        if (!ReadObjectDictionary(m_found, m_index, number, page, m_source))
             continue;
         for (int32_t content : ContentsOf(page))
-            m_added.namedContents.insert(content);
+            m_out.added.namedContents.insert(content);
         const InheritedValues* inherited = nullptr;
         auto value = [&](size_t index, std::string_view key) -> std::optional<std::string> {
             if (std::optional<std::string_view> own = page.Raw(key))
@@ -233,10 +234,10 @@ void PDF_Repair::SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMe
             return std::nullopt;
         };
         if (std::optional<std::string> box = value(1, "MediaBox")) {
-            auto known = std::find_if(m_added.mediaBoxes.begin(), m_added.mediaBoxes.end(),
+            auto known = std::find_if(m_out.added.mediaBoxes.begin(), m_out.added.mediaBoxes.end(),
                                       [&](const auto& entry) { return entry.first == *box; });
-            if (known == m_added.mediaBoxes.end())
-                m_added.mediaBoxes.emplace_back(*box, 1);
+            if (known == m_out.added.mediaBoxes.end())
+                m_out.added.mediaBoxes.emplace_back(*box, 1);
             else
                 ++known->second;
         }
@@ -245,8 +246,8 @@ void PDF_Repair::SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMe
             continue;
         // Lost fonts of surviving resources were found with the survivors.
         std::optional<int32_t> shared = ReferenceNumber(*resources);
-        if (shared && IsSaneNumber(*shared) && !IsRecorded(*shared)) {
-            MergeNames(m_added.resources[*shared], ReadPageContent(page, mender).names);
+        if (shared && IsSaneNumber(*shared) && !m_index.IsRecorded(*shared)) {
+            MergeNames(m_out.added.resources[*shared], ReadPageContent(page, mender).names);
             continue;
         }
         std::optional<PdfDictionary> dictionary = ValueDictionary(*resources);
@@ -255,11 +256,11 @@ void PDF_Repair::SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMe
         // A font dictionary that was lost is built from the names the content uses.
         std::optional<std::string_view> fontsValue = dictionary->Raw("Font");
         std::optional<int32_t> fonts = fontsValue ? ReferenceNumber(*fontsValue) : std::nullopt;
-        if (fonts && IsSaneNumber(*fonts) && !IsRecorded(*fonts)) {
+        if (fonts && IsSaneNumber(*fonts) && !m_index.IsRecorded(*fonts)) {
             ResourceNames names;
-            names[static_cast<size_t>(ResourceKind::Font)] = m_added.fontDictionaries[*fonts];
+            names[static_cast<size_t>(ResourceKind::Font)] = m_out.added.fontDictionaries[*fonts];
             MergeNames(names, ReadPageContent(page, mender).names);
-            m_added.fontDictionaries[*fonts] = names[static_cast<size_t>(ResourceKind::Font)];
+            m_out.added.fontDictionaries[*fonts] = names[static_cast<size_t>(ResourceKind::Font)];
         }
     }
 }
@@ -269,7 +270,7 @@ void PDF_Repair::SurveyAdmittedPages(const std::vector<int64_t>& order, StreamMe
 // streams no page names.
 void PDF_Repair::RecoverLostParts(std::vector<int64_t>& order, StreamMender& mender)
 {
-    if (!m_added.bActive)
+    if (!m_out.added.bActive)
         return;
     SurveyAdmittedPages(order, mender);
     AddPagesFromContent(order, mender);
@@ -278,11 +279,11 @@ void PDF_Repair::RecoverLostParts(std::vector<int64_t>& order, StreamMender& men
 
 void PDF_Repair::WriteAddedObject(int64_t number, const std::string& body)
 {
-    m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', number});
+    m_out.xref.push_back(XrefEntry{m_fileDest.Position(), 'n', number});
     WriteNumber(number);
     m_fileDest.Write(" 0 obj\n");
     m_fileDest.Write(body);
     m_fileDest.Write("\nendobj\n");
-    ++m_nXrefCount;
-    ++m_added.nWritten;
+    ++m_out.nXrefCount;
+    ++m_out.added.nWritten;
 }

@@ -4,7 +4,7 @@
 #include "core/BackgroundTask.h"
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
-#include "repair/PDF_Repair.h"
+#include "repair/PageOrderTask.h"
 #include "repair/StreamMend.h"
 
 namespace {
@@ -25,37 +25,37 @@ DocumentParts PDF_Repair::CopyObjects()
 {
     // One entry per copied object at most: reserved at once, the list never holds two copies
     // of itself while it grows.
-    m_xref.clear();
-    ReserveLarge(m_xref, m_objects.size());
+    m_out.xref.clear();
+    ReserveLarge(m_out.xref, m_found.objects.size());
     BeginStep(2);
     IndexObjects();
     // A source that may have lost objects is surveyed first: what survives tells what was
     // lost, and which numbers are free for the objects the job writes of its own.
-    m_added.bActive = !m_bEncrypt && PartsMayBeLost();
-    if (m_added.bActive) {
+    m_out.added.bActive = !m_found.bEncrypt && PartsMayBeLost();
+    if (m_out.added.bActive) {
         SurveySurvivors();
         // A lost font that surviving resources name keeps its number for its stand-in: the new
         // root (and a catalog after it) go above every number named.
-        const int64_t named = m_added.nHighestReferenced;
-        const auto pages = static_cast<int64_t>(m_nPagesObject);
-        if ((m_added.lostFonts.count(pages) != 0 || m_added.lostFonts.count(pages + 1) != 0)
+        const int64_t named = m_out.added.nHighestReferenced;
+        const auto pages = static_cast<int64_t>(m_out.nPagesObject);
+        if ((m_out.added.lostFonts.count(pages) != 0 || m_out.added.lostFonts.count(pages + 1) != 0)
             && named + 3 <= kHighestObjectNumber)
-            m_nPagesObject = static_cast<uint64_t>(named + 2);
+            m_out.nPagesObject = static_cast<uint64_t>(named + 2);
     }
     // The last /Kids array may be a name tree's or a form field's: their holders stay.
-    const int64_t treeRoot = HoldsOtherKids(m_nTreeRootObject) ? INT64_MIN : m_nTreeRootObject;
+    const int64_t treeRoot = HoldsOtherKids(m_found.nTreeRootObject) ? INT64_MIN : m_found.nTreeRootObject;
     const int64_t catalog = TrailerInEffect().nRoot;
-    // Sorted, for a binary search per object: no larger than m_pages itself.
+    // Sorted, for a binary search per object: no larger than m_found.pages itself.
     std::vector<int64_t> pageNumbers;
-    pageNumbers.reserve(m_pages.size());
-    for (const PageRecord& page : m_pages)
+    pageNumbers.reserve(m_found.pages.size());
+    for (const PageRecord& page : m_found.pages)
         pageNumbers.push_back(page.nNumber);
     std::sort(pageNumbers.begin(), pageNumbers.end());
     // What the /Kids arrays name may be a page too (a page dictionary the scan's look-back
     // cannot tie to its header): its dictionary tells.
     // A bit per number: a million kids cost no more than their highest number's eighth.
     std::vector<bool> named;
-    for (const KidRecord& kid : m_kids) {
+    for (const KidRecord& kid : m_found.kids) {
         if (!IsSaneNumber(kid.nNumber))
             continue;
         if (named.size() <= static_cast<size_t>(kid.nNumber))
@@ -70,31 +70,34 @@ DocumentParts PDF_Repair::CopyObjects()
     };
     // No larger than the largest object needs: a small source costs little memory.
     uint64_t largest = 1;
-    for (const ObjectRecord& record : m_objects)
+    for (const ObjectRecord& record : m_found.objects)
         largest = std::max(largest, record.nEnd > record.nStart ? record.nEnd - record.nStart : 0);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
     std::vector<uint8_t> pageBytes;
     std::string pageText;
     // Encrypted stream data cannot be inflated to be checked.
     StreamMender mender(
-        m_source, m_objects, m_nSourceLength, m_bEndstreamsWhole ? &m_endstreams : nullptr, !m_bEncrypt, &m_restoreWork,
-        [this] { CheckPoint(); }, m_security ? &*m_security : nullptr);
+        m_source, m_found.objects, m_nSourceLength, m_found.bEndstreamsWhole ? &m_found.endstreams : nullptr,
+        !m_found.bEncrypt, &m_restoreWork, [this] { CheckPoint(); }, m_found.security ? &*m_found.security : nullptr);
     StreamMend mend;
     // The order of the pages and what the new catalog and trailer carry depend on the scan's
     // findings only: they are worked out on a second thread (with a reader of its own) while
     // the objects are copied.
-    BackgroundTask<TreeFindings> findings([this] { return FindTreeFindings(); }, [this] { m_bStopPageOrder = true; });
+    PageOrderTask pageOrder(m_found, m_index, NewCatalogNumber(), m_treeSource,
+                            StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
+    BackgroundTask<TreeFindings> findings([&pageOrder] { return pageOrder.Run(); },
+                                          [this] { m_bStopPageOrder = true; });
 
     // Document information that no trailer names is looked for in the objects as they are
     // copied, which reads them anyway: the newest one found is named.
-    int64_t foundInfo = InfoNamedByTrailers() == 0 ? 0 : -1;
+    int64_t foundInfo = InfoNamedByTrailers(m_found, m_index) == 0 ? 0 : -1;
     size_t index = 0;
-    for (const ObjectRecord& record : m_objects) {
+    for (const ObjectRecord& record : m_found.objects) {
         const size_t at = index++;
         // The source's page-tree root and catalog are replaced by new ones.
         if (record.nNumber == treeRoot || record.nNumber == catalog)
             continue;
-        m_xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
+        m_out.xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
         // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
         if (mender.Mend(record, mend))
             WriteMendedStream(record, mend, buffer);
@@ -105,7 +108,7 @@ DocumentParts PDF_Repair::CopyObjects()
         else if (IsDocumentInformationAt(at, buffer.data(), static_cast<size_t>(record.nEnd - record.nStart)))
             foundInfo = record.nNumber;
         m_fileDest.Write("endobj\n");
-        ++m_nXrefCount;
+        ++m_out.nXrefCount;
         ReportPercent(m_fileDest.Position(), 90);
         CheckPoint();
     }
@@ -114,7 +117,7 @@ DocumentParts PDF_Repair::CopyObjects()
     TreeFindings found = findings.Take();
     RecoverLostParts(found.order, mender);
     WritePagesObject(found.order);
-    m_nXrefCount += 2;
+    m_out.nXrefCount += 2;
     if (found.parts.nInfo == 0 && foundInfo > 0)
         found.parts.nInfo = foundInfo;
     return std::move(found.parts);
@@ -125,7 +128,7 @@ DocumentParts PDF_Repair::CopyObjects()
 bool PDF_Repair::HoldsOtherKids(int64_t number)
 {
     PdfDictionary dictionary;
-    if (!IsSaneNumber(number) || !ReadObjectDictionary(number, dictionary, m_source))
+    if (!IsSaneNumber(number) || !ReadObjectDictionary(m_found, m_index, number, dictionary, m_source))
         return false;
     if (std::optional<std::string> type = dictionary.Name("Type"))
         return *type != "Pages";
@@ -211,7 +214,7 @@ void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend&
     else
         CopyRange(ObjectRecord{record.nNumber, mend.nDataFrom, mend.nDataTo}, false, buffer);
     m_fileDest.Write("\nendstream\n");
-    ++m_nStreamsMended;
+    ++m_out.nStreamsMended;
 }
 
 // Copies an object small enough to pass through memory whole, leaving its bytes at the start of
@@ -277,7 +280,7 @@ void PDF_Repair::AppendWithParentRewrite(const uint8_t* b, size_t n, std::string
         size_t j = i + 8;
         while (j < n && b[j] != ' ')
             ++j;
-        out += FormatDecimal(m_nPagesObject);
+        out += FormatDecimal(m_out.nPagesObject);
         out += " 0 R";
         if (j + 4 < n)
             out.append(text + j + 4, n - (j + 4));

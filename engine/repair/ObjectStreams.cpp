@@ -9,6 +9,7 @@
 #include "core/ObjectStreamIndex.h"
 #include "core/PdfSyntax.h"
 #include "core/StreamDecode.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 
@@ -49,10 +50,11 @@ std::optional<size_t> DataBeforeEndstream(const std::vector<uint8_t>& data)
 // so an object full of them costs no more than one.
 void PDF_Repair::NoteStreamKeyword(uint64_t at)
 {
-    if (!m_bInObject || (!m_streamMarks.empty() && m_streamMarks.back().nHeader == m_nCurrentHeader))
+    if (!m_bInObject || (!m_found.streamMarks.empty() && m_found.streamMarks.back().nHeader == m_nCurrentHeader))
         return;
-    m_streamMarks.push_back(StreamMark{at, m_nCurrentHeader, m_nCurrentStart, m_nCurrentNumber, m_pages.size(),
-                                       m_kids.size(), m_nTreeRootObject, m_nCatalogObject});
+    m_found.streamMarks.push_back(StreamMark{at, m_nCurrentHeader, m_nCurrentStart, m_nCurrentNumber,
+                                             m_found.pages.size(), m_found.kids.size(), m_found.nTreeRootObject,
+                                             m_found.nCatalogObject});
 }
 
 // After the scan: the cross-reference streams give the trailer when the file has no complete
@@ -62,20 +64,20 @@ void PDF_Repair::NoteStreamKeyword(uint64_t at)
 // are).
 void PDF_Repair::RecoverObjectStreams()
 {
-    if (m_streamMarks.empty()) {
+    if (m_found.streamMarks.empty()) {
         FindLostEncryption();
         return;
     }
     std::vector<MarkedStream> streams = FindMarkedStreams();
     TakeXrefStreamTrailer(streams);
     FindLostEncryption();
-    bool encrypted = m_bEncrypt || std::any_of(streams.begin(), streams.end(), [](const MarkedStream& stream) {
+    bool encrypted = m_found.bEncrypt || std::any_of(streams.begin(), streams.end(), [](const MarkedStream& stream) {
                          return stream.bXref && stream.dictionary.Raw("Encrypt");
                      });
     if (encrypted)
         OpenEncryption(streams);
     std::vector<RecoveredObjects> recovered(streams.size());
-    for (size_t i = 0; i < streams.size() && (!encrypted || m_security); ++i) {
+    for (size_t i = 0; i < streams.size() && (!encrypted || m_found.security); ++i) {
         if (streams[i].bXref)
             continue;
         ExpandObjectStream(streams[i], recovered[i]);
@@ -88,28 +90,29 @@ void PDF_Repair::RecoverObjectStreams()
 std::vector<MarkedStream> PDF_Repair::FindMarkedStreams()
 {
     std::vector<MarkedStream> streams;
-    for (size_t i = 0; i < m_streamMarks.size(); ++i) {
+    for (size_t i = 0; i < m_found.streamMarks.size(); ++i) {
         CheckPoint();
         MarkedStream stream;
-        stream.mark = m_streamMarks[i];
-        // m_objects is newest first: the starts never grow along it, and within one start
+        stream.mark = m_found.streamMarks[i];
+        // m_found.objects is newest first: the starts never grow along it, and within one start
         // (objects on one line) the ends fall. The record closed first after the keyword is
         // the last of those that end beyond it.
         size_t from = RecordsNewerThan(stream.mark.nLineStart);
-        auto sameLine = std::partition_point(m_objects.begin() + static_cast<std::ptrdiff_t>(from), m_objects.end(),
-                                             [&](const ObjectRecord& r) { return r.nStart == stream.mark.nLineStart; });
-        auto closed = std::partition_point(m_objects.begin() + static_cast<std::ptrdiff_t>(from), sameLine,
+        auto sameLine =
+            std::partition_point(m_found.objects.begin() + static_cast<std::ptrdiff_t>(from), m_found.objects.end(),
+                                 [&](const ObjectRecord& r) { return r.nStart == stream.mark.nLineStart; });
+        auto closed = std::partition_point(m_found.objects.begin() + static_cast<std::ptrdiff_t>(from), sameLine,
                                            [&](const ObjectRecord& r) { return r.nEnd > stream.mark.nKeyword; });
-        size_t candidate = static_cast<size_t>(closed - m_objects.begin());
-        if (candidate > from && m_objects[candidate - 1].nNumber == stream.mark.nNumber) {
+        size_t candidate = static_cast<size_t>(closed - m_found.objects.begin());
+        if (candidate > from && m_found.objects[candidate - 1].nNumber == stream.mark.nNumber) {
             stream.nRecord = candidate - 1;
-            stream.nLimit = m_objects[stream.nRecord].nEnd;
+            stream.nLimit = m_found.objects[stream.nRecord].nEnd;
         } else {
             // Never closed: it runs up to the next object that was, or the next marked one.
             size_t newer = RecordsNewerThan(stream.mark.nKeyword);
-            stream.nLimit = newer > 0 ? m_objects[newer - 1].nStart : m_nSourceLength;
-            if (i + 1 < m_streamMarks.size()) {
-                const StreamMark& next = m_streamMarks[i + 1];
+            stream.nLimit = newer > 0 ? m_found.objects[newer - 1].nStart : m_nSourceLength;
+            if (i + 1 < m_found.streamMarks.size()) {
+                const StreamMark& next = m_found.streamMarks[i + 1];
                 uint64_t nextStart = next.nLineStart > stream.mark.nKeyword ? next.nLineStart : next.nHeader;
                 stream.nLimit = std::min(stream.nLimit, nextStart);
             }
@@ -120,12 +123,12 @@ std::vector<MarkedStream> PDF_Repair::FindMarkedStreams()
     return streams;
 }
 
-// How many records of m_objects start after `start`: they come first in the list.
+// How many records of m_found.objects start after `start`: they come first in the list.
 size_t PDF_Repair::RecordsNewerThan(uint64_t start) const
 {
-    auto newer = std::partition_point(m_objects.begin(), m_objects.end(),
+    auto newer = std::partition_point(m_found.objects.begin(), m_found.objects.end(),
                                       [start](const ObjectRecord& r) { return r.nStart > start; });
-    return static_cast<size_t>(newer - m_objects.begin());
+    return static_cast<size_t>(newer - m_found.objects.begin());
 }
 
 // Reads the dictionary after the object's header; true when it has /Type /ObjStm or
@@ -173,8 +176,8 @@ std::optional<std::vector<uint8_t>> PDF_Repair::ObjectStreamData(const MarkedStr
         return std::nullopt;
     data.resize(end.value_or(data.size()));
     if (ended) {
-        const StreamCipher cipher =
-            CipherOfStream(m_security ? &*m_security : nullptr, !m_bEncrypt && !m_security, stream.mark.nNumber);
+        const StreamCipher cipher = CipherOfStream(m_found.security ? &*m_found.security : nullptr,
+                                                   !m_found.bEncrypt && !m_found.security, stream.mark.nNumber);
         std::optional<std::vector<uint8_t>> restored = RestoreLineEnds(
             stream.dictionary, data.data(), data.size(), stream.dictionary.Integer("Length"), cipher, m_restoreWork);
         if (restored)
@@ -191,7 +194,7 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     std::optional<uint64_t> count = stream.dictionary.Integer("N");
     std::optional<uint64_t> first = stream.dictionary.Integer("First");
     // The index is believed only as far as its data holds pairs: /N alone decides nothing.
-    const uint64_t room = kMaxContainedPerJob - m_nContainedObjects;
+    const uint64_t room = kMaxContainedPerJob - m_found.nContainedObjects;
     if (!count || !first || *count == 0 || room == 0)
         return;
 
@@ -202,7 +205,7 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     if (!data)
         return;
     size_t encoded = data->size();
-    if (m_security && !DecryptObjectStream(stream, *data, encoded))
+    if (m_found.security && !DecryptObjectStream(stream, *data, encoded))
         return;
     const uint64_t allowance = std::max(kMaxExpansion * encoded, kMinDecodedAllowance);
     const size_t maxOut = static_cast<size_t>(std::min(kMaxDecodedPerStream, allowance));
@@ -235,8 +238,8 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
         std::string_view body(reinterpret_cast<const char*>(decoded.data()) + slice.nBegin, slice.nEnd - slice.nBegin);
         // Standing alone in the output, an encrypted file's object has its strings encrypted
         // with its own key, as readers expect.
-        if (m_security)
-            text += m_security->EncryptStrings(slice.nNumber, 0, body);
+        if (m_found.security)
+            text += m_found.security->EncryptStrings(slice.nNumber, 0, body);
         else
             text.append(body);
         // "endobj" right after a number or a keyword would run into it.
@@ -251,7 +254,7 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
         return;
     }
     m_source.AppendDecoded(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    m_nContainedObjects += slices.size();
+    m_found.nContainedObjects += slices.size();
     TestDecodedObjects(base, m_source.DecodedEnd(), recovered);
 }
 
@@ -259,25 +262,25 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
 // job's lists, to be placed where the stream stood.
 void PDF_Repair::TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered)
 {
-    const size_t pagesBefore = m_pages.size();
-    const size_t kidsBefore = m_kids.size();
-    const int32_t treeRoot = m_nTreeRootObject;
-    const int32_t catalog = m_nCatalogObject;
-    m_nTreeRootObject = kUnset;
-    m_nCatalogObject = kUnset;
+    const size_t pagesBefore = m_found.pages.size();
+    const size_t kidsBefore = m_found.kids.size();
+    const int32_t treeRoot = m_found.nTreeRootObject;
+    const int32_t catalog = m_found.nCatalogObject;
+    m_found.nTreeRootObject = kUnset;
+    m_found.nCatalogObject = kUnset;
 
     ScanDecoded(from, to);
 
-    auto newPages = m_pages.begin() + static_cast<std::ptrdiff_t>(pagesBefore);
-    recovered.pages.assign(newPages, m_pages.end());
-    m_pages.erase(newPages, m_pages.end());
-    auto oldKids = m_kids.begin() + static_cast<std::ptrdiff_t>(m_kids.size() - kidsBefore);
-    recovered.kids.assign(m_kids.begin(), oldKids);
-    m_kids.erase(m_kids.begin(), oldKids);
-    if (m_nTreeRootObject != kUnset)
-        recovered.treeRoot = m_nTreeRootObject;
-    if (m_nCatalogObject != kUnset)
-        recovered.catalog = m_nCatalogObject;
-    m_nTreeRootObject = treeRoot;
-    m_nCatalogObject = catalog;
+    auto newPages = m_found.pages.begin() + static_cast<std::ptrdiff_t>(pagesBefore);
+    recovered.pages.assign(newPages, m_found.pages.end());
+    m_found.pages.erase(newPages, m_found.pages.end());
+    auto oldKids = m_found.kids.begin() + static_cast<std::ptrdiff_t>(m_found.kids.size() - kidsBefore);
+    recovered.kids.assign(m_found.kids.begin(), oldKids);
+    m_found.kids.erase(m_found.kids.begin(), oldKids);
+    if (m_found.nTreeRootObject != kUnset)
+        recovered.treeRoot = m_found.nTreeRootObject;
+    if (m_found.nCatalogObject != kUnset)
+        recovered.catalog = m_found.nCatalogObject;
+    m_found.nTreeRootObject = treeRoot;
+    m_found.nCatalogObject = catalog;
 }

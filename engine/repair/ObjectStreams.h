@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/PdfDictionary.h"
-#include "repair/PDF_Repair.h"
+#include "repair/ScanFindings.h"
 
 // A marked object whose dictionary makes it an object stream or a cross-reference stream.
 struct MarkedStream {
@@ -16,7 +16,7 @@ struct MarkedStream {
     StreamMark mark{};
     PdfDictionary dictionary;
     bool bXref = false;
-    // Its record in m_objects, or kNoRecord when no endobj closed it.
+    // Its record in ScanFindings::objects, or kNoRecord when no endobj closed it.
     size_t nRecord = kNoRecord;
     // Its data starts after "stream" and that keyword's line end, and ends at "endstream" or,
     // when that is missing, at nLimit (its endobj, the next object, or the end of the source).

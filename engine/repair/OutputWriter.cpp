@@ -27,17 +27,17 @@ void PDF_Repair::WriteHeader()
 
 void PDF_Repair::FinishOutput()
 {
-    m_nPagesObject = NewPagesNumber();
-    m_added.bTrailerLost = m_trailers.empty() || m_bTrailerIncomplete;
-    if (m_added.bTrailerLost)
+    m_out.nPagesObject = NewPagesNumber();
+    m_out.added.bTrailerLost = m_found.trailers.empty() || m_found.bTrailerIncomplete;
+    if (m_out.added.bTrailerLost)
         MakeTrailer();
     // Strings moved into the new catalog or into a page must be encrypted with its key.
-    if (m_bEncrypt)
+    if (m_found.bEncrypt)
         OpenSecurityForStrings();
     DocumentParts parts = CopyObjects();
     // A document without a page is no repair, whatever else was found: unless the source was
     // cut or written over while it was read, which is then the reason.
-    if (m_nPagesListed == 0) {
+    if (m_out.nPagesListed == 0) {
         CheckSourceUnchanged();
         throw JobAbort{JobAbort::NoPageRecovered};
     }
@@ -55,14 +55,14 @@ void PDF_Repair::FinishOutput()
 uint64_t PDF_Repair::NewPagesNumber() const
 {
     int64_t highest = 0;
-    for (const ObjectRecord& record : m_objects) {
+    for (const ObjectRecord& record : m_found.objects) {
         if (IsSaneNumber(record.nNumber))
             highest = std::max(highest, record.nNumber);
     }
     if (highest + 3 <= kHighestObjectNumber)
         return static_cast<uint64_t>(highest + 2);
     std::vector<int64_t> numbers;
-    for (const ObjectRecord& record : m_objects) {
+    for (const ObjectRecord& record : m_found.objects) {
         if (IsSaneNumber(record.nNumber))
             numbers.push_back(record.nNumber);
     }
@@ -81,30 +81,31 @@ uint64_t PDF_Repair::NewPagesNumber() const
 // file's last trailer names none, its first-page trailer does.
 void PDF_Repair::MakeTrailer()
 {
-    int32_t root = m_nCatalogObject;
-    for (auto trailer = m_trailers.begin(); root == 0 && trailer != m_trailers.end(); ++trailer) {
+    int32_t root = m_found.nCatalogObject;
+    for (auto trailer = m_found.trailers.begin(); root == 0 && trailer != m_found.trailers.end(); ++trailer) {
         if (IsSaneNumber(trailer->nRoot))
             root = trailer->nRoot;
     }
-    m_trailers.push_front(TrailerRecord{static_cast<int32_t>(m_objects.size()), root, m_nEncryptObject, 0});
+    m_found.trailers.push_front(
+        TrailerRecord{static_cast<int32_t>(m_found.objects.size()), root, m_found.nEncryptObject, 0});
 }
 
 // The source's catalog number when the trailer in effect names one readers can use, else one
 // above the new page-tree root.
 int64_t PDF_Repair::NewCatalogNumber() const
 {
-    const int32_t root = m_trailers.front().nRoot;
-    return IsSaneNumber(root) ? root : static_cast<int64_t>(m_nPagesObject) + 1;
+    const int32_t root = m_found.trailers.front().nRoot;
+    return IsSaneNumber(root) ? root : static_cast<int64_t>(m_out.nPagesObject) + 1;
 }
 
 void PDF_Repair::WriteCatalog(const DocumentParts& parts)
 {
     TrailerRecord& trailer = TrailerInEffect();
     trailer.nRoot = static_cast<int32_t>(NewCatalogNumber());
-    m_nCatalogOffset = m_fileDest.Position();
+    m_out.nCatalogOffset = m_fileDest.Position();
     WriteNumber(trailer.nRoot);
     m_fileDest.Write(" 0 obj\n<</Type/Catalog/Pages ");
-    m_fileDest.Write(FormatDecimal(m_nPagesObject));
+    m_fileDest.Write(FormatDecimal(m_out.nPagesObject));
     m_fileDest.Write(" 0 R");
     m_fileDest.Write(parts.catalogEntries);
     m_fileDest.Write("\n>>\nendobj\n");
@@ -117,7 +118,7 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
     if (m_bClassicXref)
         WriteNumber(trailer.nSize);
     else
-        m_fileDest.Write(FormatDecimal(m_nTableSize));
+        m_fileDest.Write(FormatDecimal(m_out.nTableSize));
     m_fileDest.Write(" \n/Root ");
     WriteNumber(trailer.nRoot);
     m_fileDest.Write(" 0 R  ");
@@ -126,26 +127,26 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
         WriteNumber(parts.nInfo);
         m_fileDest.Write(" 0 R  ");
     }
-    if (m_bEncrypt) {
+    if (m_found.bEncrypt) {
         m_fileDest.Write("/Encrypt ");
-        if (m_inlineEncrypt.empty()) {
+        if (m_found.inlineEncrypt.empty()) {
             WriteNumber(trailer.nEncrypt);
             m_fileDest.Write(" 0 R");
         } else {
-            m_fileDest.Write(m_inlineEncrypt);
+            m_fileDest.Write(m_found.inlineEncrypt);
         }
         m_fileDest.Write(" \r");
-        m_bEncrypt = 0;
+        m_found.bEncrypt = 0;
     }
-    if (m_bId) {
+    if (m_found.bId) {
         m_fileDest.Write("\n/ID");
-        m_fileDest.Write(m_idText.data(), m_nIdLength);
-        m_bId = 0;
+        m_fileDest.Write(m_found.idText.data(), m_found.nIdLength);
+        m_found.bId = 0;
     }
-    if (m_bDecodeParms) {
-        m_fileDest.Write(m_bytesAt166.data(), m_bytesAt166.size());
-        m_fileDest.Write(m_bytesAt200.data(), m_bytesAt200.size());
-        m_bDecodeParms = 0;
+    if (m_found.bDecodeParms) {
+        m_fileDest.Write(m_found.bytesAt166.data(), m_found.bytesAt166.size());
+        m_fileDest.Write(m_found.bytesAt200.data(), m_found.bytesAt200.size());
+        m_found.bDecodeParms = 0;
     }
     m_fileDest.Write("\r\n>>");
 }
@@ -153,6 +154,6 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
 void PDF_Repair::WriteTail()
 {
     m_fileDest.Write("\nstartxref\n");
-    m_fileDest.Write(FormatDecimal(m_nStartXref));
+    m_fileDest.Write(FormatDecimal(m_out.nStartXref));
     m_fileDest.Write("\n%%EOF\n");
 }

@@ -4,12 +4,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,73 +20,14 @@
 #include "core/SourceReader.h"
 #include "core/StandardSecurity.h"
 #include "repair/AddedParts.h"
+#include "repair/ObjectIndex.h"
+#include "repair/OutputState.h"
+#include "repair/PageInheritance.h"
 #include "repair/RepairJob.h"
+#include "repair/ScanFindings.h"
 
 struct EngineHost;
 struct ProgressTarget;
-
-// One object found by the scan: its number and its bytes, from the first byte of its header
-// line up to (not including) the e of the endobj that closes it. An object recovered from an
-// object stream has its bytes in the decoded area (SourceReader::kDecodedBase on), written
-// there as "<number> 0 obj\n" and the object's bytes, and stands in the list where its
-// container stood.
-struct ObjectRecord {
-    int64_t nNumber;
-    uint64_t nStart;
-    uint64_t nEnd;
-};
-
-// The object number of a page dictionary.
-struct PageRecord {
-    int64_t nNumber;
-};
-
-// One object number read from a /Kids array, and the number of the object that holds the
-// array (0 when the array stands in no object).
-struct KidRecord {
-    int64_t nNumber;
-    int64_t nHolder;
-};
-
-// The values of one source trailer, or of the trailer the writers make up.
-struct TrailerRecord {
-    int32_t nSize;
-    int32_t nRoot;
-    int32_t nEncrypt;
-    int32_t nInfo;
-};
-
-// Where one copied object starts in the output. nNumber is the object's number, which the
-// numbered cross-reference table needs.
-struct XrefEntry {
-    uint64_t nOffset;
-    char chType;
-    int64_t nNumber;
-};
-
-// Where the scan met "/ObjStm" or "/XRef" inside an object, whose dictionary may make it an
-// object stream or a cross-reference stream: the object's header (the space of its " 0 obj"),
-// header line and number, and how far the record lists had grown there (what an object stream
-// holds counts as found at that point).
-struct StreamMark {
-    uint64_t nKeyword;
-    uint64_t nHeader;
-    uint64_t nLineStart;
-    int64_t nNumber;
-    size_t nPages;
-    size_t nKids;
-    int32_t nTreeRoot;
-    int32_t nCatalog;
-};
-
-// A value a page inherits from a node of its page tree: its raw text and the object it was
-// written in (whose key encrypts its strings).
-struct InheritedValue {
-    std::string text;
-    int64_t nFrom;
-};
-// The inheritable entries of a page, in the order of kInheritableKeys.
-using InheritedValues = std::array<std::optional<InheritedValue>, 4>;
 
 // What the new catalog and trailer carry over from the source: the catalog's entries beside
 // /Type and /Pages (each on a line of its own, strings readable in the new catalog), and the
@@ -113,27 +52,38 @@ struct StreamSpan;
 class StreamMender;
 
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
-// cross-reference table. One call of RepairFile is one job; the stages live in one file each:
-//   RepairFile.cpp     the job: open, output path, overwrite question, closing
-//   OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
-//   XrefWriter.cpp     the cross-reference section
-//   SourceScan.cpp     Step 1, the keyword scan
-//   ObjectStreams.cpp  after the scan: the objects inside object streams
-//   StreamPlacement.cpp  where those objects go in the record lists
-//   XrefStreams.cpp    cross-reference stream dictionaries as trailers
-//   RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
-//   SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
-//                      security dictionary found among the objects when the trailer is lost
-//   TrailerParser.cpp  source trailers and their /ID
-//   ObjectCopy.cpp     Step 2, the object copy with the /Parent rewrite
-//   StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
-//   PageTree.cpp       the new page-tree root and its admission test
-//   PageTreeWalk.cpp   the order of its pages: the source's own page tree, walked
-//   PageInheritance.cpp  what each page inherited from the nodes above it
-//   DocumentParts.cpp  the catalog's entries and the document information carried over
-//   LostParts.cpp      where objects were lost: what survives tells, resources built again
-//   StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
-//   PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
+// cross-reference table. One call of RepairFile is one job. Its state is split by stage: each
+// stage fills a part of its own and hands it on, and the later stages only read it.
+//   RepairFile.cpp     the job: open, output path, overwrite question, closing; each job
+//                      starts from empty parts
+//   Step 1, the scan: the source in, what it found out (m_found, ScanFindings.h)
+//     SourceScan.cpp     the keyword scan
+//     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
+//     TrailerParser.cpp  source trailers and their /ID
+//     ObjectStreams.cpp  after the scan: the objects inside the marked object streams, added
+//                        to the findings
+//     StreamPlacement.cpp  where those objects go in the record lists
+//     XrefStreams.cpp    cross-reference stream dictionaries as trailers
+//     SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
+//                        security dictionary found among the objects when the trailer is lost
+//   Step 2, the copy: the findings in; the index by number (m_index, ObjectIndex.h) and what
+//   was written (m_out, OutputState.h) out
+//     PageTree.cpp       the index, built before the copy; the new page-tree root; the
+//                        admission test the page order applies
+//     ObjectCopy.cpp     the object copy with the /Parent rewrite
+//     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
+//     PageInheritance.cpp  what each page inherited from the nodes above it
+//     LostParts.cpp      where objects were lost: what survives tells, resources built again
+//     StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
+//     PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
+//   The page order, on a thread beside the copy (PageOrderTask.h): the findings and the index
+//   in, read only, through a reader of its own; the order of the pages and the document parts
+//   (TreeFindings) out, which the copy takes once every object is copied
+//     PageTreeWalk.cpp   the source's own page tree, walked
+//     DocumentParts.cpp  the catalog's entries and the document information carried over
+//   The output's frame: what was written and the trailer in effect in, the file's bytes out
+//     OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
+//     XrefWriter.cpp     the cross-reference section
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
 public:
@@ -159,18 +109,18 @@ public:
 
     // What the last job recovered: the pages listed in the rebuilt page tree, and the copied
     // streams whose bytes had to be mended so that readers accept them.
-    uint64_t PagesListed() const { return m_nPagesListed; }
-    uint64_t StreamsMended() const { return m_nStreamsMended; }
+    uint64_t PagesListed() const { return m_out.nPagesListed; }
+    uint64_t StreamsMended() const { return m_out.nStreamsMended; }
     // Of the pages listed, those made of content streams whose page dictionaries were lost;
     // and the lost fonts that standard fonts stand in for.
-    uint64_t PagesFromContent() const { return m_nPagesFromContent; }
-    uint64_t FontsReplaced() const { return m_nFontsReplaced; }
+    uint64_t PagesFromContent() const { return m_out.nPagesFromContent; }
+    uint64_t FontsReplaced() const { return m_out.nFontsReplaced; }
     // The source is encrypted, holds object streams, and the empty user password does not
     // open it: its object streams were copied as they are.
-    bool UserPasswordNeeded() const { return m_bUserPasswordNeeded; }
+    bool UserPasswordNeeded() const { return m_found.bUserPasswordNeeded; }
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
-    uint64_t ObjectsCopied() const { return m_xref.size() - m_added.nWritten; }
+    uint64_t ObjectsCopied() const { return m_out.xref.size() - m_out.added.nWritten; }
     // The system's error number when the system refused the last job's source or output (to
     // open, read, create, write, sync or rename it), else 0.
     int SystemError() const { return m_nSystemError; }
@@ -215,7 +165,7 @@ private:
     void WriteTrailer(const DocumentParts& parts);
     void WriteTail();
     void WriteNumber(int64_t number);
-    TrailerRecord& TrailerInEffect() { return m_trailers.front(); }
+    TrailerRecord& TrailerInEffect() { return m_found.trailers.front(); }
 
     // XrefWriter.cpp
     void WriteXref();
@@ -292,20 +242,12 @@ private:
     const InheritedValues* ParentValues(int64_t number, const PdfDictionary& dictionary, size_t depth);
     const InheritedValues* NodeValues(int64_t node, size_t depth);
     int64_t KidsHolderOf(int64_t number);
-    std::string MovedStrings(int64_t from, int64_t to, std::string_view text) const;
+    static std::string MovedStrings(const std::optional<StandardSecurity>& security, int64_t from, int64_t to,
+                                    std::string_view text);
 
     // DocumentParts.cpp
-    DocumentParts FindDocumentParts();
-    bool CatalogEntries(int64_t number, std::string& entries);
-    int64_t InfoNamedByTrailers() const;
-    struct SearchedParts {
-        int64_t nCatalog = 0;
-        int64_t nOutlines = 0;
-        int64_t nForm = 0;
-    };
-    void SearchDocumentParts(SearchedParts& found);
+    static int64_t InfoNamedByTrailers(const ScanFindings& found, const ObjectIndex& index);
     bool IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n);
-    bool IsRecorded(int64_t number) const;
     void OpenSecurityForStrings();
 
     // LostParts.cpp
@@ -338,21 +280,18 @@ private:
 
     // PageTree.cpp
     void WritePagesObject(const std::vector<int64_t>& order);
-    int ContentsPresent(uint64_t start, uint64_t end);
     void IndexObjects();
-    std::pair<size_t, size_t> RecordsOfNumber(int64_t number) const;
-    uint64_t PassingVersions(int64_t number);
 
     // PageTreeWalk.cpp
-    enum class TreeObject { Missing, Leaf, Node };
-    TreeFindings FindTreeFindings();
-    std::vector<int64_t> PageOrder(int64_t foundCatalog);
-    bool WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged);
-    TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
-    bool IsPageTreeNodeObject(int64_t number);
+    // The page order's thread, beside the copy (PageOrderTask.h).
+    class PageOrderTask;
+    // Readers of recorded objects, for the copy and the page order alike: they touch only what
+    // they are given.
     static bool IsPageTreeNode(const PdfDictionary& dictionary);
-    bool ReadObjectDictionary(int64_t number, PdfDictionary& dictionary, SourceReader& reader);
-    bool ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes, SourceReader& reader);
+    static bool ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
+                                     PdfDictionary& dictionary, SourceReader& reader);
+    static bool ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,
+                                 std::vector<uint8_t>& bytes, SourceReader& reader);
     static bool ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader);
     // The dictionary that follows an object's header line; where its "<<" lies in the bytes.
     static std::optional<size_t> ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
@@ -379,77 +318,25 @@ private:
     std::atomic<bool> m_bStopPageOrder{false};
     uint64_t m_nSourceLength = 0;
 
-    // What the scan recorded.
-    std::deque<ObjectRecord> m_objects;   // newest first
-    std::vector<PageRecord> m_pages;      // in the order found
-    std::deque<KidRecord> m_kids;         // newest first
-    std::deque<TrailerRecord> m_trailers; // newest first; the head is in effect
-    std::vector<XrefEntry> m_xref;        // in write order
-    // Where the source holds "endstream", in file order; whole only when the scan reached the end.
-    std::vector<uint64_t> m_endstreams;
-    bool m_bEndstreamsWhole = false;
+    // What the scan found, the index Step 2 builds from it, and what the job wrote so far.
+    ScanFindings m_found;
+    ObjectIndex m_index;
+    OutputState m_out;
+    // What the copy learned of the source's page tree for the entries pages inherit.
+    InheritanceLookups m_inherited;
 
-    uint64_t m_nPagesObject = 0;
-    uint64_t m_nXrefCount = 0;
-    uint64_t m_nStartXref = 0;
-    int32_t m_nTreeRootObject = 0;
-    int32_t m_nCatalogObject = 0;
-    int32_t m_nEncryptObject = 0;
-    int m_bEncrypt = 0;
-    int m_bId = 0;
-    int m_bDecodeParms = 0;
-    int m_bTrailerIncomplete = 0;
     // What restoring streams that went through a line-end conversion may still spend.
     RestoreWork m_restoreWork;
-    std::array<uint8_t, 1024> m_idText{};
-    size_t m_nIdLength = 0;
-    std::array<uint8_t, 15> m_bytesAt166{};
-    std::array<uint8_t, 73> m_bytesAt200{};
-
     // The scan's object state, kept across the whole step.
     int m_bInObject = 0;
     int64_t m_nCurrentNumber = 0;
     uint64_t m_nCurrentStart = 0;
     uint64_t m_nCurrentHeader = 0;
 
-    // Objects that may be object streams or cross-reference streams, in file order, and how
-    // many objects the object streams gave so far.
-    std::vector<StreamMark> m_streamMarks;
-    uint64_t m_nContainedObjects = 0;
-    // The security handler that opened an encrypted source with the empty user password, or
-    // the finding that it needs a real one.
-    std::optional<StandardSecurity> m_security;
-    bool m_bUserPasswordNeeded = false;
-    // An /Encrypt dictionary written inside the trailer, as its text.
-    std::string m_inlineEncrypt;
-    // The trailer is lost and the file's key was made with its /ID (revisions 2 to 4).
-    bool m_bKeyLostWithTrailer = false;
-
-    // What pages inherit, by page-tree node (nullopt: the object is no node), and which node's
-    // /Kids names each object (newest array first), made when first needed.
-    std::unordered_map<int64_t, std::optional<InheritedValues>> m_nodeValues;
-    std::vector<std::pair<int64_t, int64_t>> m_holderOfKid;
-    bool m_bHoldersKnown = false;
-    // The security handler was asked for already (it may still be absent).
-    bool m_bSecurityTried = false;
-
-    // Where the writers put the page-tree root and the catalog, for the numbered table.
-    uint64_t m_nPagesOffset = 0;
-    uint64_t m_nCatalogOffset = 0;
-    // Entries of the numbered table, which is also the trailer's /Size.
-    uint64_t m_nTableSize = 0;
-
-    // Nothing sets it; kept so an unsupported version can be turned away before Step 1.
-    int m_bUnsupportedVersion = 0;
+    // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;
     // The overwrite question was answered Yes: the output may replace what holds its name.
     bool m_bReplaceAllowed = false;
-    uint64_t m_nPagesListed = 0;
-    uint64_t m_nStreamsMended = 0;
-    uint64_t m_nPagesFromContent = 0;
-    uint64_t m_nFontsReplaced = 0;
-    // What the job writes of its own where parts of pages were lost.
-    AddedParts m_added;
     int m_nSystemError = 0;
     // The source changed while the job read it (its size, its modification time or the file
     // its path names).
@@ -469,22 +356,4 @@ private:
     BackwardSearch m_dictStarts;
     BackwardSearch m_kidsHolders;
     BackwardSearch m_kidsDelimiters;
-
-    // Step 2's lookups by object number: the records of m_objects sorted by number, and at
-    // the first of each number's run how many of its records pass the admission test (-1:
-    // not yet known).
-    struct NumberedRecord {
-        int64_t nNumber;
-        size_t nIndex;
-    };
-    std::vector<NumberedRecord> m_recordsByNumber;
-    std::vector<int32_t> m_passingVersions;
-    // When the numbers lie close together: for each number from m_nLowestNumber on, where its
-    // records begin in m_recordsByNumber (one more entry marks the end); else empty.
-    std::vector<size_t> m_numberStarts;
-    int64_t m_nLowestNumber = 0;
-    size_t NumberSlot(int64_t number) const
-    {
-        return static_cast<size_t>(static_cast<uint64_t>(number) - static_cast<uint64_t>(m_nLowestNumber));
-    }
 };

@@ -35,7 +35,7 @@ std::string PDF_Repair::InheritedEntries(int64_t page, const PdfDictionary& dict
         entries += '/';
         entries += kInheritableKeys[i];
         entries += ' ';
-        entries += MovedStrings(value->nFrom, page, value->text);
+        entries += MovedStrings(m_found.security, value->nFrom, page, value->text);
     }
     return entries;
 }
@@ -59,14 +59,14 @@ const InheritedValues* PDF_Repair::ParentValues(int64_t number, const PdfDiction
 // chain is being worked out (a loop) counts as no node, which ends the chain.
 const InheritedValues* PDF_Repair::NodeValues(int64_t node, size_t depth)
 {
-    auto [found, inserted] = m_nodeValues.try_emplace(node);
+    auto [found, inserted] = m_inherited.nodeValues.try_emplace(node);
     // A reference to an element outlives the map's growth.
     std::optional<InheritedValues>& slot = found->second;
     if (!inserted)
         return slot ? &*slot : nullptr;
     PdfDictionary dictionary;
-    if (depth > kMaxInheritanceDepth || !IsSaneNumber(node) || !ReadObjectDictionary(node, dictionary, m_source)
-        || !IsPageTreeNode(dictionary))
+    if (depth > kMaxInheritanceDepth || !IsSaneNumber(node)
+        || !ReadObjectDictionary(m_found, m_index, node, dictionary, m_source) || !IsPageTreeNode(dictionary))
         return nullptr;
     InheritedValues values;
     bool complete = true;
@@ -92,24 +92,25 @@ const InheritedValues* PDF_Repair::NodeValues(int64_t node, size_t depth)
 // The holder of the newest /Kids array that names object `number`, or 0.
 int64_t PDF_Repair::KidsHolderOf(int64_t number)
 {
-    if (!m_bHoldersKnown) {
-        m_bHoldersKnown = true;
-        m_holderOfKid.reserve(m_kids.size());
-        for (const KidRecord& kid : m_kids)
-            m_holderOfKid.emplace_back(kid.nNumber, kid.nHolder);
-        // m_kids is newest first: after a stable sort the newest holder of each number leads.
-        std::stable_sort(m_holderOfKid.begin(), m_holderOfKid.end(),
+    if (!m_inherited.bHoldersKnown) {
+        m_inherited.bHoldersKnown = true;
+        m_inherited.holderOfKid.reserve(m_found.kids.size());
+        for (const KidRecord& kid : m_found.kids)
+            m_inherited.holderOfKid.emplace_back(kid.nNumber, kid.nHolder);
+        // m_found.kids is newest first: after a stable sort the newest holder of each number leads.
+        std::stable_sort(m_inherited.holderOfKid.begin(), m_inherited.holderOfKid.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    auto at = std::lower_bound(m_holderOfKid.begin(), m_holderOfKid.end(), number,
+    auto at = std::lower_bound(m_inherited.holderOfKid.begin(), m_inherited.holderOfKid.end(), number,
                                [](const auto& entry, int64_t n) { return entry.first < n; });
-    return at != m_holderOfKid.end() && at->first == number ? at->second : 0;
+    return at != m_inherited.holderOfKid.end() && at->first == number ? at->second : 0;
 }
 
 // A value's text as it must stand in object `to`: strings encrypted with that object's key.
-std::string PDF_Repair::MovedStrings(int64_t from, int64_t to, std::string_view text) const
+std::string PDF_Repair::MovedStrings(const std::optional<StandardSecurity>& security, int64_t from, int64_t to,
+                                     std::string_view text)
 {
-    if (!m_security || from == to || !IsSaneNumber(from) || !IsSaneNumber(to))
+    if (!security || from == to || !IsSaneNumber(from) || !IsSaneNumber(to))
         return std::string(text);
-    return m_security->MoveStrings(static_cast<int32_t>(from), static_cast<int32_t>(to), text);
+    return security->MoveStrings(static_cast<int32_t>(from), static_cast<int32_t>(to), text);
 }

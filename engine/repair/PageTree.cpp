@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/LargePages.h"
-#include "repair/PDF_Repair.h"
+#include "repair/PageOrderTask.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr size_t kIndexCheckStride = 65536;
 // streams were all recorded), each once, in the order PageOrder gives.
 void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
 {
-    m_nPagesOffset = m_fileDest.Position();
-    m_fileDest.Write(FormatDecimal(m_nPagesObject));
+    m_out.nPagesOffset = m_fileDest.Position();
+    m_fileDest.Write(FormatDecimal(m_out.nPagesObject));
     m_fileDest.Write(" 0 obj\n<< \n   /Type /Pages\n   /Kids [");
     uint64_t count = 0;
     // An empty list is never delivered: a job that admits no page fails.
@@ -29,14 +29,13 @@ void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
         ++count;
         CheckPoint();
     }
-    m_nPagesListed = count;
+    m_out.nPagesListed = count;
     m_fileDest.Write(" ]\n/Count ");
     m_fileDest.Write(FormatDecimal(count));
     m_fileDest.Write("\n>>\nendobj\n");
     // The index has served: the cross-reference table that comes next needs the memory.
-    std::vector<NumberedRecord>().swap(m_recordsByNumber);
-    std::vector<size_t>().swap(m_numberStarts);
-    std::vector<int32_t>().swap(m_passingVersions);
+    std::vector<ObjectIndex::NumberedRecord>().swap(m_index.recordsByNumber);
+    std::vector<size_t>().swap(m_index.numberStarts);
 }
 
 // The records sorted by number, newest first within a number; a number's records then lie
@@ -45,77 +44,76 @@ void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
 // and where each number's records begin is kept in a table: linear work and direct lookups.
 void PDF_Repair::IndexObjects()
 {
-    ReserveLarge(m_recordsByNumber, m_objects.size());
-    m_recordsByNumber.resize(m_objects.size());
-    m_numberStarts.clear();
-    ReserveLarge(m_passingVersions, m_objects.size());
-    m_passingVersions.assign(m_objects.size(), -1);
-    if (m_objects.empty())
+    ReserveLarge(m_index.recordsByNumber, m_found.objects.size());
+    m_index.recordsByNumber.resize(m_found.objects.size());
+    m_index.numberStarts.clear();
+    if (m_found.objects.empty())
         return;
     auto [lowest, highest] =
-        std::minmax_element(m_objects.begin(), m_objects.end(),
+        std::minmax_element(m_found.objects.begin(), m_found.objects.end(),
                             [](const ObjectRecord& a, const ObjectRecord& b) { return a.nNumber < b.nNumber; });
-    m_nLowestNumber = lowest->nNumber;
+    m_index.nLowestNumber = lowest->nNumber;
     const uint64_t span = static_cast<uint64_t>(highest->nNumber) - static_cast<uint64_t>(lowest->nNumber);
-    if (span <= kMaxNumberSpanPerRecord * m_objects.size()) {
-        ReserveLarge(m_numberStarts, static_cast<size_t>(span) + 2);
-        m_numberStarts.assign(static_cast<size_t>(span) + 2, 0);
+    if (span <= kMaxNumberSpanPerRecord * m_found.objects.size()) {
+        ReserveLarge(m_index.numberStarts, static_cast<size_t>(span) + 2);
+        m_index.numberStarts.assign(static_cast<size_t>(span) + 2, 0);
         // Each number's count, summed up to it: where its records end.
-        for (const ObjectRecord& record : m_objects)
-            ++m_numberStarts[NumberSlot(record.nNumber)];
-        for (size_t slot = 1; slot < m_numberStarts.size(); ++slot)
-            m_numberStarts[slot] += m_numberStarts[slot - 1];
-        // Placed from the end, oldest record first (m_objects is newest first): the newer record
+        for (const ObjectRecord& record : m_found.objects)
+            ++m_index.numberStarts[m_index.NumberSlot(record.nNumber)];
+        for (size_t slot = 1; slot < m_index.numberStarts.size(); ++slot)
+            m_index.numberStarts[slot] += m_index.numberStarts[slot - 1];
+        // Placed from the end, oldest record first (m_found.objects is newest first): the newer record
         // of a number comes first, and each entry ends up holding where its number's records begin.
-        for (size_t index = m_objects.size(); index-- > 0;) {
-            const int64_t number = m_objects[index].nNumber;
-            m_recordsByNumber[--m_numberStarts[NumberSlot(number)]] = NumberedRecord{number, index};
+        for (size_t index = m_found.objects.size(); index-- > 0;) {
+            const int64_t number = m_found.objects[index].nNumber;
+            m_index.recordsByNumber[--m_index.numberStarts[m_index.NumberSlot(number)]] =
+                ObjectIndex::NumberedRecord{number, index};
             if (index % kIndexCheckStride == 0)
                 CheckPoint();
         }
         return;
     }
     size_t index = 0;
-    for (const ObjectRecord& record : m_objects) {
-        m_recordsByNumber[index] = NumberedRecord{record.nNumber, index};
+    for (const ObjectRecord& record : m_found.objects) {
+        m_index.recordsByNumber[index] = ObjectIndex::NumberedRecord{record.nNumber, index};
         ++index;
     }
     CheckPoint();
     // Within a number the lower index is the newer record.
-    std::sort(m_recordsByNumber.begin(), m_recordsByNumber.end(), [](const NumberedRecord& a, const NumberedRecord& b) {
-        return a.nNumber != b.nNumber ? a.nNumber < b.nNumber : a.nIndex < b.nIndex;
-    });
+    std::sort(m_index.recordsByNumber.begin(), m_index.recordsByNumber.end(),
+              [](const ObjectIndex::NumberedRecord& a, const ObjectIndex::NumberedRecord& b) {
+                  return a.nNumber != b.nNumber ? a.nNumber < b.nNumber : a.nIndex < b.nIndex;
+              });
     CheckPoint();
 }
 
-// Where the records of number lie in m_recordsByNumber: [first, last).
-std::pair<size_t, size_t> PDF_Repair::RecordsOfNumber(int64_t number) const
+std::pair<size_t, size_t> ObjectIndex::RecordsOfNumber(int64_t number) const
 {
-    if (!m_numberStarts.empty()) {
-        const uint64_t slot = static_cast<uint64_t>(number) - static_cast<uint64_t>(m_nLowestNumber);
-        if (number < m_nLowestNumber || slot + 1 >= m_numberStarts.size())
+    if (!numberStarts.empty()) {
+        const uint64_t slot = static_cast<uint64_t>(number) - static_cast<uint64_t>(nLowestNumber);
+        if (number < nLowestNumber || slot + 1 >= numberStarts.size())
             return {0, 0};
-        return {m_numberStarts[static_cast<size_t>(slot)], m_numberStarts[static_cast<size_t>(slot) + 1]};
+        return {numberStarts[static_cast<size_t>(slot)], numberStarts[static_cast<size_t>(slot) + 1]};
     }
-    auto begin = m_recordsByNumber.begin();
-    auto first = std::lower_bound(begin, m_recordsByNumber.end(), number,
+    auto begin = recordsByNumber.begin();
+    auto first = std::lower_bound(begin, recordsByNumber.end(), number,
                                   [](const NumberedRecord& record, int64_t n) { return record.nNumber < n; });
-    auto last = std::upper_bound(first, m_recordsByNumber.end(), number,
+    auto last = std::upper_bound(first, recordsByNumber.end(), number,
                                  [](int64_t n, const NumberedRecord& record) { return n < record.nNumber; });
     return {static_cast<size_t>(first - begin), static_cast<size_t>(last - begin)};
 }
 
 // How many records of number pass ContentsPresent, worked out once per number: a page found
 // many times, or named by many /Kids entries, asks again and again.
-uint64_t PDF_Repair::PassingVersions(int64_t number)
+uint64_t PDF_Repair::PageOrderTask::PassingVersions(int64_t number)
 {
-    auto [first, last] = RecordsOfNumber(number);
+    auto [first, last] = m_index.RecordsOfNumber(number);
     if (first == last)
         return 0;
     if (m_passingVersions[first] < 0) {
         int32_t passing = 0;
         for (size_t i = first; i < last; ++i) {
-            const ObjectRecord& record = m_objects[m_recordsByNumber[i].nIndex];
+            const ObjectRecord& record = m_found.objects[m_index.recordsByNumber[i].nIndex];
             passing += ContentsPresent(record.nStart, record.nEnd);
         }
         m_passingVersions[first] = passing;
@@ -125,7 +123,7 @@ uint64_t PDF_Repair::PassingVersions(int64_t number)
 
 // 1 when every object that a /Contents in the source range names was recorded by the scan
 // (also those Step 2 leaves out), else 0. References are read as number, space, 0, space, R.
-int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
+int PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
 {
     std::vector<int32_t> contentRefs;
     int stop = 0;
@@ -162,7 +160,7 @@ int PDF_Repair::ContentsPresent(uint64_t start, uint64_t end)
         ++p;
     }
     for (int32_t number : contentRefs) {
-        auto [first, last] = RecordsOfNumber(number);
+        auto [first, last] = m_index.RecordsOfNumber(number);
         if (first == last)
             return 0;
     }

@@ -6,7 +6,7 @@
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
 #include "core/PdfSyntax.h"
-#include "repair/PDF_Repair.h"
+#include "repair/PageOrderTask.h"
 
 namespace {
 
@@ -20,7 +20,15 @@ constexpr size_t kMaxHeaderBytes = 1100;
 
 } // namespace
 
-TreeFindings PDF_Repair::FindTreeFindings()
+PDF_Repair::PageOrderTask::PageOrderTask(const ScanFindings& found, const ObjectIndex& index, int64_t newCatalog,
+                                         SourceReader& reader, StopRequests stop)
+    : m_found(found), m_index(index), m_nNewCatalog(newCatalog), m_treeSource(reader), m_stop(stop)
+{
+    ReserveLarge(m_passingVersions, m_index.recordsByNumber.size());
+    m_passingVersions.assign(m_index.recordsByNumber.size(), -1);
+}
+
+TreeFindings PDF_Repair::PageOrderTask::Run()
 {
     TreeFindings findings;
     // The catalog a search found also leads to the page tree.
@@ -35,17 +43,17 @@ TreeFindings PDF_Repair::FindTreeFindings()
 // reach follow: first as the surviving /Kids arrays list them, oldest array first and each in
 // its own order, then in the order they were found. An intact tree is the whole document, so
 // pages deleted by an update and page-like dictionaries outside it stay out.
-std::vector<int64_t> PDF_Repair::PageOrder(int64_t foundCatalog)
+std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog)
 {
     // The candidates in the order found: page dictionaries, or without any, the /Kids
-    // references (m_kids holds them newest first, each array reversed).
+    // references (m_found.kids holds them newest first, each array reversed).
     std::vector<int64_t> found;
-    ReserveLarge(found, m_pages.empty() ? m_kids.size() : m_pages.size());
-    if (!m_pages.empty()) {
-        for (const PageRecord& page : m_pages)
+    ReserveLarge(found, m_found.pages.empty() ? m_found.kids.size() : m_found.pages.size());
+    if (!m_found.pages.empty()) {
+        for (const PageRecord& page : m_found.pages)
             found.push_back(page.nNumber);
     } else {
-        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+        for (auto kid = m_found.kids.rbegin(); kid != m_found.kids.rend(); ++kid)
             found.push_back(kid->nNumber);
     }
     std::vector<int64_t> candidates = found;
@@ -85,7 +93,7 @@ std::vector<int64_t> PDF_Repair::PageOrder(int64_t foundCatalog)
     if (damaged) {
         // The arrays often outlive the node that held them: they keep the order of what the
         // tree no longer reaches.
-        for (auto kid = m_kids.rbegin(); kid != m_kids.rend(); ++kid)
+        for (auto kid = m_found.kids.rbegin(); kid != m_found.kids.rend(); ++kid)
             take(kid->nNumber, false);
         for (int64_t number : found)
             take(number, false);
@@ -99,13 +107,13 @@ std::vector<int64_t> PDF_Repair::PageOrder(int64_t foundCatalog)
 // a catalog. Otherwise `leaves` receives the objects the tree reaches that are not tree nodes,
 // in order, and `damaged` tells whether a node or a reference of the tree was missing,
 // unreadable, met twice or too deep. Each object is read at most once.
-bool PDF_Repair::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged)
+bool PDF_Repair::PageOrderTask::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged)
 {
     damaged = false;
     std::vector<int64_t> catalogs;
-    if (!m_trailers.empty())
-        catalogs.push_back(TrailerInEffect().nRoot);
-    catalogs.push_back(m_nCatalogObject);
+    if (!m_found.trailers.empty())
+        catalogs.push_back(m_found.trailers.front().nRoot);
+    catalogs.push_back(m_found.nCatalogObject);
     catalogs.push_back(foundCatalog);
 
     struct Level {
@@ -114,9 +122,9 @@ bool PDF_Repair::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves
     };
     std::vector<Level> stack;
     // By the first of each number's records: a number without records is never read.
-    std::vector<bool> visited(m_recordsByNumber.size(), false);
+    std::vector<bool> visited(m_index.recordsByNumber.size(), false);
     auto visit = [&](int64_t number) {
-        auto [first, last] = RecordsOfNumber(number);
+        auto [first, last] = m_index.RecordsOfNumber(number);
         if (first == last || visited[first])
             return false;
         visited[first] = true;
@@ -124,7 +132,7 @@ bool PDF_Repair::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves
     };
     for (int64_t catalog : catalogs) {
         PdfDictionary dictionary;
-        if (catalog <= 0 || !ReadObjectDictionary(catalog, dictionary, m_treeSource))
+        if (catalog <= 0 || !ReadObjectDictionary(m_found, m_index, catalog, dictionary, m_treeSource))
             continue;
         std::optional<int32_t> root = dictionary.Reference("Pages");
         std::vector<int32_t> kids;
@@ -174,10 +182,11 @@ bool PDF_Repair::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves
 // /Pages), whose references go into `kids`, or a leaf. A dictionary that does not read whole
 // clears `intact`: its /Kids array, when that still reads, makes it a node, and otherwise it
 // stands in its place as a leaf.
-PDF_Repair::TreeObject PDF_Repair::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
+PDF_Repair::PageOrderTask::TreeObject
+PDF_Repair::PageOrderTask::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadNewestObject(number, bytes, m_treeSource))
+    if (!ReadNewestObject(m_found, m_index, number, bytes, m_treeSource))
         return TreeObject::Missing;
     PdfDictionary dictionary;
     std::optional<std::vector<int32_t>> references;
@@ -210,25 +219,27 @@ bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
     return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
 }
 
-bool PDF_Repair::IsPageTreeNodeObject(int64_t number)
+bool PDF_Repair::PageOrderTask::IsPageTreeNodeObject(int64_t number)
 {
     std::vector<int32_t> kids;
     bool intact = true;
     return ReadTreeObject(number, kids, intact) == TreeObject::Node;
 }
 
-bool PDF_Repair::ReadObjectDictionary(int64_t number, PdfDictionary& dictionary, SourceReader& reader)
+bool PDF_Repair::ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
+                                      PdfDictionary& dictionary, SourceReader& reader)
 {
     std::vector<uint8_t> bytes;
-    return ReadNewestObject(number, bytes, reader) && ParseObjectDictionary(bytes, dictionary);
+    return ReadNewestObject(found, index, number, bytes, reader) && ParseObjectDictionary(bytes, dictionary);
 }
 
 // The bytes of the newest recorded version of object `number`, its header line first. False
 // when no version was recorded or it is too long for a tree node or page.
-bool PDF_Repair::ReadNewestObject(int64_t number, std::vector<uint8_t>& bytes, SourceReader& reader)
+bool PDF_Repair::ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,
+                                  std::vector<uint8_t>& bytes, SourceReader& reader)
 {
-    auto [first, last] = RecordsOfNumber(number);
-    return first != last && ReadRecordBytes(m_objects[m_recordsByNumber[first].nIndex], bytes, reader);
+    auto [first, last] = index.RecordsOfNumber(number);
+    return first != last && ReadRecordBytes(found.objects[index.recordsByNumber[first].nIndex], bytes, reader);
 }
 
 // The bytes of one recorded object, unless it is too long for a tree node, page or catalog.

@@ -86,8 +86,8 @@ ContentFindings PDF_Repair::ReadPageContent(const PdfDictionary& page, StreamMen
     std::vector<uint8_t> all;
     std::vector<uint8_t> data;
     for (int32_t number : ContentsOf(page)) {
-        auto [first, last] = RecordsOfNumber(number);
-        if (first == last || !DecodedStream(m_objects[m_recordsByNumber[first].nIndex], mender, span, data))
+        auto [first, last] = m_index.RecordsOfNumber(number);
+        if (first == last || !DecodedStream(m_found.objects[m_index.recordsByNumber[first].nIndex], mender, span, data))
             continue;
         all.insert(all.end(), data.begin(), data.end());
         all.push_back('\n');
@@ -99,7 +99,8 @@ ContentFindings PDF_Repair::ReadPageContent(const PdfDictionary& page, StreamMen
 // the end of the source went and with it every root that could count them.
 bool PDF_Repair::PagesWereLost(size_t admitted) const
 {
-    return admitted == 0 || m_added.nRootCount > admitted || (m_added.bTrailerLost && m_added.nRootCount == 0);
+    return admitted == 0 || m_out.added.nRootCount > admitted
+           || (m_out.added.bTrailerLost && m_out.added.nRootCount == 0);
 }
 
 // The newest version of a stream number that nothing surviving names: no admitted page as its
@@ -107,24 +108,25 @@ bool PDF_Repair::PagesWereLost(size_t admitted) const
 bool PDF_Repair::IsOrphan(const ObjectRecord& record, size_t index) const
 {
     const int64_t number = record.nNumber;
-    if (!IsSaneNumber(number) || m_added.namedContents.count(number) != 0)
+    if (!IsSaneNumber(number) || m_out.added.namedContents.count(number) != 0)
         return false;
-    if (static_cast<size_t>(number) < m_added.referenced.size() && m_added.referenced[static_cast<size_t>(number)])
+    if (static_cast<size_t>(number) < m_out.added.referenced.size()
+        && m_out.added.referenced[static_cast<size_t>(number)])
         return false;
-    auto [first, last] = RecordsOfNumber(number);
-    return first != last && m_recordsByNumber[first].nIndex == index;
+    auto [first, last] = m_index.RecordsOfNumber(number);
+    return first != last && m_index.recordsByNumber[first].nIndex == index;
 }
 
 // The media box of a rebuilt page: the one most admitted pages use, else a surviving node's,
 // else the smaller of Letter and A4 that holds what the content places.
 std::string PDF_Repair::RebuiltMediaBox(const ContentFindings& found) const
 {
-    auto most = std::max_element(m_added.mediaBoxes.begin(), m_added.mediaBoxes.end(),
+    auto most = std::max_element(m_out.added.mediaBoxes.begin(), m_out.added.mediaBoxes.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (most != m_added.mediaBoxes.end())
+    if (most != m_out.added.mediaBoxes.end())
         return most->first;
-    if (!m_added.nodeMediaBox.empty())
-        return m_added.nodeMediaBox;
+    if (!m_out.added.nodeMediaBox.empty())
+        return m_out.added.nodeMediaBox;
     for (const double* size : {kLetter, kA4}) {
         if (!found.bExtent || (found.maxX <= size[0] && found.maxY <= size[1]))
             return Box(size[0], size[1]);
@@ -141,10 +143,10 @@ void PDF_Repair::AddPagesFromContent(std::vector<int64_t>& order, StreamMender& 
     StreamSpan span;
     std::vector<uint8_t> data;
     std::vector<RebuiltPage> rebuilt;
-    for (size_t index = m_objects.size(); index-- > 0;) {
+    for (size_t index = m_found.objects.size(); index-- > 0;) {
         if (index % kOrphanCheckStride == 0)
             CheckPoint();
-        const ObjectRecord& record = m_objects[index];
+        const ObjectRecord& record = m_found.objects[index];
         if (!IsOrphan(record, index) || !DecodedStream(record, mender, span, data))
             continue;
         if (std::any_of(std::begin(kOtherStreamKeys), std::end(kOtherStreamKeys),
@@ -168,10 +170,10 @@ void PDF_Repair::AddPagesFromContent(std::vector<int64_t>& order, StreamMender& 
             contents += (contents.empty() ? "" : " ") + FormatDecimal(static_cast<uint64_t>(content)) + " 0 R";
         if (page.contents.size() > 1)
             contents = "[" + contents + "]";
-        m_added.pages.emplace_back(number, "<</Type/Page/Parent " + FormatDecimal(m_nPagesObject) + " 0 R/MediaBox "
-                                               + RebuiltMediaBox(page.found) + "/Resources "
-                                               + ResourcesText(page.found.names) + "/Contents " + contents + ">>");
+        m_out.added.pages.emplace_back(number, "<</Type/Page/Parent " + FormatDecimal(m_out.nPagesObject)
+                                                   + " 0 R/MediaBox " + RebuiltMediaBox(page.found) + "/Resources "
+                                                   + ResourcesText(page.found.names) + "/Contents " + contents + ">>");
         order.push_back(number);
     }
-    m_nPagesFromContent = m_added.pages.size();
+    m_out.nPagesFromContent = m_out.added.pages.size();
 }

@@ -99,7 +99,7 @@ void PDF_Repair::RecordPage(uint64_t from)
     uint64_t header = FindObjHeaderNear(q);
     if (header == kNone)
         return;
-    m_pages.push_back(PageRecord{HeaderNumberBefore(header, m_pageLineBreaks)});
+    m_found.pages.push_back(PageRecord{HeaderNumberBefore(header, m_pageLineBreaks)});
 }
 
 void PDF_Repair::RecordCatalog(uint64_t at)
@@ -118,7 +118,7 @@ void PDF_Repair::RecordCatalog(uint64_t at)
     uint64_t header = FindObjHeaderNear(q);
     if (header == kNone)
         return;
-    m_nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
+    m_found.nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
@@ -133,7 +133,7 @@ bool PDF_Repair::ParseKids(uint64_t at)
     int32_t holderNumber = 0;
     if (m_source.Matches(holder, " 0 obj")) {
         holderNumber = HeaderNumberBefore(holder, m_kidsLineBreaks);
-        m_nTreeRootObject = holderNumber;
+        m_found.nTreeRootObject = holderNumber;
     }
 
     // The walk stays within the source, or within the decoded objects for a /Kids found there.
@@ -155,7 +155,7 @@ bool PDF_Repair::ParseKids(uint64_t at)
         });
         uint64_t first = before == kNone ? 1 : before + 1;
         uint64_t n = lastDigit + 1 - first;
-        m_kids.push_front(KidRecord{ParseDecimalAt(first, n), holderNumber});
+        m_found.kids.push_front(KidRecord{ParseDecimalAt(first, n), holderNumber});
         p = first + n + 4;
         c = m_source.At(p);
     }

@@ -97,14 +97,9 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         m_source.Begin(m_fileSource.Length());
         m_treeSource.Begin(m_fileSource.Length());
         m_treeSource.ShareDecodedOf(m_source);
-        m_bUnsupportedVersion = 0;
         WriteHeader();
-        if (m_bUnsupportedVersion) {
-            ShowMessage("Not Supported Version");
-        } else {
-            ScanSource();
-            RecoverObjectStreams();
-        }
+        ScanSource();
+        RecoverObjectStreams();
         FinishOutput();
     } catch (const JobAbort& abort) {
         CloseJob(Outcome::Stopped);
@@ -195,7 +190,7 @@ std::string PDF_Repair::SystemReason() const
         return std::strerror(m_nSystemError);
     if (m_bSourceChanged)
         return "it changed during the repair";
-    return m_result.outcome == Outcome::NoPage && m_bKeyLostWithTrailer
+    return m_result.outcome == Outcome::NoPage && m_found.bKeyLostWithTrailer
                ? "encrypted, and the key is lost with the trailer"
                : "";
 }
@@ -215,52 +210,16 @@ void PDF_Repair::ClearJobState()
     m_fileSource.Close();
     m_fileDest.Discard();
     m_nSourceLength = 0;
-    m_objects.clear();
-    m_pages.clear();
-    m_kids.clear();
-    m_trailers.clear();
-    m_xref.clear();
-    m_endstreams.clear();
-    m_bEndstreamsWhole = false;
-    m_nPagesObject = 0;
-    m_nXrefCount = 0;
-    m_nStartXref = 0;
-    m_nTreeRootObject = 0;
-    m_nCatalogObject = 0;
-    m_nEncryptObject = 0;
-    m_bEncrypt = 0;
-    m_bId = 0;
-    m_bDecodeParms = 0;
-    m_bTrailerIncomplete = 0;
+    m_found = ScanFindings{};
+    m_index = ObjectIndex{};
+    m_out = OutputState{};
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
-    m_idText.fill(0);
-    m_nIdLength = 0;
-    m_bytesAt166.fill(0);
-    m_bytesAt200.fill(0);
     m_bInObject = 0;
     m_nCurrentNumber = 0;
     m_nCurrentStart = 0;
     m_nCurrentHeader = 0;
-    m_streamMarks.clear();
-    m_nContainedObjects = 0;
-    m_security.reset();
-    m_bSecurityTried = false;
     m_bReplaceAllowed = false;
-    m_nodeValues.clear();
-    m_holderOfKid.clear();
-    m_bHoldersKnown = false;
-    m_bUserPasswordNeeded = false;
-    m_inlineEncrypt.clear();
-    m_bKeyLostWithTrailer = false;
-    m_nPagesOffset = 0;
-    m_nCatalogOffset = 0;
-    m_nTableSize = 0;
-    m_bUnsupportedVersion = 0;
-    m_nPagesListed = 0;
-    m_nStreamsMended = 0;
-    m_nPagesFromContent = 0;
-    m_nFontsReplaced = 0;
-    m_added = AddedParts{};
+    m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
     m_nLastPercent = -1;
@@ -275,9 +234,6 @@ void PDF_Repair::ClearJobState()
     m_dictStarts.Forget();
     m_kidsHolders.Forget();
     m_kidsDelimiters.Forget();
-    m_recordsByNumber.clear();
-    m_numberStarts.clear();
-    m_passingVersions.clear();
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)

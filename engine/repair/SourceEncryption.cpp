@@ -3,6 +3,7 @@
 #include "core/CryptoPrimitives.h"
 #include "core/PdfStrings.h"
 #include "repair/ObjectStreams.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
 {
     if (std::all_of(streams.begin(), streams.end(), [](const MarkedStream& stream) { return stream.bXref; }))
         return;
-    int32_t number = m_bEncrypt ? m_nEncryptObject : 0;
-    std::string_view idText(reinterpret_cast<const char*>(m_idText.data()), m_bId ? m_nIdLength : 0);
-    for (auto stream = streams.rbegin(); !m_bEncrypt && stream != streams.rend(); ++stream) {
+    int32_t number = m_found.bEncrypt ? m_found.nEncryptObject : 0;
+    std::string_view idText(reinterpret_cast<const char*>(m_found.idText.data()), m_found.bId ? m_found.nIdLength : 0);
+    for (auto stream = streams.rbegin(); !m_found.bEncrypt && stream != streams.rend(); ++stream) {
         std::optional<int32_t> encrypt = stream->bXref ? stream->dictionary.Reference("Encrypt") : std::nullopt;
         if (encrypt) {
             number = *encrypt;
@@ -49,18 +50,19 @@ void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
 // per job.
 void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
 {
-    if (m_bSecurityTried)
+    if (m_found.bSecurityTried)
         return;
-    m_bSecurityTried = true;
+    m_found.bSecurityTried = true;
     PdfDictionary encrypt;
     size_t end = 0;
-    if (!m_inlineEncrypt.empty()) {
-        if (!encrypt.Parse(reinterpret_cast<const uint8_t*>(m_inlineEncrypt.data()), m_inlineEncrypt.size(), end))
+    if (!m_found.inlineEncrypt.empty()) {
+        if (!encrypt.Parse(reinterpret_cast<const uint8_t*>(m_found.inlineEncrypt.data()), m_found.inlineEncrypt.size(),
+                           end))
             return;
     } else {
-        auto record = std::find_if(m_objects.begin(), m_objects.end(),
+        auto record = std::find_if(m_found.objects.begin(), m_found.objects.end(),
                                    [number](const ObjectRecord& r) { return r.nNumber == number; });
-        if (number <= 0 || record == m_objects.end() || record->nEnd <= record->nStart)
+        if (number <= 0 || record == m_found.objects.end() || record->nEnd <= record->nStart)
             return;
         std::vector<uint8_t> bytes(static_cast<size_t>(std::min(record->nEnd - record->nStart, kMaxEncryptObject)));
         m_source.Read(record->nStart, bytes.data(), bytes.size());
@@ -70,10 +72,10 @@ void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
     StandardSecurity security;
     switch (security.Open(encrypt, FirstIdString(idText))) {
     case StandardSecurity::Opening::Opened:
-        m_security = std::move(security);
+        m_found.security = std::move(security);
         break;
     case StandardSecurity::Opening::NeedsPassword:
-        m_bUserPasswordNeeded = true;
+        m_found.bUserPasswordNeeded = true;
         break;
     case StandardSecurity::Opening::Unsupported:
         break;
@@ -86,22 +88,22 @@ void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
 // bytes then.
 void PDF_Repair::OpenSecurityForStrings()
 {
-    const bool passwordNeeded = m_bUserPasswordNeeded;
-    OpenSecurity(m_nEncryptObject,
-                 std::string_view(reinterpret_cast<const char*>(m_idText.data()), m_bId ? m_nIdLength : 0));
-    m_bUserPasswordNeeded = passwordNeeded;
+    const bool passwordNeeded = m_found.bUserPasswordNeeded;
+    OpenSecurity(m_found.nEncryptObject, std::string_view(reinterpret_cast<const char*>(m_found.idText.data()),
+                                                          m_found.bId ? m_found.nIdLength : 0));
+    m_found.bUserPasswordNeeded = passwordNeeded;
 }
 
 // Replaces the first `size` bytes of an object stream's data by their clear text. False when
 // they cannot be decrypted.
 bool PDF_Repair::DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size)
 {
-    if (!m_security->StreamsEncrypted())
+    if (!m_found.security->StreamsEncrypted())
         return true;
     if (stream.mark.nNumber <= 0 || stream.mark.nNumber > INT32_MAX)
         return false;
     std::optional<std::vector<uint8_t>> clear =
-        m_security->DecryptStream(static_cast<int32_t>(stream.mark.nNumber), 0, data.data(), size);
+        m_found.security->DecryptStream(static_cast<int32_t>(stream.mark.nNumber), 0, data.data(), size);
     if (!clear)
         return false;
     data = std::move(*clear);
@@ -115,13 +117,13 @@ bool PDF_Repair::DecryptObjectStream(const MarkedStream& stream, std::vector<uin
 // revisions 2 to 4 the key was made with the lost /ID: it cannot be had.
 void PDF_Repair::FindLostEncryption()
 {
-    if (!m_trailers.empty() || m_bEncrypt)
+    if (!m_found.trailers.empty() || m_found.bEncrypt)
         return;
     std::vector<uint8_t> bytes;
-    for (size_t index = 0; index < m_objects.size(); ++index) {
+    for (size_t index = 0; index < m_found.objects.size(); ++index) {
         if (index % kSearchCheckStride == 0)
             CheckPoint();
-        const ObjectRecord& record = m_objects[index];
+        const ObjectRecord& record = m_found.objects[index];
         if (!IsSaneNumber(record.nNumber) || record.nStart >= m_nSourceLength || record.nEnd <= record.nStart
             || record.nEnd - record.nStart > kMaxEncryptObject)
             continue;
@@ -138,11 +140,11 @@ void PDF_Repair::FindLostEncryption()
         const bool keyed = std::all_of(std::begin(kAes256Entries), std::end(kAes256Entries),
                                        [&encrypt](const char* key) { return encrypt.Raw(key).has_value(); });
         if ((revision == 5 || revision == 6) && keyed) {
-            m_bEncrypt = 1;
-            m_nEncryptObject = static_cast<int32_t>(record.nNumber);
+            m_found.bEncrypt = 1;
+            m_found.nEncryptObject = static_cast<int32_t>(record.nNumber);
             MakeNewId(bytes);
         } else if (revision >= 2 && revision <= 4) {
-            m_bKeyLostWithTrailer = true;
+            m_found.bKeyLostWithTrailer = true;
         }
         return;
     }
@@ -162,7 +164,7 @@ void PDF_Repair::MakeNewId(const std::vector<uint8_t>& encryptObject)
         hex += kHex[b & 15];
     }
     const std::string id = "[<" + hex + "><" + hex + ">]";
-    std::copy(id.begin(), id.end(), m_idText.begin());
-    m_nIdLength = id.size();
-    m_bId = 1;
+    std::copy(id.begin(), id.end(), m_found.idText.begin());
+    m_found.nIdLength = id.size();
+    m_found.bId = 1;
 }

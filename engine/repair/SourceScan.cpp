@@ -103,13 +103,13 @@ bool Holds(const uint8_t* b, const char* text)
 // its first bytes.
 void PDF_Repair::ScanSource()
 {
-    m_objects.clear();
-    m_endstreams.clear();
-    m_bEndstreamsWhole = false;
-    m_pages.clear();
-    m_kids.clear();
-    m_trailers.clear();
-    m_xref.clear();
+    m_found.objects.clear();
+    m_found.endstreams.clear();
+    m_found.bEndstreamsWhole = false;
+    m_found.pages.clear();
+    m_found.kids.clear();
+    m_found.trailers.clear();
+    m_out.xref.clear();
     m_nSourceLength = m_source.Length();
     BeginStep(1);
     if (m_nSourceLength <= kScanStart)
@@ -145,11 +145,11 @@ void PDF_Repair::ScanSource()
         }
     }
     // Every position was tested: the list of "endstream" keywords is whole.
-    m_bEndstreamsWhole = true;
+    m_found.bEndstreamsWhole = true;
     // An object that no endobj closed before the end is lost, unless it is a stream cut off
     // there: the copy closes it around its surviving bytes.
     if (m_bInObject && StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength)) {
-        m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
+        m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
         m_bInObject = 0;
     }
     ReportPercent(m_nSourceLength, 96);
@@ -247,7 +247,7 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
     case 'e':
         // Where each stream's data may end, for the copy: it then need not read the data.
         if ((tests & kFileTests) && Holds(b, "endstream"))
-            m_endstreams.push_back(at);
+            m_found.endstreams.push_back(at);
         break;
     default:
         break;
@@ -300,11 +300,11 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         // object recorded last has ended: on a line that holds many objects each copy would
         // otherwise repeat all the objects before it, and the output would grow quadratically.
         m_nCurrentStart = LineStartBefore(r, m_lineBreaks);
-        if (!m_objects.empty())
-            m_nCurrentStart = std::max(m_nCurrentStart, m_objects.front().nEnd + kEndobjLength);
+        if (!m_found.objects.empty())
+            m_nCurrentStart = std::max(m_nCurrentStart, m_found.objects.front().nEnd + kEndobjLength);
         m_nCurrentNumber = HeaderNumberBefore(r, m_lineBreaks);
     } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {
-        m_objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
+        m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
         m_bInObject = 0;
     }
 }
@@ -312,7 +312,7 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
 // T7: the bytes at the fixed offsets 166 and 200 are taken, wherever the keyword lies.
 void PDF_Repair::ReadDecodeParmsBytes()
 {
-    m_bDecodeParms = 1;
-    m_source.Read(166, m_bytesAt166.data(), m_bytesAt166.size());
-    m_source.Read(200, m_bytesAt200.data(), m_bytesAt200.size());
+    m_found.bDecodeParms = 1;
+    m_source.Read(166, m_found.bytesAt166.data(), m_found.bytesAt166.size());
+    m_source.Read(200, m_found.bytesAt200.data(), m_found.bytesAt200.size());
 }

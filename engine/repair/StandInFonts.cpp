@@ -32,7 +32,7 @@ std::string PDF_Repair::StandardFontFor(std::string_view baseFont)
 // The number of the shared stand-in for `font`, given out once; 0 when no number is left.
 int64_t PDF_Repair::StandIn(const std::string& font)
 {
-    auto [at, added] = m_added.standIns.try_emplace(font, 0);
+    auto [at, added] = m_out.added.standIns.try_emplace(font, 0);
     if (added)
         at->second = NewObjectNumber();
     return at->second;
@@ -44,13 +44,13 @@ std::string PDF_Repair::FontEntries(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names) {
-        auto known = m_added.known[kFontKind].find(name);
-        int64_t number = known != m_added.known[kFontKind].end() ? known->second : 0;
+        auto known = m_out.added.known[kFontKind].find(name);
+        int64_t number = known != m_out.added.known[kFontKind].end() ? known->second : 0;
         if (number == 0) {
             number = StandIn("Helvetica");
             if (number == 0)
                 continue;
-            m_added.standInNames.insert(name);
+            m_out.added.standInNames.insert(name);
         }
         text += "/" + name + " " + FormatDecimal(static_cast<uint64_t>(number)) + " 0 R";
     }
@@ -68,8 +68,8 @@ std::string PDF_Repair::ResourcesText(const ResourceNames& names)
             entries = FontEntries(names[kind]);
         } else {
             for (const std::string& name : names[kind]) {
-                auto known = m_added.known[kind].find(name);
-                if (known != m_added.known[kind].end() && IsRecorded(known->second))
+                auto known = m_out.added.known[kind].find(name);
+                if (known != m_out.added.known[kind].end() && m_index.IsRecorded(known->second))
                     entries += "/" + name + " " + FormatDecimal(static_cast<uint64_t>(known->second)) + " 0 R";
             }
         }
@@ -84,38 +84,38 @@ std::string PDF_Repair::ResourcesText(const ResourceNames& names)
 // that nothing surviving names is taken for its own. "" when none is.
 std::string PDF_Repair::LostFontName(int64_t number) const
 {
-    auto at = m_added.descriptorNames.lower_bound(number);
-    if (at == m_added.descriptorNames.begin())
+    auto at = m_out.added.descriptorNames.lower_bound(number);
+    if (at == m_out.added.descriptorNames.begin())
         return {};
     --at;
     const auto slot = static_cast<size_t>(at->first);
-    return slot < m_added.referenced.size() && m_added.referenced[slot] ? "" : at->second;
+    return slot < m_out.added.referenced.size() && m_out.added.referenced[slot] ? "" : at->second;
 }
 
 // Writes what the job made: rebuilt pages, resources and font dictionaries, stand-in fonts.
 // A lost number that the new page-tree root or catalog took is left as it is.
 void PDF_Repair::WriteAddedObjects()
 {
-    const int64_t pages = static_cast<int64_t>(m_nPagesObject);
+    const int64_t pages = static_cast<int64_t>(m_out.nPagesObject);
     const int64_t catalog = NewCatalogNumber();
     auto free = [&](int64_t number) { return number != pages && number != catalog; };
-    std::vector<std::pair<int64_t, std::string>> objects = std::move(m_added.pages);
-    for (const auto& [number, names] : m_added.resources) {
+    std::vector<std::pair<int64_t, std::string>> objects = std::move(m_out.added.pages);
+    for (const auto& [number, names] : m_out.added.resources) {
         if (free(number))
             objects.emplace_back(number, ResourcesText(names));
     }
-    for (const auto& [number, names] : m_added.fontDictionaries) {
+    for (const auto& [number, names] : m_out.added.fontDictionaries) {
         if (free(number))
             objects.emplace_back(number, "<<" + FontEntries(names) + ">>");
     }
-    uint64_t replaced = m_added.standInNames.size();
-    for (int64_t number : m_added.lostFonts) {
+    uint64_t replaced = m_out.added.standInNames.size();
+    for (int64_t number : m_out.added.lostFonts) {
         if (free(number)) {
             objects.emplace_back(number, StandInBody(StandardFontFor(LostFontName(number))));
             ++replaced;
         }
     }
-    for (const auto& [font, number] : m_added.standIns) {
+    for (const auto& [font, number] : m_out.added.standIns) {
         if (number != 0)
             objects.emplace_back(number, StandInBody(font));
     }
@@ -123,5 +123,5 @@ void PDF_Repair::WriteAddedObjects()
         WriteAddedObject(number, body);
         CheckPoint();
     }
-    m_nFontsReplaced = replaced;
+    m_out.nFontsReplaced = replaced;
 }

@@ -11,7 +11,7 @@
 #include "core/LineEndRestore.h"
 #include "core/PdfDictionary.h"
 #include "core/StandardSecurity.h"
-#include "repair/PDF_Repair.h"
+#include "repair/ScanFindings.h"
 
 // How a mended stream object is written in place of its bytes: `head` (its header, its
 // dictionary with the true /Length, and "stream" with its line end), then either the source's

@@ -1,11 +1,12 @@
 #include <algorithm>
 
 #include "repair/ObjectStreams.h"
+#include "repair/PDF_Repair.h"
 
 // What the object streams gave goes where each stream stood in the source: its objects into
-// m_objects in place of the stream's own record, its pages, /Kids references, page-tree holder
+// m_found.objects in place of the stream's own record, its pages, /Kids references, page-tree holder
 // and catalog among those the scan found before and after it. Cross-reference streams leave
-// m_objects: their offsets would be stale in any output.
+// m_found.objects: their offsets would be stale in any output.
 void PDF_Repair::PlaceRecovered(const std::vector<MarkedStream>& streams,
                                 const std::vector<RecoveredObjects>& recovered)
 {
@@ -45,7 +46,7 @@ void PDF_Repair::PlaceObjects(const std::vector<MarkedStream>& streams, const st
 
     std::deque<ObjectRecord> objects;
     size_t k = 0;
-    for (size_t index = 0; index <= m_objects.size(); ++index) {
+    for (size_t index = 0; index <= m_found.objects.size(); ++index) {
         CheckPoint();
         bool replaced = false;
         for (; k < placements.size() && placements[k].index == index; ++k) {
@@ -54,13 +55,13 @@ void PDF_Repair::PlaceObjects(const std::vector<MarkedStream>& streams, const st
             objects.insert(objects.end(), contained.rbegin(), contained.rend());
             replaced = replaced || placements[k].bReplaces;
         }
-        if (index < m_objects.size() && !replaced)
-            objects.push_back(m_objects[index]);
+        if (index < m_found.objects.size() && !replaced)
+            objects.push_back(m_found.objects[index]);
     }
-    m_objects.swap(objects);
+    m_found.objects.swap(objects);
 }
 
-// m_pages is in the order found: a stream's pages go after those found before its mark.
+// m_found.pages is in the order found: a stream's pages go after those found before its mark.
 void PDF_Repair::PlacePages(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered)
 {
     if (std::all_of(recovered.begin(), recovered.end(), [](const RecoveredObjects& r) { return r.pages.empty(); }))
@@ -69,32 +70,32 @@ void PDF_Repair::PlacePages(const std::vector<MarkedStream>& streams, const std:
     size_t next = 0;
     for (size_t i = 0; i < streams.size(); ++i) {
         size_t at = streams[i].mark.nPages;
-        pages.insert(pages.end(), m_pages.begin() + static_cast<std::ptrdiff_t>(next),
-                     m_pages.begin() + static_cast<std::ptrdiff_t>(at));
+        pages.insert(pages.end(), m_found.pages.begin() + static_cast<std::ptrdiff_t>(next),
+                     m_found.pages.begin() + static_cast<std::ptrdiff_t>(at));
         pages.insert(pages.end(), recovered[i].pages.begin(), recovered[i].pages.end());
         next = at;
     }
-    pages.insert(pages.end(), m_pages.begin() + static_cast<std::ptrdiff_t>(next), m_pages.end());
-    m_pages.swap(pages);
+    pages.insert(pages.end(), m_found.pages.begin() + static_cast<std::ptrdiff_t>(next), m_found.pages.end());
+    m_found.pages.swap(pages);
 }
 
-// m_kids is newest first: a stream's references go after those found after its mark.
+// m_found.kids is newest first: a stream's references go after those found after its mark.
 void PDF_Repair::PlaceKids(const std::vector<MarkedStream>& streams, const std::vector<RecoveredObjects>& recovered)
 {
     if (std::all_of(recovered.begin(), recovered.end(), [](const RecoveredObjects& r) { return r.kids.empty(); }))
         return;
-    const size_t total = m_kids.size();
+    const size_t total = m_found.kids.size();
     std::deque<KidRecord> kids;
     size_t next = 0;
     for (size_t i = streams.size(); i-- > 0;) {
         size_t at = total - streams[i].mark.nKids;
-        kids.insert(kids.end(), m_kids.begin() + static_cast<std::ptrdiff_t>(next),
-                    m_kids.begin() + static_cast<std::ptrdiff_t>(at));
+        kids.insert(kids.end(), m_found.kids.begin() + static_cast<std::ptrdiff_t>(next),
+                    m_found.kids.begin() + static_cast<std::ptrdiff_t>(at));
         kids.insert(kids.end(), recovered[i].kids.begin(), recovered[i].kids.end());
         next = at;
     }
-    kids.insert(kids.end(), m_kids.begin() + static_cast<std::ptrdiff_t>(next), m_kids.end());
-    m_kids.swap(kids);
+    kids.insert(kids.end(), m_found.kids.begin() + static_cast<std::ptrdiff_t>(next), m_found.kids.end());
+    m_found.kids.swap(kids);
 }
 
 // The holder of the last /Kids array and the last catalog, in file order: what a stream gave
@@ -111,6 +112,6 @@ void PDF_Repair::PlaceTreeRootAndCatalog(const std::vector<MarkedStream>& stream
         }
         return found;
     };
-    m_nTreeRootObject = latest(m_nTreeRootObject, &StreamMark::nTreeRoot, &RecoveredObjects::treeRoot);
-    m_nCatalogObject = latest(m_nCatalogObject, &StreamMark::nCatalog, &RecoveredObjects::catalog);
+    m_found.nTreeRootObject = latest(m_found.nTreeRootObject, &StreamMark::nTreeRoot, &RecoveredObjects::treeRoot);
+    m_found.nCatalogObject = latest(m_found.nCatalogObject, &StreamMark::nCatalog, &RecoveredObjects::catalog);
 }

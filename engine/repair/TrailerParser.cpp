@@ -28,7 +28,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
     int32_t size = 0;
     int32_t root = 0;
     int32_t info = 0;
-    TrailerRecord record{0, 0, m_nEncryptObject, 0};
+    TrailerRecord record{0, 0, m_found.nEncryptObject, 0};
     uint64_t p = at;
     uint8_t w[5];
     m_source.Read(p, w, sizeof w);
@@ -58,13 +58,13 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
         if (Begins(w, "Encry")) {
-            m_bEncrypt = 1;
+            m_found.bEncrypt = 1;
             p += 8;
             // The key's last letter may be followed by the dictionary without a blank.
             if (uint64_t end = ReadInlineEncrypt(p - 1); end != kNone) {
                 p = end;
             } else {
-                m_nEncryptObject = ParseDecimalUntilBlankOrCr(p);
+                m_found.nEncryptObject = ParseDecimalUntilBlankOrCr(p);
                 readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
             }
         }
@@ -77,21 +77,21 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             // it (an /Encrypt, say) must still be read.
             uint64_t close = m_source.At(p) == '[' ? ReadIdArray(p) : kNone;
             if (close != kNone) {
-                m_bId = 1;
-                m_nIdLength = static_cast<size_t>(close + 1 - p);
-                m_source.Read(p, m_idText.data(), m_nIdLength);
+                m_found.bId = 1;
+                m_found.nIdLength = static_cast<size_t>(close + 1 - p);
+                m_source.Read(p, m_found.idText.data(), m_found.nIdLength);
                 p = close;
             } else {
-                m_bId = 0;
-                m_nIdLength = 0;
+                m_found.bId = 0;
+                m_found.nIdLength = 0;
             }
         }
         ++p;
         m_source.Read(p, w, sizeof w);
-        record = TrailerRecord{size, root, m_nEncryptObject, info};
+        record = TrailerRecord{size, root, m_found.nEncryptObject, info};
     }
-    m_trailers.push_front(record);
-    m_bTrailerIncomplete = record.nSize == 0 || record.nRoot == 0;
+    m_found.trailers.push_front(record);
+    m_found.bTrailerIncomplete = record.nSize == 0 || record.nRoot == 0;
 }
 
 // p is the byte after the key /Encrypt: when its value is a dictionary written in place (after
@@ -109,7 +109,7 @@ uint64_t PDF_Repair::ReadInlineEncrypt(uint64_t p)
     size_t end = 0;
     if (!encrypt.Parse(text.data(), text.size(), end))
         return kNone;
-    m_inlineEncrypt.assign(reinterpret_cast<const char*>(text.data()), end);
+    m_found.inlineEncrypt.assign(reinterpret_cast<const char*>(text.data()), end);
     return p + end - 1;
 }
 

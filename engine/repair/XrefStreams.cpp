@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "repair/ObjectStreams.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool NamesSizeAndRoot(const PdfDictionary& dictionary)
 // /Size and /Root (else of the last one) takes its place, with its /Encrypt and /ID.
 void PDF_Repair::TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams)
 {
-    if (!m_trailers.empty() && !m_bTrailerIncomplete)
+    if (!m_found.trailers.empty() && !m_found.bTrailerIncomplete)
         return;
     const PdfDictionary* chosen = nullptr;
     for (const MarkedStream& stream : streams) {
@@ -29,16 +30,16 @@ void PDF_Repair::TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams)
     const int32_t size = static_cast<int32_t>(std::min<uint64_t>(chosen->Integer("Size").value_or(0), INT32_MAX));
     const int32_t root = chosen->Reference("Root").value_or(0);
     if (std::optional<int32_t> encrypt = chosen->Reference("Encrypt")) {
-        m_bEncrypt = 1;
-        m_nEncryptObject = *encrypt;
+        m_found.bEncrypt = 1;
+        m_found.nEncryptObject = *encrypt;
     }
     std::optional<std::string_view> id = chosen->Raw("ID");
-    if (id && id->front() == '[' && id->size() <= m_idText.size()) {
-        std::memcpy(m_idText.data(), id->data(), id->size());
-        m_nIdLength = id->size();
-        m_bId = 1;
+    if (id && id->front() == '[' && id->size() <= m_found.idText.size()) {
+        std::memcpy(m_found.idText.data(), id->data(), id->size());
+        m_found.nIdLength = id->size();
+        m_found.bId = 1;
     }
     const int32_t info = chosen->Reference("Info").value_or(0);
-    m_trailers.push_front(TrailerRecord{size, root, m_nEncryptObject, info});
-    m_bTrailerIncomplete = size == 0 || root == 0;
+    m_found.trailers.push_front(TrailerRecord{size, root, m_found.nEncryptObject, info});
+    m_found.bTrailerIncomplete = size == 0 || root == 0;
 }

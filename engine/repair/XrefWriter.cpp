@@ -41,16 +41,16 @@ std::string PDF_Repair::XrefLine(uint64_t offset, char chType)
 
 void PDF_Repair::WriteXref()
 {
-    m_nStartXref = m_fileDest.Position() + 1;
+    m_out.nStartXref = m_fileDest.Position() + 1;
     if (!m_bClassicXref) {
         WriteNumberedXref();
         return;
     }
     m_fileDest.Write("\nxref\n0 ");
-    m_fileDest.Write(FormatDecimal(m_nXrefCount));
+    m_fileDest.Write(FormatDecimal(m_out.nXrefCount));
     m_fileDest.Write("\n");
     char line[kLineLength];
-    for (const XrefEntry& entry : m_xref) {
+    for (const XrefEntry& entry : m_out.xref) {
         PutXrefLine(line, entry.nOffset, entry.chType);
         m_fileDest.Write(std::string_view(line, kLineLength));
         CheckPoint();
@@ -62,11 +62,11 @@ void PDF_Repair::WriteXref()
 void PDF_Repair::WriteNumberedXref()
 {
     auto inTable = [](int64_t number) { return number >= 1 && static_cast<uint64_t>(number) <= kHighestTableNumber; };
-    const int64_t pages = m_nPagesObject <= kHighestTableNumber ? static_cast<int64_t>(m_nPagesObject) : 0;
+    const int64_t pages = m_out.nPagesObject <= kHighestTableNumber ? static_cast<int64_t>(m_out.nPagesObject) : 0;
     const int64_t catalog = TrailerInEffect().nRoot;
     // Sized once: a table grown step by step would hold two copies of itself at times.
     int64_t highest = 0;
-    for (const XrefEntry& entry : m_xref) {
+    for (const XrefEntry& entry : m_out.xref) {
         if (inTable(entry.nNumber))
             highest = std::max(highest, entry.nNumber);
     }
@@ -82,14 +82,14 @@ void PDF_Repair::WriteNumberedXref()
         if (inTable(number) && offsets[static_cast<size_t>(number)] == 0)
             offsets[static_cast<size_t>(number)] = offset + 1;
     };
-    for (const XrefEntry& entry : m_xref)
+    for (const XrefEntry& entry : m_out.xref)
         note(entry.nNumber, entry.nOffset);
-    note(pages, m_nPagesOffset);
-    note(catalog, m_nCatalogOffset);
+    note(pages, m_out.nPagesOffset);
+    note(catalog, m_out.nCatalogOffset);
 
-    m_nTableSize = offsets.size();
+    m_out.nTableSize = offsets.size();
     m_fileDest.Write("\nxref\n0 ");
-    m_fileDest.Write(FormatDecimal(m_nTableSize));
+    m_fileDest.Write(FormatDecimal(m_out.nTableSize));
     m_fileDest.Write("\n");
     // Free lines are written as they are: a table of millions of numbers that were never
     // written costs no text of its own per line.

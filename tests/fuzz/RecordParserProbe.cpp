@@ -64,21 +64,21 @@ std::string RecordParserProbe::Check(Parser parser, const PDF_Repair& engine, co
 {
     switch (parser) {
     case Parser::Page:
-        if (engine.m_pages.size() > calls)
+        if (engine.m_found.pages.size() > calls)
             return "more pages than /Page keywords";
         break;
     case Parser::Catalog:
         break;
     case Parser::Trailer:
-        if (engine.m_trailers.size() != calls)
+        if (engine.m_found.trailers.size() != calls)
             return "not one trailer record per trailer keyword";
-        if (engine.m_nIdLength > engine.m_idText.size())
+        if (engine.m_found.nIdLength > engine.m_found.idText.size())
             return "the /ID text overruns its buffer";
         break;
     case Parser::Kids: {
         // Each reference ends at an R; an array cut off by the end adds one more.
         size_t references = static_cast<size_t>(std::count(data, data + size, 'R'));
-        if (engine.m_kids.size() > references + calls)
+        if (engine.m_found.kids.size() > references + calls)
             return "more /Kids references than R bytes";
         break;
     }

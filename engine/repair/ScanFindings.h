@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/StandardSecurity.h"
+
+// One object found by the scan: its number and its bytes, from the first byte of its header
+// line up to (not including) the e of the endobj that closes it. An object recovered from an
+// object stream has its bytes in the decoded area (SourceReader::kDecodedBase on), written
+// there as "<number> 0 obj\n" and the object's bytes, and stands in the list where its
+// container stood.
+struct ObjectRecord {
+    int64_t nNumber;
+    uint64_t nStart;
+    uint64_t nEnd;
+};
+
+// The object number of a page dictionary.
+struct PageRecord {
+    int64_t nNumber;
+};
+
+// One object number read from a /Kids array, and the number of the object that holds the
+// array (0 when the array stands in no object).
+struct KidRecord {
+    int64_t nNumber;
+    int64_t nHolder;
+};
+
+// The values of one source trailer, or of the trailer the writers make up.
+struct TrailerRecord {
+    int32_t nSize;
+    int32_t nRoot;
+    int32_t nEncrypt;
+    int32_t nInfo;
+};
+
+// Where the scan met "/ObjStm" or "/XRef" inside an object, whose dictionary may make it an
+// object stream or a cross-reference stream: the object's header (the space of its " 0 obj"),
+// header line and number, and how far the record lists had grown there (what an object stream
+// holds counts as found at that point).
+struct StreamMark {
+    uint64_t nKeyword;
+    uint64_t nHeader;
+    uint64_t nLineStart;
+    int64_t nNumber;
+    size_t nPages;
+    size_t nKids;
+    int32_t nTreeRoot;
+    int32_t nCatalog;
+};
+
+// What Step 1 found in the source. The keyword scan (SourceScan, RecordParsers,
+// TrailerParser) fills it; the object streams (ObjectStreams, StreamPlacement, XrefStreams,
+// SourceEncryption) add what they hold and open the source's encryption. From Step 2 on it is
+// read only, by the copy and by the page order beside it, except that the writers settle the
+// trailer in effect (the head of trailers) before the copy starts and its /Root once the copy
+// has ended.
+struct ScanFindings {
+    std::deque<ObjectRecord> objects;   // newest first
+    std::vector<PageRecord> pages;      // in the order found
+    std::deque<KidRecord> kids;         // newest first
+    std::deque<TrailerRecord> trailers; // newest first; the head is in effect
+    // Where the source holds "endstream", in file order; whole only when the scan reached the end.
+    std::vector<uint64_t> endstreams;
+    bool bEndstreamsWhole = false;
+
+    int32_t nTreeRootObject = 0;
+    int32_t nCatalogObject = 0;
+    int32_t nEncryptObject = 0;
+    int bEncrypt = 0;
+    int bId = 0;
+    int bDecodeParms = 0;
+    int bTrailerIncomplete = 0;
+    std::array<uint8_t, 1024> idText{};
+    size_t nIdLength = 0;
+    std::array<uint8_t, 15> bytesAt166{};
+    std::array<uint8_t, 73> bytesAt200{};
+
+    // Objects that may be object streams or cross-reference streams, in file order, and how
+    // many objects the object streams gave so far.
+    std::vector<StreamMark> streamMarks;
+    uint64_t nContainedObjects = 0;
+    // The security handler that opened an encrypted source with the empty user password, or
+    // the finding that it needs a real one.
+    std::optional<StandardSecurity> security;
+    bool bUserPasswordNeeded = false;
+    // The security handler was asked for already (it may still be absent).
+    bool bSecurityTried = false;
+    // An /Encrypt dictionary written inside the trailer, as its text.
+    std::string inlineEncrypt;
+    // The trailer is lost and the file's key was made with its /ID (revisions 2 to 4).
+    bool bKeyLostWithTrailer = false;
+};
