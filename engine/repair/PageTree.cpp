@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/LargePages.h"
+#include "core/PdfSyntax.h"
 #include "repair/PageOrderTask.h"
 
 namespace {
@@ -148,7 +149,7 @@ int PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
                     break;
                 p -= 4;
                 uint64_t before = p;
-                while (m_treeSource.At(before) >= '0' && m_treeSource.At(before) <= '9')
+                while (IsDigit(m_treeSource.At(before)))
                     --before;
                 uint64_t first = before + 1;
                 uint64_t digits = p - before;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -40,8 +41,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         if (Begins(w, "Size")) {
             p += 5;
             uint64_t n = 0;
-            while (n < kMaxValueText && p + n < m_nSourceLength && m_source.At(p + n) >= '0'
-                   && m_source.At(p + n) <= '9')
+            while (n < kMaxValueText && p + n < m_nSourceLength && IsDigit(m_source.At(p + n)))
                 ++n;
             size = ParseDecimalAt(p, n);
             readValueOverWord(n);
