@@ -11,10 +11,12 @@ namespace {
 const QString kLogCaption = QStringLiteral("^Activity Log - Dovrel for Adobe PDF$");
 
 // File > View Log, by keys: the grey save items are passed by.
-void ViewLog(const QString& mainWindow)
+bool ViewLog(DesktopProgram& program)
 {
-    XDo({"windowfocus", "--sync", mainWindow});
-    XDo({"key", "--delay", "200", "alt+f", "Down", "Return"});
+    if (!program.OpenFileMenu())
+        return false;
+    XDo({"key", "Down", "Return"});
+    return true;
 }
 
 } // namespace
@@ -36,11 +38,11 @@ void tst_activity_log_endtoend_xcb::viewLogShowsTheLogOnce()
     const QString mainWindow = program.Start();
     QVERIFY(!mainWindow.isEmpty());
 
-    ViewLog(mainWindow);
+    QVERIFY2(ViewLog(program), "the File menu did not open");
     QVERIFY2(WaitUntil([] { return VisibleWindows(kLogCaption).size() == 1; }), "no log window came");
     const QString logWindow = VisibleWindows(kLogCaption).first();
     const auto closeLog = qScopeGuard([&] { XDo({"windowkill", logWindow}); });
-    ViewLog(mainWindow);
+    QVERIFY2(ViewLog(program), "the File menu did not open again");
     QVERIFY(WaitForFocus(kLogCaption) == logWindow);
     QTest::qWait(1000);
     QCOMPARE(VisibleWindows(kLogCaption), QStringList{logWindow});

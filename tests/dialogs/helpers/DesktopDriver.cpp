@@ -180,13 +180,22 @@ void DesktopProgram::Launch(QProcess& process, const QStringList& arguments) con
     process.start(m_appFolder + "/Dovrel_Pdf", arguments);
 }
 
+bool DesktopProgram::OpenFileMenu()
+{
+    // Alt+F reaches the menu bar only once the window has the focus, and keys sent before the menu
+    // is on the screen go to the window below it: wait for both.
+    XDo({"windowfocus", "--sync", m_mainWindow});
+    if (WaitForFocus(kProgramCaption) != m_mainWindow)
+        return false;
+    const qsizetype windows = ProgramWindowCount();
+    XDo({"key", "alt+f"});
+    return WaitUntil([windows] { return ProgramWindowCount() > windows; });
+}
+
 bool DesktopProgram::Browse(const QStringList& names, const QString& folder)
 {
     // Through the menu, then the file dialog: the folder first, then the names.
-    XDo({"windowfocus", "--sync", m_mainWindow});
-    const qsizetype windows = ProgramWindowCount();
-    XDo({"key", "alt+f"});
-    if (!WaitUntil([windows] { return ProgramWindowCount() > windows; }))
+    if (!OpenFileMenu())
         return false;
     XDo({"key", "Return"});
     if (WaitForFocus(kOpenDialogCaption).isEmpty())

@@ -73,6 +73,9 @@ public:
     // Starts a copy of the program in this scratch folder, with this run's settings and these
     // arguments, and waits for nothing.
     void Launch(QProcess& process, const QStringList& arguments = {}) const;
+    // Gives the main window the focus and opens its File menu; false when the menu did not come.
+    // Keys sent after it reach the open menu.
+    bool OpenFileMenu();
     // Adds files through File > Select Source File and the Open dialog, which first goes to this
     // folder of the scratch folder ("" stays where the dialog opens); false when the menu or the
     // dialog did not come, or the dialog did not close.
