@@ -22,11 +22,8 @@ void RepairAndSaveAll(DesktopProgram& program, const QString& mainWindow, const 
 {
     const qsizetype completions = program.ActivityLog().count("Completed");
     ClickControl(mainWindow, QRect(425, 269, 57, 14)); // Repair
-    QVERIFY(WaitUntil([&] {
-        const QStringList windows = VisibleWindows(kProgramCaption);
-        return windows.size() == 1 && windows.first() != mainWindow;
-    }));
-    const QString preview = VisibleWindows(kProgramCaption).first();
+    const QString preview = program.WaitForPreview();
+    QVERIFY(!preview.isEmpty());
     QTest::qWait(500);
     ClickControl(preview, QRect(409, 268, 73, 14)); // Save All
     QVERIFY(!WaitForFocus("^Select the Destination Path$").isEmpty());

@@ -61,11 +61,8 @@ void tst_nopage_endtoend_xcb::nextFileOntoAFileWithoutAPageLetsThePreviousPagesG
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
     QVERIFY(program.Browse({"good.pdf", "notes.pdf"}));
     ClickControl(mainWindow, kRepairButton);
-    QVERIFY(WaitUntil([&] {
-        const QStringList shown = VisibleWindows(kProgramCaption);
-        return shown.size() == 1 && shown.first() != mainWindow && program.WorkspaceCopies().size() == 1;
-    }));
-    const QString preview = VisibleWindows(kProgramCaption).first();
+    const QString preview = program.WaitForPreview();
+    QVERIFY(!preview.isEmpty());
 
     QTest::qWait(500);
     ClickControl(preview, kNextFileButton);

@@ -34,8 +34,8 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     QVERIFY(program.Browse({"first.pdf", "second.pdf"}));
 
     ClickControl(mainWindow, kRepairButton);
-    QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
-    const QString preview = OtherWindowThan(mainWindow);
+    const QString preview = program.WaitForPreview();
+    QVERIFY(!preview.isEmpty());
 
     // Back, and Yes to "Do you want to go to previous step ?".
     QTest::qWait(500);
@@ -52,7 +52,7 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     // Repair again: the rows are still there (the log gets the numbered list a second time) and
     // the Preview opens on the first file's new copy.
     ClickControl(mainWindow, kRepairButton);
-    QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
+    QVERIFY(!program.WaitForPreview().isEmpty());
     QVERIFY(program.WorkspaceCopies().first().endsWith("/first.pdf"));
     const QString list = "<time>  Repair of 2 files\n1-   " + program.Path("src/first.pdf") + "\n2-   "
                          + program.Path("src/second.pdf") + "\n";

@@ -130,8 +130,8 @@ void tst_preview_reading_endtoend_xcb::previewOpensInPlaceGrowsZoomsTurnsPagesAn
     XDo({"windowmove", "--sync", mainWindow, "37", "61"});
     const QRect left = WindowRect(mainWindow);
     ClickControl(mainWindow, kRepairButton);
-    QVERIFY(WaitUntil([&] { return !OtherWindowThan(mainWindow).isEmpty() && program.WorkspaceCopies().size() == 1; }));
-    const QString preview = OtherWindowThan(mainWindow);
+    const QString preview = program.WaitForPreview();
+    QVERIFY(!preview.isEmpty());
     QCOMPARE(WaitForFocus(kProgramCaption), preview); // placed and shown by the window manager
     QCOMPARE(WindowRect(preview), left);
 

@@ -33,11 +33,8 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     // Repair: the Analysis dialog repairs the first file, then the Preview takes over.
     ClickControl(mainWindow, QRect(425, 269, 57, 14));
     auto copies = [&] { return program.WorkspaceCopies(); };
-    QVERIFY(WaitUntil([&] {
-        return copies().size() == 1 && VisibleWindows(kProgramCaption).size() == 1
-               && VisibleWindows(kProgramCaption).first() != mainWindow;
-    }));
-    const QString preview = VisibleWindows(kProgramCaption).first();
+    const QString preview = program.WaitForPreview();
+    QVERIFY(!preview.isEmpty());
     const QString firstCopy = copies().first();
     QVERIFY(firstCopy.endsWith("/first.pdf"));
 

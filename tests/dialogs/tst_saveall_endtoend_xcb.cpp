@@ -67,9 +67,9 @@ QString tst_saveall_endtoend_xcb::StartSaveAll(DesktopProgram& program, const QS
     if (m_mainWindow.isEmpty() || !program.Browse(names))
         return {};
     ClickControl(m_mainWindow, kRepairButton);
-    if (!WaitUntil([&] { return !WindowOtherThan({m_mainWindow}).isEmpty() && program.WorkspaceCopies().size() == 1; }))
+    m_preview = program.WaitForPreview();
+    if (m_preview.isEmpty())
         return {};
-    m_preview = WindowOtherThan({m_mainWindow});
     QTest::qWait(500);
     ClickControl(m_preview, kSaveAllButton);
     if (WaitForFocus("^Select the Destination Path$").isEmpty())

@@ -104,12 +104,6 @@ void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
     ClickAt(ControlRect(window, dlu, belowMenuBar).center());
 }
 
-QString OtherWindowThan(const QString& mainWindow)
-{
-    const QStringList shown = VisibleWindows(kProgramCaption);
-    return shown.size() == 1 && shown.first() != mainWindow ? shown.first() : QString();
-}
-
 void TypeLine(const QString& text)
 {
     XDo({"type", "--delay", "20", text});
@@ -178,6 +172,20 @@ void DesktopProgram::Launch(QProcess& process, const QStringList& arguments) con
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setWorkingDirectory(m_root.path());
     process.start(m_appFolder + "/Dovrel_Pdf", arguments);
+}
+
+QString DesktopProgram::WaitForPreview()
+{
+    const QSize mainSize = WindowRect(m_mainWindow).size();
+    QString preview;
+    WaitUntil([&] {
+        const QStringList shown = VisibleWindows(kProgramCaption);
+        const bool found = shown.size() == 1 && shown.first() != m_mainWindow
+                           && WindowRect(shown.first()).size() == mainSize && WorkspaceCopies().size() == 1;
+        preview = found ? shown.first() : QString();
+        return found;
+    });
+    return preview;
 }
 
 bool DesktopProgram::OpenFileMenu()

@@ -21,13 +21,18 @@ QString XDo(const QStringList& arguments);
 // The visible top-level windows whose caption matches the pattern.
 QStringList VisibleWindows(const QString& captionPattern);
 
-// Handles events and waits until done() holds or the time is up; returns done().
+// Handles events and waits until done() holds or the time is up; returns whether it held. done()
+// is not asked again once it held: what it saw may be gone by then.
 template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
         QTest::qWait(50);
-    return done();
+    }
 }
 
 // Waits until a visible window whose caption matches the pattern has the keyboard focus, so keys
@@ -46,9 +51,6 @@ void ClickAt(QPoint at);
 
 // Clicks the middle of such a control.
 void ClickControl(const QString& window, QRect dlu, bool belowMenuBar = true);
-
-// The one window of the program on the display when it is not the main window; "" otherwise.
-QString OtherWindowThan(const QString& mainWindow);
 
 // Types the text into the focused window and presses Return.
 void TypeLine(const QString& text);
@@ -76,6 +78,10 @@ public:
     // Gives the main window the focus and opens its File menu; false when the menu did not come.
     // Keys sent after it reach the open menu.
     bool OpenFileMenu();
+    // After Repair: waits until the Preview is the program's one window, with the first file's copy
+    // in the workspace, and returns it ("" when it did not come). The Analysis window before it
+    // is smaller: the Preview opens with the main window's place and size.
+    QString WaitForPreview();
     // Adds files through File > Select Source File and the Open dialog, which first goes to this
     // folder of the scratch folder ("" stays where the dialog opens); false when the menu or the
     // dialog did not come, or the dialog did not close.
