@@ -167,8 +167,8 @@ uint64_t StreamMender::DataEnd(uint64_t dataStart, uint64_t limit, const std::op
 }
 
 // The stream data of a record whose head m_head holds, from its start up to "endstream", when
-// it may have been converted; false when there is no such keyword, the data is too long to be
-// held, or a bare LF in it shows that it was not.
+// it may have been converted; false when there is no such keyword, no data (nothing to convert),
+// data too long to be held, or a bare LF in it that shows that it was not.
 bool StreamMender::ReadConvertedData(const ObjectRecord& record, uint64_t& dataStart, std::vector<uint8_t>& data)
 {
     dataStart = record.nStart + m_head.bytes.size();
@@ -176,7 +176,7 @@ bool StreamMender::ReadConvertedData(const ObjectRecord& record, uint64_t& dataS
     if (dataStart > limit)
         return false;
     const uint64_t keyword = FindEndstream(dataStart, std::min(limit, dataStart + kMaxRestoredStream));
-    if (keyword >= limit || keyword - dataStart >= kMaxRestoredStream)
+    if (keyword >= limit || keyword == dataStart || keyword - dataStart >= kMaxRestoredStream)
         return false;
     data.resize(static_cast<size_t>(std::min<uint64_t>(keyword - dataStart, kFirstData)));
     m_source.Read(dataStart, data.data(), data.size());
