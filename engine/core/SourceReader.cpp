@@ -111,6 +111,9 @@ uint8_t SourceReader::AtElsewhere(uint64_t offset)
 
 void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
 {
+    // memcpy must not be given a null pointer, even for no bytes.
+    if (n == 0)
+        return;
     if (offset - m_nHotStart < m_nHotSize && n <= m_nHotSize - (offset - m_nHotStart)) {
         std::memcpy(out, m_pHot + (offset - m_nHotStart), n);
         return;
@@ -189,6 +192,8 @@ const uint8_t* SourceReader::Span(uint64_t offset, uint64_t& n)
 
 void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
 {
+    if (n == 0)
+        return;
     if (offset >= kDecodedBase) {
         ReadDecoded(offset, out, n);
         return;

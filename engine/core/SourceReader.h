@@ -43,11 +43,14 @@ public:
             return m_pHot[offset - m_nHotStart];
         return AtElsewhere(offset);
     }
+    // n bytes from offset into out. Reading nothing is allowed: out may then be the null data()
+    // of an empty buffer.
     void Read(uint64_t offset, uint8_t* out, size_t n);
     bool Matches(uint64_t offset, std::string_view text);
     // The first offset o from `from` up to (not including) `to` where Matches(o, text), or `to`.
     uint64_t Find(uint64_t from, uint64_t to, std::string_view text);
-    // Reads straight from the file, for long ranges that would only churn the cache.
+    // Reads straight from the file, for long ranges that would only churn the cache; like Read,
+    // reading nothing is allowed.
     void ReadDirect(uint64_t offset, uint8_t* out, size_t n);
 
     // Appends bytes to the decoded area and returns the offset the first of them got.

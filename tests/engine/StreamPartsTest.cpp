@@ -250,6 +250,30 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
     }
 }
 
+// An empty buffer's data() may be null: reading nothing into it, from the file, its end or the
+// decoded area, must touch nothing (the sanitizers reject memcpy and memset on a null pointer).
+TEST(SourceReading, NothingIntoAnEmptyBuffer)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("dovrel-empty-read-" + std::to_string(::getpid()) + ".bin");
+    std::ofstream(path, std::ios::binary) << "0123456789";
+    SourceFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    SourceReader reader(file);
+    reader.Begin(file.Length());
+    std::vector<uint8_t> empty;
+    for (const uint64_t offset : {uint64_t{3}, uint64_t{10}, SourceReader::kDecodedBase}) {
+        reader.Read(offset, empty.data(), 0);
+        reader.ReadDirect(offset, empty.data(), 0);
+    }
+    uint8_t byte = 0;
+    reader.Read(3, &byte, 1);
+    EXPECT_EQ(byte, '3');
+    reader.Finish();
+    file.Close();
+    std::filesystem::remove(path);
+}
+
 // Checking Flate data runs the job's check point as it goes: a stream that inflates to much
 // (here 4 MiB from a few kilobytes) can be held or ended in the middle, and its zlib state is
 // freed when the check point ends the job by throwing.
