@@ -1,8 +1,7 @@
 #include "platform/Pickers.h"
 
 #include "platform/FolderPicker.h"
-
-#include <QFileDialog>
+#include "platform/OpenFilesPicker.h"
 
 namespace {
 
@@ -11,7 +10,8 @@ public:
     QStringList PickOpenFiles(QWidget* owner, const QString& title, const QString& filter,
                               const QString& startFolder) override
     {
-        return QFileDialog::getOpenFileNames(owner, title, startFolder, filter);
+        OpenFilesDialog dialog(owner, title, startFolder, filter);
+        return dialog.exec() == QDialog::Accepted ? dialog.ChosenFiles() : QStringList();
     }
 
     QString PickFolder(QWidget* owner, const QString& title, const QString& startFolder) override
