@@ -96,10 +96,15 @@ std::vector<xcb_window_t> FindOnConnection(xcb_connection_t* connection, const Q
     std::vector<xcb_window_t> roots;
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
         roots.push_back(screens.data->root);
-    // Reparenting window managers put each client window inside a frame of their own.
+    // Reparenting window managers put each client window inside a frame of their own, and take it
+    // out again when it is hidden: the tree is read in one piece, with the window manager held
+    // off, or a window moving between frame and root could be missed.
+    xcb_grab_server(connection);
     const std::vector<xcb_window_t> topLevel = ChildrenOf(connection, roots);
     std::vector<uint32_t> found = matcher.Matching(topLevel);
     const std::vector<xcb_window_t> framed = matcher.Matching(ChildrenOf(connection, topLevel));
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
     found.insert(found.end(), framed.begin(), framed.end());
     return found;
 }
