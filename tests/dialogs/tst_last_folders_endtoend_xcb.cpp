@@ -24,16 +24,16 @@ void RepairAndSaveAll(DesktopProgram& program, const QString& mainWindow, const 
     ClickControl(mainWindow, QRect(425, 269, 57, 14)); // Repair
     const QString preview = program.WaitForPreview();
     QVERIFY(!preview.isEmpty());
-    QTest::qWait(500);
+    QVERIFY(WaitForFocusOn(preview));
     ClickControl(preview, QRect(409, 268, 73, 14)); // Save All
     QVERIFY(!WaitForFocus("^Select the Destination Path$").isEmpty());
     TypeLine(typedFolder);
     // The completion dialog writes its line first; then it is the one window left.
-    QVERIFY(WaitUntil([&] { return program.ActivityLog().count("Completed") > completions; }, 60000));
+    QVERIFY(WaitUntil([&] { return program.ActivityLog().count("Completed") > completions; }, kPatienceMs));
     QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }));
     QVERIFY(!WaitForFocus(kProgramCaption).isEmpty());
     XDo({"key", "Return"});
-    QVERIFY(program.Process().waitForFinished(30000));
+    QVERIFY(program.Process().waitForFinished(kPatienceMs));
 }
 
 } // namespace

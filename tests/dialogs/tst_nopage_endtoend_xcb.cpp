@@ -64,7 +64,7 @@ void tst_nopage_endtoend_xcb::nextFileOntoAFileWithoutAPageLetsThePreviousPagesG
     const QString preview = program.WaitForPreview();
     QVERIFY(!preview.isEmpty());
 
-    QTest::qWait(500);
+    QVERIFY(WaitForFocusOn(preview));
     ClickControl(preview, kNextFileButton);
     QVERIFY2(!WaitForFocus("^Dovrel_Pdf$").isEmpty(), "no box said why the file was not repaired");
     XDo({"key", "Return"});

@@ -63,7 +63,7 @@ void tst_open_endtoend_xcb::secondStartHandsItsFilesOver()
 
     QProcess secondStart;
     program.Launch(secondStart, {"src/second.pdf", first});
-    QVERIFY2(secondStart.waitForFinished(30000), "the second start did not end by itself");
+    QVERIFY2(secondStart.waitForFinished(kPatienceMs), "the second start did not end by itself");
     QCOMPARE(secondStart.exitStatus(), QProcess::NormalExit);
     QCOMPARE(secondStart.exitCode(), 0);
     QCOMPARE(VisibleWindows(kProgramCaption), QStringList{mainWindow});

@@ -38,7 +38,7 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     QVERIFY(!preview.isEmpty());
 
     // Back, and Yes to "Do you want to go to previous step ?".
-    QTest::qWait(500);
+    QVERIFY(WaitForFocusOn(preview));
     ClickControl(preview, kBackButton);
     QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
     XDo({"key", "alt+y"});

@@ -39,22 +39,22 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
     QVERIFY(firstCopy.endsWith("/first.pdf"));
 
     // Next File: the second file's copy replaces the first one.
-    QTest::qWait(500);
+    QVERIFY(WaitForFocusOn(preview));
     ClickControl(preview, QRect(314, 247, 61, 14));
     QVERIFY(WaitUntil([&] { return copies().size() == 1 && copies().first().endsWith("/second.pdf"); }));
 
     // Save All into the destination; the completion dialog follows the run's final wait.
-    QTest::qWait(500);
+    QVERIFY(WaitForFocusOn(preview));
     ClickControl(preview, QRect(409, 268, 73, 14));
     QVERIFY(!WaitForFocus("^Select the Destination Path$").isEmpty());
     TypeLine(program.Path("out"));
-    QVERIFY(WaitUntil([&] { return program.ActivityLog().contains("Completed"); }, 60000));
+    QVERIFY(WaitUntil([&] { return program.ActivityLog().contains("Completed"); }, kPatienceMs));
     QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }));
     const QString completion = VisibleWindows(kProgramCaption).first();
     QCOMPARE(WaitForFocus(kProgramCaption), completion);
     XDo({"key", "Return"});
 
-    QVERIFY(program.Process().waitForFinished(30000));
+    QVERIFY(program.Process().waitForFinished(kPatienceMs));
     QCOMPARE(program.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.Process().exitCode(), 0);
 

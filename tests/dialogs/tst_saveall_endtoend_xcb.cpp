@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
@@ -29,10 +30,12 @@ QString WindowOtherThan(const QStringList& known)
     return {};
 }
 
-bool HoldsTemporaryOutput(const QStringList& files)
+// Whether the folder holds the temporary output of the file of this name: ".<name>.<six>.part".
+bool HoldsTemporaryOutputOf(const QString& folder, const QString& name)
 {
-    for (const QString& file : files) {
-        if (file.endsWith(".part"))
+    for (const QString& file : FilesBelow(folder)) {
+        const QString fileName = QFileInfo(file).fileName();
+        if (fileName.startsWith('.' + name + '.') && fileName.endsWith(".part"))
             return true;
     }
     return false;
@@ -68,9 +71,8 @@ QString tst_saveall_endtoend_xcb::StartSaveAll(DesktopProgram& program, const QS
         return {};
     ClickControl(m_mainWindow, kRepairButton);
     m_preview = program.WaitForPreview();
-    if (m_preview.isEmpty())
+    if (m_preview.isEmpty() || !WaitForFocusOn(m_preview))
         return {};
-    QTest::qWait(500);
     ClickControl(m_preview, kSaveAllButton);
     if (WaitForFocus("^Select the Destination Path$").isEmpty())
         return {};
@@ -86,7 +88,7 @@ void tst_saveall_endtoend_xcb::StopAndCheckOnlySmallStays(DesktopProgram& progra
     QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
     XDo({"key", "alt+y"});
 
-    QVERIFY(program.Process().waitForFinished(30000));
+    QVERIFY(program.Process().waitForFinished(kPatienceMs));
     QCOMPARE(program.Process().exitCode(), 0);
     QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
     QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
@@ -115,11 +117,11 @@ void tst_saveall_endtoend_xcb::minimisedRunWithALastFileNotSavedEndsInTheComplet
                          XDo({"key", "Return"});
                      return program.ActivityLog().contains("Completed");
                  },
-                 60000),
+                 kPatienceMs),
              "the run did not end in its completion dialog");
     QVERIFY(WaitUntil([&] { return !WaitForFocus(kProgramCaption).isEmpty(); }));
     XDo({"key", "Return"});
-    QVERIFY(program.Process().waitForFinished(30000));
+    QVERIFY(program.Process().waitForFinished(kPatienceMs));
     QCOMPARE(program.Process().exitCode(), 0);
 
     QVERIFY2(program.ActivityLog().endsWith(
@@ -148,7 +150,8 @@ void tst_saveall_endtoend_xcb::stopDuringAJobLeavesNothingBehind()
     const QString saving = StartSaveAll(program, {"small.pdf", "huge.pdf"});
     QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
 
-    QVERIFY(WaitUntil([&] { return HoldsTemporaryOutput(FilesBelow(program.Path("out"))); }, 60000));
+    // small.pdf is written by then: its own temporary output came and went before huge.pdf's.
+    QVERIFY(WaitUntil([&] { return HoldsTemporaryOutputOf(program.Path("out"), "huge.pdf"); }, kPatienceMs));
     ClickControl(saving, kPauseButton, false);
     StopAndCheckOnlySmallStays(program, saving);
 }
@@ -200,7 +203,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
                      boxSeen = boxSeen || !VisibleWindows("^Dovrel_Pdf$").isEmpty();
                      return program.ActivityLog().contains("Completed");
                  },
-                 60000),
+                 kPatienceMs),
              "the run did not end in its completion dialog");
     QVERIFY(!boxSeen);
     const QString completion = WaitForFocus(kProgramCaption);
@@ -211,7 +214,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
              QUrl::fromLocalFile(program.Path("out")).toEncoded() + "\n");
     XDo({"windowfocus", "--sync", completion});
     XDo({"key", "Return"});
-    QVERIFY(program.Process().waitForFinished(30000));
+    QVERIFY(program.Process().waitForFinished(kPatienceMs));
 
     QVERIFY(program.ActivityLog().endsWith(
         "Not saved:   " + program.Path("src/notes.pdf")

@@ -109,9 +109,11 @@ void tst_FolderPicker::typedTextWinsOverSelectedRows()
     auto* rows = picker.findChild<QListView*>("listView");
     auto* model = picker.findChild<QFileSystemModel*>();
     QVERIFY(rows && model);
+    // The text first: typing selects rows of its own, in an order that depends on the focus.
+    picker.findChild<QLineEdit*>("fileNameEdit")->setText(m_root + "/dest");
+    rows->selectionModel()->clearSelection();
     for (const QString& path : {m_root, m_root + "/dest"})
         rows->selectionModel()->select(model->index(path), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    picker.findChild<QLineEdit*>("fileNameEdit")->setText(m_root + "/dest");
     QCOMPARE(picker.selectedFiles().value(0), m_root);
 
     picker.accept();

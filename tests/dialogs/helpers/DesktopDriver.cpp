@@ -64,6 +64,11 @@ QString WaitForFocus(const QString& captionPattern)
     return window;
 }
 
+bool WaitForFocusOn(const QString& window)
+{
+    return WaitUntil([&] { return XDo({"getwindowfocus"}) == window; });
+}
+
 // Asked of xwininfo: under a window manager that puts a frame around the window, xdotool counts
 // the frame's offset twice.
 QRect WindowRect(const QString& window)

@@ -21,9 +21,13 @@ QString XDo(const QStringList& arguments);
 // The visible top-level windows whose caption matches the pattern.
 QStringList VisibleWindows(const QString& captionPattern);
 
+// How long a wait for the program waits before it fails: long, since the program may be slow on a
+// busy machine (under a sanitizer, beside other tests); a wait ends as soon as its state holds.
+inline constexpr int kPatienceMs = 120000;
+
 // Handles events and waits until done() holds or the time is up; returns whether it held. done()
 // is not asked again once it held: what it saw may be gone by then.
-template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
+template <typename Predicate> bool WaitUntil(Predicate done, int ms = kPatienceMs)
 {
     QDeadlineTimer deadline(ms);
     for (;;) {
@@ -38,6 +42,10 @@ template <typename Predicate> bool WaitUntil(Predicate done, int ms = 30000)
 // Waits until a visible window whose caption matches the pattern has the keyboard focus, so keys
 // sent now reach it; returns that window, or nothing when none got the focus in time.
 QString WaitForFocus(const QString& captionPattern);
+
+// Waits until this window has the keyboard focus: it is shown, on top and taking input, so a
+// click or a key sent now reaches it. False when it did not get the focus in time.
+bool WaitForFocusOn(const QString& window);
 
 // Where a window's client area is on the screen.
 QRect WindowRect(const QString& window);
