@@ -5,6 +5,8 @@
 #include "JsonText.h"
 #include "RecoveredCounts.h"
 
+const char* const kNoMemoryReason = "The file could not be repaired: not enough memory !!";
+
 namespace {
 
 const char* StatusName(FileResult::Status status)

@@ -24,6 +24,9 @@ struct FileResult {
     double seconds = 0;
 };
 
+// Why a file was not repaired when even its report found no memory.
+extern const char* const kNoMemoryReason;
+
 // The file's line, newline included: "FILE -> OUTPUT (counts)" or "FILE: not repaired: REASON"
 // (counts left out when quiet), after a note when a user password kept its object streams
 // closed; or with json one JSON object holding every field.

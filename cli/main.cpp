@@ -17,6 +17,7 @@
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
 #include "TestHook.h"
+#include "WholeWrite.h"
 #include "WorkerPool.h"
 #include "repair/PDF_Repair.h"
 
@@ -30,14 +31,16 @@ bool NotRegularFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// `written` is set as soon as the job has written the file, for a line made after a failure.
 FileResult RepairHere(const std::string& file, const std::string& output, PDF_Repair& engine,
-                      const JobSettings& settings, EngineHost& host, TerminalProgress* progress)
+                      const JobSettings& settings, EngineHost& host, TerminalProgress* progress, bool& written)
 {
+    auto start = std::chrono::steady_clock::now();
+    const RepairResult job = engine.RepairFile(file, settings, host, progress);
+    written = job.Written();
     FileResult result;
     result.source = file;
     result.output = output;
-    auto start = std::chrono::steady_clock::now();
-    const RepairResult job = engine.RepairFile(file, settings, host, progress);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (progress)
         progress->Finish();
@@ -80,6 +83,29 @@ std::vector<std::string> WorkerArguments(const CliOptions& options)
     return arguments;
 }
 
+// The file's repair and its line, within one boundary: what fails for want of memory costs that
+// file alone, and a file already written is still told as written.
+std::string RepairedLine(const std::string& file, const std::string& output, PDF_Repair& engine,
+                         const JobSettings& settings, EngineHost& host, TerminalProgress* progress,
+                         const CliOptions& options, bool& written)
+{
+    written = false;
+    try {
+        return ResultLine(RepairHere(file, output, engine, settings, host, progress, written), options.json,
+                          options.quiet);
+    } catch (...) {
+    }
+    try {
+        FileResult result{file, output, written ? FileResult::Status::Written : FileResult::Status::Failed,
+                          written ? "" : kNoMemoryReason};
+        // The counts went with the line that could not be made.
+        return ResultLine(result, options.json, true);
+    } catch (...) {
+        WriteWhole(STDERR_FILENO, "dovrel-repair: not enough memory for a file's line\n");
+        return {};
+    }
+}
+
 unsigned JobsWanted(const CliOptions& options)
 {
     if (options.jobs != 0)
@@ -89,7 +115,7 @@ unsigned JobsWanted(const CliOptions& options)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     timespec runStart{};
     ::clock_gettime(CLOCK_REALTIME, &runStart);
@@ -153,11 +179,9 @@ int main(int argc, char** argv)
     int exitCode = 0;
     for (size_t i = 0; i < options.files.size(); ++i) {
         bool written = false;
-        if (lines[i].empty()) {
-            FileResult result = RepairHere(options.files[i], outputs[i], *engine, settings, host, shownProgress);
-            written = result.status == FileResult::Status::Written;
-            lines[i] = ResultLine(result, options.json, options.quiet);
-        }
+        if (lines[i].empty())
+            lines[i] =
+                RepairedLine(options.files[i], outputs[i], *engine, settings, host, shownProgress, options, written);
         exitCode = written ? exitCode : 1;
         // Each file's line is out before the next file begins, whatever signal comes. A worker
         // is done with its one file then, and ends as that file did.
@@ -165,4 +189,15 @@ int main(int argc, char** argv)
             return 128 + signal;
     }
     return exitCode;
+}
+
+int main(int argc, char** argv)
+{
+    // What the run itself needs before and between the files: without it, no file is repaired.
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        WriteWhole(STDERR_FILENO, "dovrel-repair: not enough memory\n");
+        return 1;
+    }
 }

@@ -27,7 +27,9 @@ void SourceReader::Finish()
     m_chunk.reset();
     m_bChunk = false;
     m_nLength = 0;
-    std::vector<uint8_t>(kLookahead, 0).swap(m_decoded);
+    // Released without a new allocation: a job that ran out of memory still closes. Begin
+    // gives the area its zeros again.
+    std::vector<uint8_t>().swap(m_decoded);
     m_nDecodedSize = 0;
     m_pDecodedOwner = nullptr;
 }

@@ -151,7 +151,8 @@ private:
     bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
     std::optional<Outcome> PrepareOutput(const std::string& outputPath);
     Outcome CloseJob(Outcome outcome);
-    Outcome FailJob(const std::exception& error);
+    // Never throws: it is what the job's end falls back on.
+    Outcome FailJob(const std::exception* error) noexcept;
     void CheckSourceUnchanged();
     void ShowMessage(const std::string& text, const std::string& reason = "");
 

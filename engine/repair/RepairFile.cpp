@@ -13,6 +13,11 @@
 
 namespace {
 
+// The message of a job that had not even the memory for its own message.
+constexpr const char* kNoMemoryMessage = " No memory !! ";
+static_assert(std::char_traits<char>::length(kNoMemoryMessage) <= std::string().capacity(),
+              "fits the room every string has of its own");
+
 // Characters of a UTF-8 text: the temporary folder must fit a 260-character buffer.
 size_t CountCharacters(const std::string& text)
 {
@@ -57,23 +62,24 @@ PDF_Repair::PDF_Repair() = default;
 RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
                                     ProgressTarget* progress)
 {
-    ClearJobState();
-    m_settings = settings;
     m_pHost = &host;
     m_pProgress = progress;
-    m_result = RepairResult{};
     // Whatever leaves the job (no memory, no thread, a host or progress target that throws)
-    // ends it here: the temporary output goes, and the next job starts afresh.
+    // ends it here, also while the last job's state is cleared: the temporary output goes,
+    // and the next job starts afresh.
     try {
+        ClearJobState();
+        m_settings = settings;
         m_result.outcome = RunJob(source);
     } catch (const std::exception& error) {
-        m_result.outcome = FailJob(error);
+        m_result.outcome = FailJob(&error);
     } catch (...) {
-        m_result.outcome = FailJob(std::runtime_error("an unknown error"));
+        m_result.outcome = FailJob(nullptr);
     }
     m_pHost = nullptr;
     m_pProgress = nullptr;
-    return m_result;
+    // Moved, not copied: handing the result over needs no memory.
+    return std::move(m_result);
 }
 
 PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
@@ -153,18 +159,25 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
     return Outcome::Written;
 }
 
-PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception& error)
+PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception* error) noexcept
 {
     m_nSystemError = 0;
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+    if (const auto* system = dynamic_cast<const std::system_error*>(error))
         m_nSystemError = system->code().value();
     try {
         CloseJob(Outcome::Failed);
     } catch (...) {
         // Closing what is already closed cannot fail twice; nothing more to undo.
     }
-    const std::string reason = dynamic_cast<const std::bad_alloc*>(&error) ? "not enough memory" : error.what();
-    m_result.message = " The file could not be repaired: " + reason + " !! ";
+    try {
+        const std::string reason = !error                                       ? "an unknown error"
+                                   : dynamic_cast<const std::bad_alloc*>(error) ? "not enough memory"
+                                                                                : error->what();
+        m_result.message = " The file could not be repaired: " + reason + " !! ";
+    } catch (...) {
+        // Short enough for any string's own room: it takes no memory.
+        m_result.message = kNoMemoryMessage;
+    }
     try {
         m_pHost->ShowMessage(m_result.message);
     } catch (...) {
@@ -205,10 +218,13 @@ void PDF_Repair::ShowMessage(const std::string& text, const std::string& reason)
 
 void PDF_Repair::ClearJobState()
 {
+    m_fileDest.Discard();
     m_source.Finish();
     m_treeSource.Finish();
     m_fileSource.Close();
-    m_fileDest.Discard();
+    m_result.outcome = Outcome::Failed;
+    m_result.outputPath.clear();
+    m_result.message.clear();
     m_nSourceLength = 0;
     m_found = ScanFindings{};
     m_index = ObjectIndex{};
