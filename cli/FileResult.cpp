@@ -27,10 +27,11 @@ std::string JsonLine(const FileResult& result)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
     return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
-           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason) + ",\"pages\":"
-           + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects) + ",\"streams_mended\":"
-           + std::to_string(result.streamsMended) + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent)
-           + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced) + ",\"seconds\":" + seconds + "}\n";
+           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
+           + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
+           + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"pages_from_content\":"
+           + std::to_string(result.pagesFromContent) + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
+           + ",\"object_streams_left\":" + std::to_string(result.objectStreamsLeft) + ",\"seconds\":" + seconds + "}\n";
 }
 
 // The file's own line: written with its counts, or not repaired with the reason.
@@ -51,10 +52,14 @@ std::string ResultLine(const FileResult& result, bool json, bool quiet)
 {
     if (json)
         return JsonLine(result);
-    const std::string note = result.userPasswordNeeded
-                                 ? result.source + ": encrypted with a user password; object streams left as they are\n"
-                                 : "";
-    return note + FileLine(result, quiet);
+    std::string notes;
+    if (result.userPasswordNeeded)
+        notes += result.source + ": encrypted with a user password; object streams left as they are\n";
+    if (result.objectStreamsLeft > 0)
+        notes += result.source + ": " + std::to_string(result.objectStreamsLeft)
+                 + (result.objectStreamsLeft == 1 ? " object stream" : " object streams")
+                 + " left as they are: they decode to more than a repair holds for a file of this size\n";
+    return notes + FileLine(result, quiet);
 }
 
 std::string FailureReason(const RepairResult& job)

@@ -55,6 +55,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
     if (job.Written() && !job.message.empty())
         std::cerr << ("dovrel-repair:" + job.message + '\n');
     result.userPasswordNeeded = engine.UserPasswordNeeded();
+    result.objectStreamsLeft = engine.ObjectStreamsBeyondLimit();
     if (job.Written()) {
         result.status = FileResult::Status::Written;
         result.output = job.outputPath;

@@ -118,6 +118,10 @@ public:
     // The source is encrypted, holds object streams, and the empty user password does not
     // open it: its object streams were copied as they are.
     bool UserPasswordNeeded() const { return m_found.bUserPasswordNeeded; }
+    // Object streams whose objects were left inside them, copied as they are, because the job
+    // had already decoded as much as it holds for a source of that size (32 times its size,
+    // at least 16 MiB, at most 512 MiB).
+    uint64_t ObjectStreamsBeyondLimit() const { return m_found.nStreamsBeyondJobLimit; }
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
     uint64_t ObjectsCopied() const { return m_out.xref.size() - m_out.added.nWritten; }
@@ -201,6 +205,7 @@ private:
     std::optional<std::vector<uint8_t>> ObjectStreamData(const MarkedStream& stream, bool& ended);
     void ExpandObjectStream(const MarkedStream& stream, RecoveredObjects& recovered);
     void TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered);
+    uint64_t DecodedRoom() const;
     size_t RecordsNewerThan(uint64_t start) const;
 
     // SourceEncryption.cpp

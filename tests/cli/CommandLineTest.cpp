@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/RequiredTools.h"
+#include "testsupport/AmplifyingSources.h"
 
 namespace fs = std::filesystem;
 
@@ -421,7 +422,7 @@ TEST_F(CommandLine, JsonLines)
         };
         for (size_t i = 0; i < lines.size(); ++i) {
             std::map<std::string, std::string> members = JsonMembers(lines[i]);
-            ASSERT_EQ(members.size(), 10u) << lines[i];
+            ASSERT_EQ(members.size(), 11u) << lines[i];
             EXPECT_EQ(members["source"], rows[i].source) << lines[i];
             EXPECT_EQ(members["output"], rows[i].output) << lines[i];
             EXPECT_EQ(members["status"], rows[i].status) << lines[i];
@@ -431,12 +432,29 @@ TEST_F(CommandLine, JsonLines)
             EXPECT_EQ(members["streams_mended"], "0") << lines[i];
             EXPECT_EQ(members["pages_from_content"], "0") << lines[i];
             EXPECT_EQ(members["fonts_replaced"], "0") << lines[i];
+            EXPECT_EQ(members["object_streams_left"], "0") << lines[i];
             EXPECT_NE(members["seconds"].find('.'), std::string::npos) << lines[i];
         }
         EXPECT_NE(run.out.find("{\"source\":\"o\\\"d\\\\d\\td\\udcff.pdf\","), std::string::npos) << run.out;
         EXPECT_EQ(ReadBytes(dir / "out/kept.pdf"), "old");
         EXPECT_FALSE(ReadBytes(dir / "out" / odd).empty());
     }
+}
+
+// Object streams that decode to more than a repair holds for a file of that size: the file is
+// rebuilt with those that fit, and a note before its line (a member of its JSON object) says
+// how many were left as they are. Eight of 4 MB, in a file of a few dozen KB: four fit.
+TEST_F(CommandLine, ObjectStreamsBeyondTheBoundAreTold)
+{
+    std::ofstream(dir / "packed.pdf", std::ios::binary) << ManyObjectStreamsSource(8, 4000000);
+    Result run = Repair("-q -o out packed.pdf", "2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "packed.pdf: 4 object streams left as they are: they decode to more than a repair holds for a "
+                       "file of this size\npacked.pdf -> out/packed.pdf\n");
+    Result json = Repair("-q --json --force -o out packed.pdf", "2>/dev/null");
+    std::map<std::string, std::string> members = JsonMembers(Lines(json.out).at(0));
+    EXPECT_EQ(members["status"], "written") << json.out;
+    EXPECT_EQ(members["object_streams_left"], "4") << json.out;
 }
 
 // A file cut after its content streams, before its page dictionaries and font: the line and
