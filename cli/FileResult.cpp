@@ -38,12 +38,12 @@ std::string JsonLine(const FileResult& result)
 std::string FileLine(const FileResult& result, bool quiet)
 {
     if (result.status == FileResult::Status::Written)
-        return result.source + " -> " + result.output
+        return TextName(result.source) + " -> " + TextName(result.output)
                + (quiet ? ""
                         : RecoveredCounts(result.pages, result.pagesFromContent, result.streamsMended,
                                           result.fontsReplaced))
                + "\n";
-    return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
+    return TextName(result.source) + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }
 
 } // namespace
@@ -54,9 +54,9 @@ std::string ResultLine(const FileResult& result, bool json, bool quiet)
         return JsonLine(result);
     std::string notes;
     if (result.userPasswordNeeded)
-        notes += result.source + ": encrypted with a user password; object streams left as they are\n";
+        notes += TextName(result.source) + ": encrypted with a user password; object streams left as they are\n";
     if (result.objectStreamsLeft > 0)
-        notes += result.source + ": " + std::to_string(result.objectStreamsLeft)
+        notes += TextName(result.source) + ": " + std::to_string(result.objectStreamsLeft)
                  + (result.objectStreamsLeft == 1 ? " object stream" : " object streams")
                  + " left as they are: they decode to more than a repair holds for a file of this size\n";
     return notes + FileLine(result, quiet);

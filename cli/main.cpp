@@ -12,6 +12,7 @@
 #include "CliOptions.h"
 #include "EndOnSignal.h"
 #include "FileResult.h"
+#include "JsonText.h"
 #include "OutputNames.h"
 #include "StaleTemporaries.h"
 #include "TerminalHost.h"
@@ -142,7 +143,7 @@ int Run(int argc, char** argv)
     if (!options.worker) {
         if (size_t swept = RemoveStaleTemporaries(folder, runStart); swept != 0)
             std::cerr << ("dovrel-repair: removed " + std::to_string(swept)
-                          + (swept == 1 ? " temporary file" : " temporary files") + " left in " + folder
+                          + (swept == 1 ? " temporary file" : " temporary files") + " left in " + TextName(folder)
                           + " by an earlier run that was cut short\n");
     }
 

@@ -441,6 +441,23 @@ TEST_F(CommandLine, JsonLines)
     }
 }
 
+// A name with a line feed or a terminal's escape sequence stays on its one line, escaped, in
+// one job and in several.
+TEST_F(CommandLine, NamesEscapedInTheLine)
+{
+    Copies({"two\nlines.pdf", "esc\x1b[7m.pdf"});
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        fs::remove_all(dir / "out");
+        Result run = Repair(std::string("-q ") + jobs
+                                + " -o out 'two\nlines.pdf' \"$(printf 'esc\\033[7m.pdf')\" "
+                                  "\"$(printf 'gone\\n.pdf')\"",
+                            "2>/dev/null");
+        EXPECT_EQ(run.out, "two\\nlines.pdf -> out/two\\nlines.pdf\nesc\\x1b[7m.pdf -> out/esc\\x1b[7m.pdf\n"
+                           "gone\\n.pdf: not repaired: Source file is not opened !!: No such file or directory\n")
+            << jobs;
+    }
+}
+
 // Object streams that decode to more than a repair holds for a file of that size: the file is
 // rebuilt with those that fit, and a note before its line (a member of its JSON object) says
 // how many were left as they are. Eight of 4 MB, in a file of a few dozen KB: four fit.
