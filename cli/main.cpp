@@ -1,6 +1,8 @@
 // dovrel-repair: the repair engine on the command line, for many files or scripts.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -32,12 +34,23 @@ bool NotRegularFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// What repairs the files of the run in this process.
+struct LocalRepair {
+    PDF_Repair& engine;
+    const JobSettings& settings;
+    EngineHost& host;
+    TerminalProgress* progress;
+    // Why the output folder could not be made; 0 when it was made or was there.
+    int folderError;
+};
+
 // `written` is set as soon as the job has written the file, for a line made after a failure.
-FileResult RepairHere(const std::string& file, const std::string& output, PDF_Repair& engine,
-                      const JobSettings& settings, EngineHost& host, TerminalProgress* progress, bool& written)
+FileResult RepairHere(const std::string& file, const std::string& output, const LocalRepair& run, bool& written)
 {
+    PDF_Repair& engine = run.engine;
+    TerminalProgress* const progress = run.progress;
     auto start = std::chrono::steady_clock::now();
-    const RepairResult job = engine.RepairFile(file, settings, host, progress);
+    const RepairResult job = engine.RepairFile(file, run.settings, run.host, progress);
     written = job.Written();
     FileResult result;
     result.source = file;
@@ -46,8 +59,11 @@ FileResult RepairHere(const std::string& file, const std::string& output, PDF_Re
     if (progress)
         progress->Finish();
     result.reason = FailureReason(job);
-    // The designed message first, then what the system said, for scripts and their logs.
-    if (const std::string why = engine.SystemReason(); !why.empty() && !result.reason.empty())
+    // The designed message first, then what the system said, for scripts and their logs. Where
+    // the output folder could not be made, what the system said then is why the output is not.
+    const std::string why =
+        run.folderError != 0 && engine.SystemError() == ENOENT ? std::strerror(run.folderError) : engine.SystemReason();
+    if (!why.empty() && !result.reason.empty())
         result.reason += ": " + why;
     else if (job.outcome == RepairResult::Outcome::SourceUnreadable && !result.reason.empty() && NotRegularFile(file))
         result.reason += ": not a regular file";
@@ -87,14 +103,12 @@ std::vector<std::string> WorkerArguments(const CliOptions& options)
 
 // The file's repair and its line, within one boundary: what fails for want of memory costs that
 // file alone, and a file already written is still told as written.
-std::string RepairedLine(const std::string& file, const std::string& output, PDF_Repair& engine,
-                         const JobSettings& settings, EngineHost& host, TerminalProgress* progress,
+std::string RepairedLine(const std::string& file, const std::string& output, const LocalRepair& run,
                          const CliOptions& options, bool& written)
 {
     written = false;
     try {
-        return ResultLine(RepairHere(file, output, engine, settings, host, progress, written), options.json,
-                          options.quiet);
+        return ResultLine(RepairHere(file, output, run, written), options.json, options.quiet);
     } catch (...) {
     }
     try {
@@ -136,8 +150,8 @@ int Run(int argc, char** argv)
         return 0;
     }
 
-    std::error_code ignored;
-    std::filesystem::create_directories(options.outputFolder, ignored);
+    std::error_code folderError;
+    std::filesystem::create_directories(options.outputFolder, folderError);
     const std::string folder = options.outputFolder.back() == '/' ? options.outputFolder : options.outputFolder + "/";
     // What an earlier run ended by SIGKILL or a crash left behind.
     if (!options.worker) {
@@ -177,13 +191,13 @@ int Run(int argc, char** argv)
     settings.strDestFolder = folder;
     auto engine = std::make_unique<PDF_Repair>();
     engine->SetClassicXref(options.classicXref);
+    const LocalRepair run{*engine, settings, host, shownProgress, folderError.value()};
 
     int exitCode = 0;
     for (size_t i = 0; i < options.files.size(); ++i) {
         bool written = false;
         if (lines[i].empty())
-            lines[i] =
-                RepairedLine(options.files[i], outputs[i], *engine, settings, host, shownProgress, options, written);
+            lines[i] = RepairedLine(options.files[i], outputs[i], run, options, written);
         exitCode = written ? exitCode : 1;
         // Each file's line is out before the next file begins, whatever signal comes. A worker
         // is done with its one file then, and ends as that file did.

@@ -128,8 +128,8 @@ public:
     // The system's error number when the system refused the last job's source or output (to
     // open, read, create, write, sync or rename it), else 0.
     int SystemError() const { return m_nSystemError; }
-    // The text of SystemError(), or, when no error number tells why the source was not read,
-    // that it changed during the job; "" when neither.
+    // The text of SystemError(), or, when no error number tells why, that the source changed
+    // during the job or that the output would have been the source itself; "" when none.
     std::string SystemReason() const;
 
     // Reads n bytes like a base-10 string-to-long conversion: leading white space, one
@@ -347,6 +347,8 @@ private:
     // The source changed while the job read it (its size, its modification time or the file
     // its path names).
     bool m_bSourceChanged = false;
+    // The output was refused for being the source itself.
+    bool m_bOutputIsSource = false;
     int m_nLastPercent = -1;
     // The value the last report was asked for, sent or held back.
     int m_nLastAskedPercent = -1;

@@ -27,6 +27,17 @@ size_t CountCharacters(const std::string& text)
     return count;
 }
 
+// A system error's own text without the system's words for its number, which SystemReason()
+// gives.
+std::string WhatFailed(const std::system_error& error)
+{
+    std::string what = error.what();
+    const std::string tail = ": " + error.code().message();
+    if (what.size() >= tail.size() && what.compare(what.size() - tail.size(), tail.size(), tail) == 0)
+        what.resize(what.size() - tail.size());
+    return what == error.code().message() ? "a system error" : what;
+}
+
 std::string WorkspaceFolderName(const std::tm& t)
 {
     char name[80];
@@ -162,7 +173,8 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
 PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception* error) noexcept
 {
     m_nSystemError = 0;
-    if (const auto* system = dynamic_cast<const std::system_error*>(error))
+    const auto* system = dynamic_cast<const std::system_error*>(error);
+    if (system)
         m_nSystemError = system->code().value();
     try {
         CloseJob(Outcome::Failed);
@@ -170,8 +182,10 @@ PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception* error) noexcept
         // Closing what is already closed cannot fail twice; nothing more to undo.
     }
     try {
+        // What failed; for a system error, why is SystemReason(), given once beside it.
         const std::string reason = !error                                       ? "an unknown error"
                                    : dynamic_cast<const std::bad_alloc*>(error) ? "not enough memory"
+                                   : system                                     ? WhatFailed(*system)
                                                                                 : error->what();
         m_result.message = " The file could not be repaired: " + reason + " !! ";
     } catch (...) {
@@ -179,7 +193,8 @@ PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception* error) noexcept
         m_result.message = kNoMemoryMessage;
     }
     try {
-        m_pHost->ShowMessage(m_result.message);
+        const std::string why = SystemReason();
+        m_pHost->ShowMessage(why.empty() ? m_result.message : m_result.message + "\n" + why);
     } catch (...) {
         // The host that failed may fail again: the outcome still tells.
     }
@@ -203,6 +218,8 @@ std::string PDF_Repair::SystemReason() const
         return std::strerror(m_nSystemError);
     if (m_bSourceChanged)
         return "it changed during the repair";
+    if (m_bOutputIsSource)
+        return "it would be the source file itself";
     return m_result.outcome == Outcome::NoPage && m_found.bKeyLostWithTrailer
                ? "encrypted, and the key is lost with the trailer"
                : "";
@@ -238,6 +255,7 @@ void PDF_Repair::ClearJobState()
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
+    m_bOutputIsSource = false;
     m_nLastPercent = -1;
     m_nLastAskedPercent = -1;
     // A job that ended during its copy asked the page order beside it to stop.
@@ -282,6 +300,7 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
         // source, so an output that is the source itself (by any of its names) is refused
         // before any question.
         if (IdentityOfPath(outputPath) == source) {
+            m_bOutputIsSource = true;
             ShowMessage(" Destination file is not opened !! ");
             return Outcome::DestinationFailed;
         }

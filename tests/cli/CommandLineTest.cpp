@@ -16,9 +16,12 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/RequiredTools.h"
+#include "tests/TmpfsMount.h"
 #include "testsupport/AmplifyingSources.h"
 
 namespace fs = std::filesystem;
@@ -295,8 +299,34 @@ TEST_F(CommandLine, NeverWritesOverTheSource)
     Result run = Repair("--force -o . sample.pdf");
     EXPECT_EQ(run.status, 1);
     // Said once, on the file's line.
-    EXPECT_EQ(run.out, "sample.pdf: not repaired: Destination file is not opened !!\n");
+    EXPECT_EQ(run.out,
+              "sample.pdf: not repaired: Destination file is not opened !!: it would be the source file itself\n");
     EXPECT_EQ(ReadBytes(dir / "sample.pdf"), before);
+}
+
+// An output folder that cannot be made (a missing folder on a read-only file system, or in a
+// folder without the right to write, where no read-only file system can be mounted): each
+// file's line gives the system's reason for the folder, not that the output's folder is missing.
+TEST_F(CommandLine, OutputFolderThatCannotBeMade)
+{
+    fs::create_directory(dir / "locked");
+    TmpfsMount readOnly((dir / "locked").string(), MS_RDONLY, "size=1m");
+    if (!readOnly.Mounted()) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::string reason = readOnly.Mounted() ? "Read-only file system" : "Permission denied";
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        Copies({"b.pdf"});
+        Result run = Repair(std::string("-q ") + jobs + " -o locked/sub/out sample.pdf b.pdf", "2>/dev/null");
+        EXPECT_EQ(run.status, 1) << jobs;
+        EXPECT_EQ(run.out, "sample.pdf: not repaired: Destination file is not opened !!: " + reason
+                               + "\nb.pdf: not repaired: Destination file is not opened !!: " + reason + "\n")
+            << jobs;
+    }
+    if (!readOnly.Mounted())
+        fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
 // Files in which no page can be found are not "repaired" into an empty document, in either
@@ -597,6 +627,13 @@ TEST_F(CommandLine, KeyLostWithTheTrailer)
 TEST_F(CommandLine, NotARegularFile)
 {
     ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir / "socket.pdf").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     fs::create_symlink("/dev/zero", dir / "zero.pdf");
     fs::create_directory(dir / "folder.pdf");
     const char* const notRegular = "Source file is not opened !!: not a regular file";
@@ -604,9 +641,13 @@ TEST_F(CommandLine, NotARegularFile)
         const char* source;
         const char* reason;
     };
-    const Row rows[] = {{"pipe.pdf", notRegular},     {"/dev/zero", notRegular},
-                        {"/dev/urandom", notRegular}, {"/dev/null", notRegular},
-                        {"zero.pdf", notRegular},     {"folder.pdf", "Source file is not opened !!: Is a directory"}};
+    const Row rows[] = {{"pipe.pdf", notRegular},
+                        {"socket.pdf", notRegular},
+                        {"/dev/zero", notRegular},
+                        {"/dev/urandom", notRegular},
+                        {"/dev/null", notRegular},
+                        {"zero.pdf", notRegular},
+                        {"folder.pdf", "Source file is not opened !!: Is a directory"}};
     std::string files;
     for (const Row& row : rows)
         files += std::string(" ") + row.source;
@@ -628,6 +669,7 @@ TEST_F(CommandLine, NotARegularFile)
             EXPECT_EQ(members["reason"], rows[i].reason) << lines[i];
         }
     }
+    ::close(socketFd);
 }
 
 // A worker that dies without removing its temporary file (SIGKILL as from the OOM killer, an
