@@ -146,7 +146,8 @@ public:
     {
     }
 
-    int Run();
+    // Files from `handedBack` on were left to the caller (none: files.size()).
+    int Run(size_t& handedBack);
 
 private:
     enum class Started { Yes, Ended, Failed };
@@ -172,6 +173,7 @@ private:
     size_t m_fullRoom = 0;
     bool m_allWritten = true;
     bool m_outputBroken = false;
+    bool m_bHandBack = false;
     int m_wakeRead = -1;
     int m_nullFd = -1;
     int m_deathSignal = SIGTERM;
@@ -241,9 +243,11 @@ void Pool::StartWorkers()
         if (started == Started::Ended)
             break;
         if (started == Started::Failed) {
-            if (ShortOfResources(error) && m_running > 0) {
-                // Once another worker has ended.
+            if (ShortOfResources(error)) {
+                // Once another worker has ended; with none running, this file and those after
+                // it are the caller's to repair in its own process.
                 m_room = m_running;
+                m_bHandBack = m_running == 0;
                 break;
             }
             m_lines[m_next] = m_failedLine(m_next, std::strerror(error));
@@ -311,8 +315,9 @@ void Pool::PrintReady(bool ending)
             Print(m_lines[m_printed]);
 }
 
-int Pool::Run()
+int Pool::Run(size_t& handedBack)
 {
+    handedBack = m_files.size();
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         wake[0] = wake[1] = -1;
@@ -331,6 +336,16 @@ int Pool::Run()
         PrintReady(false);
         if (m_running == 0 && (m_next == m_files.size() || g_endSignal))
             break;
+        if (m_bHandBack && !g_endSignal) {
+            // Every file before m_next is done and printed: the caller goes on from there, with
+            // the descriptors the run held for its workers given back.
+            handedBack = m_next;
+            ::close(m_nullFd);
+            ::close(m_wakeRead);
+            ::close(g_wakeFd);
+            g_wakeFd = -1;
+            return m_allWritten ? 0 : 1;
+        }
 
         std::vector<pollfd> watched;
         std::vector<Slot*> watchedSlots;
@@ -368,8 +383,8 @@ int Pool::Run()
 
 int RunInWorkers(const std::vector<std::string>& workerArguments, const std::vector<std::string>& files,
                  std::vector<std::string> lines, unsigned jobs,
-                 const std::function<std::string(size_t, const std::string&)>& failedLine)
+                 const std::function<std::string(size_t, const std::string&)>& failedLine, size_t& handedBack)
 {
     Pool pool(workerArguments, files, std::move(lines), jobs, failedLine);
-    return pool.Run();
+    return pool.Run(handedBack);
 }

@@ -174,18 +174,28 @@ int Run(int argc, char** argv)
 
     size_t toRepair = static_cast<size_t>(std::count(repeated.begin(), repeated.end(), false));
     unsigned jobs = static_cast<unsigned>(std::min<size_t>(JobsWanted(options), toRepair));
+    // Where no worker can be started, the files left are repaired here.
+    size_t first = 0;
+    int exitCode = 0;
     if (!options.worker && jobs > 1) {
-        return RunInWorkers(
-            WorkerArguments(options), options.files, lines, jobs, [&](size_t i, const std::string& reason) {
+        exitCode = RunInWorkers(
+            WorkerArguments(options), options.files, lines, jobs,
+            [&](size_t i, const std::string& reason) {
                 return ResultLine(FileResult{options.files[i], outputs[i], FileResult::Status::Failed, reason},
                                   options.json, options.quiet);
-            });
+            },
+            first);
+        if (first == options.files.size())
+            return exitCode;
     }
 
     EndOnSignals(options.worker);
-    TerminalHost host(options.overwrite);
+    // Files handed back by the workers keep what a run of several files does: no questions.
+    const bool handedBack = !options.worker && jobs > 1;
+    TerminalHost host(handedBack && options.overwrite == CliOptions::Overwrite::Ask ? CliOptions::Overwrite::Never
+                                                                                    : options.overwrite);
     TerminalProgress progress(::isatty(STDERR_FILENO));
-    TerminalProgress* const shownProgress = options.quiet || options.worker ? nullptr : &progress;
+    TerminalProgress* const shownProgress = options.quiet || options.worker || handedBack ? nullptr : &progress;
     JobSettings settings;
     settings.bSaveMode = true;
     settings.strDestFolder = folder;
@@ -193,8 +203,7 @@ int Run(int argc, char** argv)
     engine->SetClassicXref(options.classicXref);
     const LocalRepair run{*engine, settings, host, shownProgress, folderError.value()};
 
-    int exitCode = 0;
-    for (size_t i = 0; i < options.files.size(); ++i) {
+    for (size_t i = first; i < options.files.size(); ++i) {
         bool written = false;
         if (lines[i].empty())
             lines[i] = RepairedLine(options.files[i], outputs[i], run, options, written);

@@ -874,28 +874,39 @@ TEST_F(CommandLine, EndSignalWhileStandardOutputIsFull)
 }
 
 // More workers asked for than the open file limit leaves room for: the run starts no more than
-// it can, and every file is repaired.
+// it can, and every file is repaired; where the limit leaves room for none, in the run itself.
 TEST_F(CommandLine, FewFileDescriptors)
 {
-    std::vector<std::string> names;
-    std::string files;
-    for (int i = 1; i <= 40; ++i) {
-        names.push_back("f" + std::to_string(i) + ".pdf");
-        files += " " + names.back();
+    struct Row {
+        int limit;
+        const char* jobs;
+        int files;
+    };
+    for (const Row& row : {Row{16, "64", 40}, Row{7, "4", 5}}) {
+        fs::remove_all(dir / "out");
+        std::vector<std::string> names;
+        std::string files;
+        for (int i = 1; i <= row.files; ++i) {
+            names.push_back("f" + std::to_string(i) + ".pdf");
+            files += " " + names.back();
+        }
+        Copies(names);
+        // Set by prlimit once the shell has opened what it redirects: below 10 descriptors, the
+        // shell itself could not.
+        shellSetup = "prlimit --nofile=" + std::to_string(row.limit) + " ";
+        Result run = Repair(std::string("-q -j ") + row.jobs + " -o out" + files);
+        EXPECT_EQ(run.status, 0) << row.limit << ": " << run.out;
+        std::string expected;
+        for (const std::string& name : names)
+            expected += name + " -> out/" + name + "\n";
+        EXPECT_EQ(run.out, expected) << row.limit;
     }
-    Copies(names);
-    shellSetup = "ulimit -n 16; ";
-    Result run = Repair("-q -j 64 -o out" + files);
-    EXPECT_EQ(run.status, 0) << run.out;
-    std::string expected;
-    for (const std::string& name : names)
-        expected += name + " -> out/" + name + "\n";
-    EXPECT_EQ(run.out, expected);
 }
 
 // A worker that cannot be started for want of file descriptors (the hook fails the start) is
-// started again once another worker has ended; with no other worker running, its file fails
-// with the system's reason.
+// started again once another worker has ended; with no other worker running, its file and
+// those after it are repaired in the run itself, which then asks no question either: an
+// existing file is kept.
 TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
 {
     Copies({"a.pdf", "b.pdf", "c.pdf"});
@@ -906,8 +917,12 @@ TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
     };
     for (const Row& row : {Row{"start:2=error:24", 0, "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"},
                            Row{"start:1=error:24", 1,
-                               "a.pdf: not repaired: Too many open files\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"}}) {
+                               "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf: not repaired: the existing file was "
+                               "kept\n"}}) {
         fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        if (row.status == 1)
+            std::ofstream(dir / "out/c.pdf") << "kept";
         shellSetup = std::string("export DOVREL_REPAIR_TEST_HOOK='") + row.hook + "'; ";
         Result run = Repair("-q -j 2 -o out a.pdf b.pdf c.pdf");
         EXPECT_EQ(run.status, row.status) << row.hook;
