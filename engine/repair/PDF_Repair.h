@@ -145,8 +145,10 @@ public:
     static bool IsSaneNumber(int64_t number) { return number >= 1 && number <= kHighestObjectNumber; }
 
 private:
-    // Drives the record parsers one at a time over a source, for the fuzz targets.
+#ifdef DOVREL_RECORD_PARSER_PROBE
+    // Drives the record parsers one at a time over a source, for the fuzz targets only.
     friend class RecordParserProbe;
+#endif
 
     // RepairFile.cpp
     using Outcome = RepairResult::Outcome;
@@ -170,7 +172,10 @@ private:
     void WriteTrailer(const DocumentParts& parts);
     void WriteTail();
     void WriteNumber(int64_t number);
-    TrailerRecord& TrailerInEffect() { return m_found.trailers.front(); }
+    TrailerRecord& TrailerInEffect()
+    {
+        return m_found.trailers.front();
+    }
 
     // XrefWriter.cpp
     void WriteXref();

@@ -173,10 +173,11 @@ protected:
 
     // Runs the program in the test folder with standard input that is not a terminal; its
     // standard error goes where errors says.
-    Result Repair(const std::string& arguments, const char* errors = "2>&1")
+    Result Repair(const std::string& arguments, const char* errors = "2>&1",
+                  const std::string& program = DOVREL_REPAIR_PROGRAM)
     {
-        std::string command = "cd '" + dir.string() + "' && " + shellSetup + "'" DOVREL_REPAIR_PROGRAM "' " + arguments
-                              + " </dev/null " + errors;
+        std::string command =
+            "cd '" + dir.string() + "' && " + shellSetup + "'" + program + "' " + arguments + " </dev/null " + errors;
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -928,6 +929,18 @@ TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
         EXPECT_EQ(run.status, row.status) << row.hook;
         EXPECT_EQ(run.out, row.out) << row.hook;
     }
+}
+
+// The installed program has no test hook: asked to die once its output exists, it writes the
+// file, and the variable's name is nowhere in it.
+TEST_F(CommandLine, InstalledProgramHasNoTestHook)
+{
+    shellSetup = "export DOVREL_REPAIR_TEST_HOOK='temporary:*=signal:9'; ";
+    Result run = Repair("-q -o out sample.pdf", "2>&1", DOVREL_INSTALLED_REPAIR_PROGRAM);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "sample.pdf -> out/sample.pdf\n");
+    EXPECT_EQ(ReadBytes(DOVREL_INSTALLED_REPAIR_PROGRAM).find("DOVREL_REPAIR_TEST_HOOK"), std::string::npos);
+    EXPECT_NE(ReadBytes(DOVREL_REPAIR_PROGRAM).find("DOVREL_REPAIR_TEST_HOOK"), std::string::npos);
 }
 
 // Temporary files that an earlier run cut short left behind are removed by the next run into
