@@ -874,6 +874,18 @@ TEST_F(CommandLine, EndSignalWhileStandardOutputIsFull)
     }
 }
 
+// The descriptors above the standard three that a program started by this process inherits.
+int InheritedDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        count += fd > STDERR_FILENO && flags != -1 && (flags & FD_CLOEXEC) == 0;
+    }
+    return count;
+}
+
 // More workers asked for than the open file limit leaves room for: the run starts no more than
 // it can, and every file is repaired; where the limit leaves room for none, in the run itself.
 TEST_F(CommandLine, FewFileDescriptors)
@@ -893,8 +905,9 @@ TEST_F(CommandLine, FewFileDescriptors)
         }
         Copies(names);
         // Set by prlimit once the shell has opened what it redirects: below 10 descriptors, the
-        // shell itself could not.
-        shellSetup = "prlimit --nofile=" + std::to_string(row.limit) + " ";
+        // shell itself could not. Beyond the standard three, the program also holds what it
+        // inherits from this test's runner.
+        shellSetup = "prlimit --nofile=" + std::to_string(row.limit + InheritedDescriptors()) + " ";
         Result run = Repair(std::string("-q -j ") + row.jobs + " -o out" + files);
         EXPECT_EQ(run.status, 0) << row.limit << ": " << run.out;
         std::string expected;
