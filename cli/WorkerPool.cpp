@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "EndOnSignal.h"
+#include "FileResult.h"
 #include "TestHook.h"
 #include "WholeWrite.h"
 #include "WorkerReport.h"
@@ -102,6 +104,8 @@ struct Slot {
     int fd = -1;
     size_t file = 0;
     std::string bytes;
+    // What the worker wrote found no memory.
+    bool bLost = false;
 };
 
 // A descriptor of the new process that is to become fd (0 or 1) must not be 0 to 2 itself,
@@ -155,6 +159,8 @@ private:
     void StartWorkers();
     void PassOnSignals();
     void Finish(Slot& slot);
+    void TakeReport(Slot& slot, int status, bool written);
+    void AppendReport(Slot& slot, const char* bytes, size_t n);
     void PrintReady(bool ending);
     void Print(const std::string& text);
 
@@ -221,6 +227,7 @@ Pool::Started Pool::Start(size_t file, Slot& slot, int& error, const std::string
     slot.fd = pipeEnds[0];
     slot.file = file;
     slot.bytes.clear();
+    slot.bLost = false;
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return Started::Yes;
 }
@@ -239,7 +246,13 @@ void Pool::StartWorkers()
             break;
         int error = TestHookAt("start", start);
         Slot& slot = *std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.pid == 0; });
-        Started started = error != 0 ? Started::Failed : Start(m_next, slot, error, start);
+        Started started = Started::Failed;
+        try {
+            started = error != 0 ? Started::Failed : Start(m_next, slot, error, start);
+        } catch (const std::bad_alloc&) {
+            // No memory for the worker's arguments: as when the system has none for a process.
+            error = ENOMEM;
+        }
         if (started == Started::Ended)
             break;
         if (started == Started::Failed) {
@@ -285,6 +298,42 @@ void Pool::Finish(Slot& slot)
     --m_running;
     const bool written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m_allWritten = m_allWritten && written;
+    m_done[slot.file] = true;
+    if (!slot.bLost) {
+        try {
+            TakeReport(slot, status, written);
+            return;
+        } catch (...) {
+        }
+    }
+    // No memory for the worker's report: it costs that file's line alone, which says so where it
+    // can.
+    m_allWritten = false;
+    try {
+        m_lines[slot.file] = written ? std::string() : m_failedLine(slot.file, kNoMemoryReason);
+    } catch (...) {
+        m_lines[slot.file].clear();
+    }
+    if (m_lines[slot.file].empty())
+        WriteWhole(STDERR_FILENO, "dovrel-repair: not enough memory for a file's line\n");
+}
+
+// A report that finds no memory is dropped whole: its file's line then says so (Finish).
+void Pool::AppendReport(Slot& slot, const char* bytes, size_t n)
+{
+    if (slot.bLost)
+        return;
+    try {
+        slot.bytes.append(bytes, n);
+    } catch (const std::bad_alloc&) {
+        slot.bLost = true;
+        std::string().swap(slot.bytes);
+    }
+}
+
+// The worker's line, or the reason it gave none; its temporary file removed if it left one.
+void Pool::TakeReport(Slot& slot, int status, bool written)
+{
     WorkerOutput output = SplitWorkerOutput(slot.bytes);
     // A worker that died without removing its temporary file (SIGKILL, a crash) leaves it to us.
     if (!written && !output.temporary.empty())
@@ -297,7 +346,6 @@ void Pool::Finish(Slot& slot)
         line = m_failedLine(slot.file, EndReason(status));
     else if (!line.empty() && line.back() != '\n')
         line += '\n';
-    m_done[slot.file] = true;
 }
 
 void Pool::Print(const std::string& text)
@@ -329,6 +377,12 @@ int Pool::Run(size_t& handedBack)
     m_fullRoom = std::max<size_t>(1, std::min(m_slots.size(), DescriptorRoom()));
     m_room = m_fullRoom;
 
+    // Made once: the loop itself needs no memory, so that none lacking can end the run while
+    // its workers run.
+    std::vector<pollfd> watched;
+    std::vector<Slot*> watchedSlots;
+    watched.reserve(m_slots.size() + 1);
+    watchedSlots.reserve(m_slots.size());
     while (true) {
         StartWorkers();
         // Also to the workers just started, should the signal have come meanwhile.
@@ -347,8 +401,8 @@ int Pool::Run(size_t& handedBack)
             return m_allWritten ? 0 : 1;
         }
 
-        std::vector<pollfd> watched;
-        std::vector<Slot*> watchedSlots;
+        watched.clear();
+        watchedSlots.clear();
         for (Slot& slot : m_slots)
             if (slot.pid != 0) {
                 watched.push_back(pollfd{slot.fd, POLLIN, 0});
@@ -364,7 +418,7 @@ int Pool::Run(size_t& handedBack)
             char buffer[4096];
             ssize_t n = ::read(slot.fd, buffer, sizeof buffer);
             if (n > 0) {
-                slot.bytes.append(buffer, static_cast<size_t>(n));
+                AppendReport(slot, buffer, static_cast<size_t>(n));
             } else if (n == 0 || errno != EINTR) {
                 Finish(slot);
                 // Its descriptors and its process are free again: a start that wanted them

@@ -489,6 +489,47 @@ TEST_F(CommandLine, NamesEscapedInTheLine)
     }
 }
 
+// One allocation of a run of two files fails, at each point in turn (in each process of the run
+// alike): the run never aborts and leaves no temporary file. One job at a time, unless the run
+// failed before its first file, each file gets its line: written, or not repaired for want of
+// memory.
+TEST_F(CommandLine, EachFailedAllocationCostsOneFileAtMost)
+{
+    Copies({"b.pdf"});
+    const std::string preload = "export LD_PRELOAD='" DOVREL_FAILING_NEW "' ASAN_OPTIONS=verify_asan_link_order=0; ";
+    const std::string noMemory = ": not repaired: The file could not be repaired: not enough memory !!";
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        shellSetup = preload + "export DOVREL_COUNT_NEW_INTO=count.txt; ";
+        fs::remove_all(dir / "counted");
+        ASSERT_EQ(Repair(std::string("-q ") + jobs + " -o counted sample.pdf b.pdf").status, 0);
+        const long total = std::stol(ReadBytes(dir / "count.txt"));
+        ASSERT_GT(total, 20);
+        for (long n = 1; n <= total; ++n) {
+            fs::remove_all(dir / "out");
+            shellSetup = preload + "export DOVREL_FAIL_NEW_AT=" + std::to_string(n) + "; ";
+            Result run = Repair(std::string("-q --force ") + jobs + " -o out sample.pdf b.pdf", "2>/dev/null");
+            ASSERT_TRUE(run.status == 0 || run.status == 1) << jobs << ", allocation " << n << ": " << run.status;
+            std::vector<std::string> entries = Entries(dir / "out");
+            for (const std::string& entry : entries)
+                EXPECT_TRUE(entry == "b.pdf" || entry == "sample.pdf") << jobs << ", allocation " << n << ": " << entry;
+            if (std::string(jobs) != "-j 1" || run.out.empty())
+                continue;
+            std::vector<std::string> lines = Lines(run.out);
+            ASSERT_EQ(lines.size(), 2u) << "allocation " << n << ": " << run.out;
+            std::vector<std::string> written;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::string name = i == 0 ? "sample.pdf" : "b.pdf";
+                if (lines[i] == name + " -> out/" + name)
+                    written.push_back(name);
+                else
+                    EXPECT_EQ(lines[i], name + noMemory) << "allocation " << n;
+            }
+            std::sort(written.begin(), written.end());
+            EXPECT_EQ(entries, written) << "allocation " << n;
+        }
+    }
+}
+
 // Object streams that decode to more than a repair holds for a file of that size: the file is
 // rebuilt with those that fit, and a note before its line (a member of its JSON object) says
 // how many were left as they are. Eight of 4 MB, in a file of a few dozen KB: four fit.
