@@ -4,8 +4,12 @@
 //    each beside cp, cp with the copy synced to the disk (as the repair syncs its output) and
 //    mutool clean of the same file in the same run;
 //  - the dense kind at 20 MB and at 200 MB: linear work keeps their time per MB close
-//    (within 1.5x).
-// Usage: dovrel-bench-scale [FOLDER (default: the temporary folder)]
+//    (within 1.5x);
+//  - two small sources that a repair without bounds turns into gigabytes: 300 object streams
+//    of 4 MB each in 1.2 MB, and one object under the highest number readers accept; for them
+//    also the output's size (goal: under 100 MB peak, an output no larger than the objects
+//    decoded from the source).
+// Usage: dovrel-bench-scale [FOLDER (default: the temporary folder)] [amplifying (only the last)]
 // Needs about 1 GB free in FOLDER; the files are deleted afterwards.
 #include <cstdio>
 #include <filesystem>
@@ -13,9 +17,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "BenchFiles.h"
 #include "ChildRun.h"
 #include "LargePdf.h"
 #include "ScalePdf.h"
+#include "testsupport/AmplifyingSources.h"
 
 namespace {
 
@@ -70,6 +76,40 @@ Figures MeasureDense(const fs::path& folder, double megabytes, bool others)
                    others);
 }
 
+// Repairs a small source that could amplify and prints its peak memory and its output's size
+// beside the objects it holds decoded.
+bool MeasureAmplifying(const fs::path& folder, const std::string& title, const std::string& bytes,
+                       double decodedMegabytes)
+{
+    fs::path source = folder / "amplifying.pdf";
+    WriteBytes(source, bytes);
+    fs::path destination = folder / "out";
+    fs::create_directories(destination);
+    const double megabytes = static_cast<double>(bytes.size()) / 1e6;
+    const Figures figures = RepairInChild(source, destination);
+    const fs::path output = destination / source.filename();
+    const double outputMegabytes = fs::exists(output) ? static_cast<double>(fs::file_size(output)) / 1e6 : 0;
+    std::printf("%s\n  source %.6f MB, its objects decoded %.6f MB: %.2f s, peak %.0f MB, output %.6f MB%s\n",
+                title.c_str(), megabytes, decodedMegabytes, figures.seconds, figures.peakMegabytes, outputMegabytes,
+                figures.succeeded ? "" : "  FAILED");
+    std::fflush(stdout);
+    fs::remove_all(destination);
+    fs::remove(source);
+    return figures.succeeded;
+}
+
+bool MeasureAmplifyingSources(const fs::path& folder)
+{
+    constexpr int kStreams = 300;
+    constexpr size_t kObjectBytes = 4000000;
+    const std::string highest = HighestNumberSource();
+    return MeasureAmplifying(folder, "object streams: 300 of 4 MB each",
+                             ManyObjectStreamsSource(kStreams, kObjectBytes),
+                             kStreams * static_cast<double>(kObjectBytes) / 1e6)
+           & MeasureAmplifying(folder, "object number 8388607 alone", highest,
+                               static_cast<double>(highest.size()) / 1e6);
+}
+
 double MillisecondsPerMegabyte(const Figures& figures)
 {
     return 1000 * figures.seconds / figures.megabytes;
@@ -83,6 +123,11 @@ int main(int argc, char** argv)
     fs::path folder = base / "dovrel-bench-scale";
     fs::remove_all(folder);
     fs::create_directories(folder);
+    const bool amplifying = MeasureAmplifyingSources(folder);
+    if (argc > 2 && std::string(argv[2]) == "amplifying") {
+        fs::remove_all(folder);
+        return amplifying ? 0 : 1;
+    }
 
     Figures dense = MeasureDense(folder, 165, true);
     fs::path big = folder / "big.pdf";
@@ -91,7 +136,7 @@ int main(int argc, char** argv)
     Figures small = MeasureDense(folder, 20, false);
     Figures large = MeasureDense(folder, 200, false);
     fs::remove_all(folder);
-    if (!dense.succeeded || !streams.succeeded || !small.succeeded || !large.succeeded)
+    if (!amplifying || !dense.succeeded || !streams.succeeded || !small.succeeded || !large.succeeded)
         return 1;
     std::printf("time per MB, dense 200 MB against 20 MB: %.2fx (linear work keeps this below 1.5x)\n",
                 MillisecondsPerMegabyte(large) / MillisecondsPerMegabyte(small));

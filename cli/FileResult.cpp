@@ -5,6 +5,8 @@
 #include "JsonText.h"
 #include "RecoveredCounts.h"
 
+const char* const kNoMemoryReason = "The file could not be repaired: not enough memory !!";
+
 namespace {
 
 const char* StatusName(FileResult::Status status)
@@ -25,22 +27,23 @@ std::string JsonLine(const FileResult& result)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
     return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
-           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason) + ",\"pages\":"
-           + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects) + ",\"streams_mended\":"
-           + std::to_string(result.streamsMended) + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent)
-           + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced) + ",\"seconds\":" + seconds + "}\n";
+           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
+           + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
+           + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"pages_from_content\":"
+           + std::to_string(result.pagesFromContent) + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
+           + ",\"object_streams_left\":" + std::to_string(result.objectStreamsLeft) + ",\"seconds\":" + seconds + "}\n";
 }
 
 // The file's own line: written with its counts, or not repaired with the reason.
 std::string FileLine(const FileResult& result, bool quiet)
 {
     if (result.status == FileResult::Status::Written)
-        return result.source + " -> " + result.output
+        return TextName(result.source) + " -> " + TextName(result.output)
                + (quiet ? ""
                         : RecoveredCounts(result.pages, result.pagesFromContent, result.streamsMended,
                                           result.fontsReplaced))
                + "\n";
-    return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
+    return TextName(result.source) + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }
 
 } // namespace
@@ -49,10 +52,14 @@ std::string ResultLine(const FileResult& result, bool json, bool quiet)
 {
     if (json)
         return JsonLine(result);
-    const std::string note = result.userPasswordNeeded
-                                 ? result.source + ": encrypted with a user password; object streams left as they are\n"
-                                 : "";
-    return note + FileLine(result, quiet);
+    std::string notes;
+    if (result.userPasswordNeeded)
+        notes += TextName(result.source) + ": encrypted with a user password; object streams left as they are\n";
+    if (result.objectStreamsLeft > 0)
+        notes += TextName(result.source) + ": " + std::to_string(result.objectStreamsLeft)
+                 + (result.objectStreamsLeft == 1 ? " object stream" : " object streams")
+                 + " left as they are: they decode to more than a repair holds for a file of this size\n";
+    return notes + FileLine(result, quiet);
 }
 
 std::string FailureReason(const RepairResult& job)

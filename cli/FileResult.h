@@ -21,12 +21,18 @@ struct FileResult {
     uint64_t fontsReplaced = 0;
     // Encrypted with a real user password: its object streams were copied as they were.
     bool userPasswordNeeded = false;
+    // Object streams copied as they were: decoding them would have taken more memory than the
+    // job holds for a source of that size.
+    uint64_t objectStreamsLeft = 0;
     double seconds = 0;
 };
 
+// Why a file was not repaired when even its report found no memory.
+extern const char* const kNoMemoryReason;
+
 // The file's line, newline included: "FILE -> OUTPUT (counts)" or "FILE: not repaired: REASON"
-// (counts left out when quiet), after a note when a user password kept its object streams
-// closed; or with json one JSON object holding every field.
+// (counts left out when quiet), after a note when a user password or the job's memory bound
+// kept object streams closed; or with json one JSON object holding every field.
 std::string ResultLine(const FileResult& result, bool json, bool quiet);
 
 // Why a job wrote nothing, for its line: that the existing file was kept when the overwrite

@@ -1,5 +1,6 @@
 #include "JsonText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -77,4 +78,46 @@ std::string JsonString(std::string_view bytes)
         ++i;
     }
     return out + "\"";
+}
+
+std::string TextName(std::string_view bytes)
+{
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            const size_t length = Utf8SequenceLength(bytes, i);
+            // U+0080 to U+009F: C1 controls, which some terminals obey.
+            const bool control = length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+            if (length == 0 || control) {
+                for (size_t k = 0; k < std::max<size_t>(length, 1); ++k)
+                    AppendEscape(out, "\\x%02x", static_cast<unsigned char>(bytes[i + k]));
+            } else {
+                out.append(bytes.substr(i, length));
+            }
+            i += std::max<size_t>(length, 1);
+            continue;
+        }
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F)
+                AppendEscape(out, "\\x%02x", c);
+            else
+                out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return out;
 }

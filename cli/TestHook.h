@@ -21,6 +21,16 @@
 //           hold       the process waits for a signal, at most 20 seconds, then goes on (so
 //                      a test whose signal never came fails instead of hanging)
 //           hold:FIFO  the same, after writing its process id and a newline into FIFO
+// Only the program the tests drive has them (DOVREL_REPAIR_TEST_HOOKS); the installed one
+// obeys no such variable.
+#ifdef DOVREL_REPAIR_TEST_HOOKS
 void LoadTestHooks();
 // Returns the error number of an error:N action, else 0.
 int TestHookAt(std::string_view point, std::string_view which);
+#else
+inline void LoadTestHooks() {}
+inline int TestHookAt(std::string_view, std::string_view)
+{
+    return 0;
+}
+#endif

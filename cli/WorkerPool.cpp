@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "EndOnSignal.h"
+#include "FileResult.h"
 #include "TestHook.h"
 #include "WholeWrite.h"
 #include "WorkerReport.h"
@@ -102,6 +104,8 @@ struct Slot {
     int fd = -1;
     size_t file = 0;
     std::string bytes;
+    // What the worker wrote found no memory.
+    bool bLost = false;
 };
 
 // A descriptor of the new process that is to become fd (0 or 1) must not be 0 to 2 itself,
@@ -146,7 +150,8 @@ public:
     {
     }
 
-    int Run();
+    // Files from `handedBack` on were left to the caller (none: files.size()).
+    int Run(size_t& handedBack);
 
 private:
     enum class Started { Yes, Ended, Failed };
@@ -154,6 +159,8 @@ private:
     void StartWorkers();
     void PassOnSignals();
     void Finish(Slot& slot);
+    void TakeReport(Slot& slot, int status, bool written);
+    void AppendReport(Slot& slot, const char* bytes, size_t n);
     void PrintReady(bool ending);
     void Print(const std::string& text);
 
@@ -172,6 +179,7 @@ private:
     size_t m_fullRoom = 0;
     bool m_allWritten = true;
     bool m_outputBroken = false;
+    bool m_bHandBack = false;
     int m_wakeRead = -1;
     int m_nullFd = -1;
     int m_deathSignal = SIGTERM;
@@ -219,6 +227,7 @@ Pool::Started Pool::Start(size_t file, Slot& slot, int& error, const std::string
     slot.fd = pipeEnds[0];
     slot.file = file;
     slot.bytes.clear();
+    slot.bLost = false;
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return Started::Yes;
 }
@@ -237,13 +246,21 @@ void Pool::StartWorkers()
             break;
         int error = TestHookAt("start", start);
         Slot& slot = *std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.pid == 0; });
-        Started started = error != 0 ? Started::Failed : Start(m_next, slot, error, start);
+        Started started = Started::Failed;
+        try {
+            started = error != 0 ? Started::Failed : Start(m_next, slot, error, start);
+        } catch (const std::bad_alloc&) {
+            // No memory for the worker's arguments: as when the system has none for a process.
+            error = ENOMEM;
+        }
         if (started == Started::Ended)
             break;
         if (started == Started::Failed) {
-            if (ShortOfResources(error) && m_running > 0) {
-                // Once another worker has ended.
+            if (ShortOfResources(error)) {
+                // Once another worker has ended; with none running, this file and those after
+                // it are the caller's to repair in its own process.
                 m_room = m_running;
+                m_bHandBack = m_running == 0;
                 break;
             }
             m_lines[m_next] = m_failedLine(m_next, std::strerror(error));
@@ -281,6 +298,42 @@ void Pool::Finish(Slot& slot)
     --m_running;
     const bool written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m_allWritten = m_allWritten && written;
+    m_done[slot.file] = true;
+    if (!slot.bLost) {
+        try {
+            TakeReport(slot, status, written);
+            return;
+        } catch (...) {
+        }
+    }
+    // No memory for the worker's report: it costs that file's line alone, which says so where it
+    // can.
+    m_allWritten = false;
+    try {
+        m_lines[slot.file] = written ? std::string() : m_failedLine(slot.file, kNoMemoryReason);
+    } catch (...) {
+        m_lines[slot.file].clear();
+    }
+    if (m_lines[slot.file].empty())
+        WriteWhole(STDERR_FILENO, "dovrel-repair: not enough memory for a file's line\n");
+}
+
+// A report that finds no memory is dropped whole: its file's line then says so (Finish).
+void Pool::AppendReport(Slot& slot, const char* bytes, size_t n)
+{
+    if (slot.bLost)
+        return;
+    try {
+        slot.bytes.append(bytes, n);
+    } catch (const std::bad_alloc&) {
+        slot.bLost = true;
+        std::string().swap(slot.bytes);
+    }
+}
+
+// The worker's line, or the reason it gave none; its temporary file removed if it left one.
+void Pool::TakeReport(Slot& slot, int status, bool written)
+{
     WorkerOutput output = SplitWorkerOutput(slot.bytes);
     // A worker that died without removing its temporary file (SIGKILL, a crash) leaves it to us.
     if (!written && !output.temporary.empty())
@@ -293,7 +346,6 @@ void Pool::Finish(Slot& slot)
         line = m_failedLine(slot.file, EndReason(status));
     else if (!line.empty() && line.back() != '\n')
         line += '\n';
-    m_done[slot.file] = true;
 }
 
 void Pool::Print(const std::string& text)
@@ -311,8 +363,9 @@ void Pool::PrintReady(bool ending)
             Print(m_lines[m_printed]);
 }
 
-int Pool::Run()
+int Pool::Run(size_t& handedBack)
 {
+    handedBack = m_files.size();
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         wake[0] = wake[1] = -1;
@@ -324,6 +377,12 @@ int Pool::Run()
     m_fullRoom = std::max<size_t>(1, std::min(m_slots.size(), DescriptorRoom()));
     m_room = m_fullRoom;
 
+    // Made once: the loop itself needs no memory, so that none lacking can end the run while
+    // its workers run.
+    std::vector<pollfd> watched;
+    std::vector<Slot*> watchedSlots;
+    watched.reserve(m_slots.size() + 1);
+    watchedSlots.reserve(m_slots.size());
     while (true) {
         StartWorkers();
         // Also to the workers just started, should the signal have come meanwhile.
@@ -331,9 +390,19 @@ int Pool::Run()
         PrintReady(false);
         if (m_running == 0 && (m_next == m_files.size() || g_endSignal))
             break;
+        if (m_bHandBack && !g_endSignal) {
+            // Every file before m_next is done and printed: the caller goes on from there, with
+            // the descriptors the run held for its workers given back.
+            handedBack = m_next;
+            ::close(m_nullFd);
+            ::close(m_wakeRead);
+            ::close(g_wakeFd);
+            g_wakeFd = -1;
+            return m_allWritten ? 0 : 1;
+        }
 
-        std::vector<pollfd> watched;
-        std::vector<Slot*> watchedSlots;
+        watched.clear();
+        watchedSlots.clear();
         for (Slot& slot : m_slots)
             if (slot.pid != 0) {
                 watched.push_back(pollfd{slot.fd, POLLIN, 0});
@@ -349,7 +418,7 @@ int Pool::Run()
             char buffer[4096];
             ssize_t n = ::read(slot.fd, buffer, sizeof buffer);
             if (n > 0) {
-                slot.bytes.append(buffer, static_cast<size_t>(n));
+                AppendReport(slot, buffer, static_cast<size_t>(n));
             } else if (n == 0 || errno != EINTR) {
                 Finish(slot);
                 // Its descriptors and its process are free again: a start that wanted them
@@ -368,8 +437,8 @@ int Pool::Run()
 
 int RunInWorkers(const std::vector<std::string>& workerArguments, const std::vector<std::string>& files,
                  std::vector<std::string> lines, unsigned jobs,
-                 const std::function<std::string(size_t, const std::string&)>& failedLine)
+                 const std::function<std::string(size_t, const std::string&)>& failedLine, size_t& handedBack)
 {
     Pool pool(workerArguments, files, std::move(lines), jobs, failedLine);
-    return pool.Run();
+    return pool.Run(handedBack);
 }

@@ -16,11 +16,13 @@
 // removes its temporary file. A process that dies without removing its temporary file (SIGKILL,
 // the OOM killer, a crash) has it removed by the run, and its file's line says which signal
 // ended it. A file whose process could not be started for want of file descriptors, processes
-// or memory is started again once another process has ended.
+// or memory is started again once another process has ended; when none is running, that file
+// and those after it are handed back: handedBack receives the first of them (files.size() when
+// none was), whose lines the caller prints, and the return value tells of the files before it.
 // Ctrl-C, a kill or a closed terminal is passed on to the processes, which remove their
 // temporary files; every file finished before then still gets its line, and the run then ends
 // with 128 + the signal's number. Otherwise returns 0 when every process wrote its file, 1 when
 // not.
 int RunInWorkers(const std::vector<std::string>& workerArguments, const std::vector<std::string>& files,
                  std::vector<std::string> lines, unsigned jobs,
-                 const std::function<std::string(size_t, const std::string&)>& failedLine);
+                 const std::function<std::string(size_t, const std::string&)>& failedLine, size_t& handedBack);

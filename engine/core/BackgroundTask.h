@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -13,13 +14,18 @@ public:
     BackgroundTask(std::function<Result()> work, std::function<void()> stop)
         : m_work(std::move(work)), m_stop(std::move(stop))
     {
-        m_thread = std::thread([this] {
-            try {
-                m_result = m_work();
-            } catch (...) {
-                m_error = std::current_exception();
-            }
-        });
+        try {
+            m_thread = std::thread([this] {
+                try {
+                    m_result = m_work();
+                } catch (...) {
+                    m_error = std::current_exception();
+                }
+            });
+        } catch (const std::system_error& error) {
+            // Says what failed; the error number says why.
+            throw std::system_error(error.code(), "a thread could not be started");
+        }
     }
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;

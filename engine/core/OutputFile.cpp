@@ -73,17 +73,58 @@ std::string TemporaryName(const std::string& finalPath, std::mt19937& random)
     return name + ".part";
 }
 
+// Gives the file at `from` the name `to` only if nothing holds it, in one step; a file system
+// without that rename gets a hard link, which fails just the same on a taken name.
+bool RenameToFreeName(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from, to) != 0)
+        return false;
+    ::unlink(from);
+    return true;
+}
+
+// A temporary file is created under a name that no sweep of stale temporary files takes, locked,
+// and only then given its temporary name: a sweep of another run never finds it unlocked.
+constexpr const char* kPendingSuffix = ".new";
+
+// The new file, locked, under the name temp; -1 with errno set when it cannot be had (EEXIST:
+// one of the names is taken, another pair may do).
+int CreateLocked(const std::string& pending, const std::string& temp)
+{
+    // A new file of our own, never one (or a link) that is already there; its mode is the one
+    // the final file would get.
+    int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && RenameToFreeName(pending.c_str(), temp.c_str()))
+        return fd;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(pending.c_str());
+    errno = error;
+    return -1;
+}
+
 // What the system said about a write that put out `put` bytes (none means no room).
 int WriteError(ssize_t put)
 {
     return put < 0 ? errno : ENOSPC;
 }
 
-// Puts a rename on the disk; a folder that cannot be synced leaves it to the system.
-void SyncFolderOf(const std::string& path)
+// The folder of a path, for SyncFolder.
+std::string FolderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Puts a rename on the disk; a folder that cannot be synced leaves it to the system.
+void SyncFolder(const std::string& folder)
+{
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -101,39 +142,36 @@ OutputFile::~OutputFile()
 bool OutputFile::Create(const std::string& path, const FileIdentity& source)
 {
     Discard();
+    // What needs memory comes first: once the temporary file exists, nothing may fail before
+    // its path is kept, or Discard could not remove it.
+    m_buffer.clear();
+    m_buffer.reserve(kBufferSize);
+    m_strFinalPath = path;
+    m_sourceIdentity = source;
     std::random_device seed;
     std::mt19937 random(seed());
+    std::string temp;
+    std::string pending;
     SignalsHeldBack heldBack;
     int fd = -1;
-    std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = TemporaryName(path, random);
-        // A new file of our own, never one (or a link) that is already there; its mode is the
-        // one the final file would get.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        pending = temp + kPendingSuffix;
+        fd = CreateLocked(pending, temp);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SetPendingTemporary(temp);
-    if (g_watcher.created)
-        g_watcher.created(temp.c_str());
     m_fd = fd;
     m_nPosition = 0;
     m_nHandedOver = 0;
     m_nWritebackStart = 0;
     m_nCommitError = 0;
-    m_buffer.clear();
-    m_buffer.reserve(kBufferSize);
-    m_strFinalPath = path;
-    m_strTempPath = temp;
-    m_sourceIdentity = source;
+    m_strTempPath = std::move(temp);
+    SetPendingTemporary(m_strTempPath);
+    if (g_watcher.created)
+        g_watcher.created(m_strTempPath.c_str());
     return true;
 }
 
@@ -227,6 +265,9 @@ bool OutputFile::Commit(bool bReplace, const std::function<bool()>& replaceTaken
         return false;
     m_nCommitError = 0;
     m_bNameTaken = false;
+    // Made while the file is still open, which Discard removes: from the close on, nothing may
+    // fail for want of memory.
+    const std::string folder = FolderOf(m_strFinalPath);
     bool ok = CloseFile(true);
     // The check before the question cannot see what changes during the job: a rename over
     // the source's own name (or another link to it) would take the source's bytes away.
@@ -260,7 +301,7 @@ bool OutputFile::Commit(bool bReplace, const std::function<bool()>& replaceTaken
         }
     }
     if (ok)
-        SyncFolderOf(m_strFinalPath);
+        SyncFolder(folder);
     else
         ::unlink(m_strTempPath.c_str());
     g_bPendingTemporary = false;
@@ -268,18 +309,9 @@ bool OutputFile::Commit(bool bReplace, const std::function<bool()>& replaceTaken
     return ok;
 }
 
-// Gives the temporary file the final name only if nothing holds it, in one step; a file system
-// without that rename gets a hard link, which fails just the same on a taken name.
 bool OutputFile::TakeFreeName()
 {
-    if (::renameat2(AT_FDCWD, m_strTempPath.c_str(), AT_FDCWD, m_strFinalPath.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (::link(m_strTempPath.c_str(), m_strFinalPath.c_str()) != 0)
-        return false;
-    ::unlink(m_strTempPath.c_str());
-    return true;
+    return RenameToFreeName(m_strTempPath.c_str(), m_strFinalPath.c_str());
 }
 
 void OutputFile::Discard()

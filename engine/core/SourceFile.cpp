@@ -15,6 +15,11 @@ bool SourceFile::Open(const std::string& path)
 {
     Close();
     m_nOpenError = 0;
+    // Only a regular file is a document; what is neither that nor a folder is not even opened
+    // (a socket cannot be, and a device may act on an open): it has no error of its own.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return false;
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that may never come.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

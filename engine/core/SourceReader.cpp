@@ -15,8 +15,7 @@ void SourceReader::Begin(uint64_t length)
     m_chunk.reset();
     ForgetBlocks();
     m_bChunk = false;
-    m_decoded.assign(kLookahead, 0);
-    m_nDecodedSize = 0;
+    m_decoded.Release();
     m_pDecodedOwner = nullptr;
 }
 
@@ -27,8 +26,7 @@ void SourceReader::Finish()
     m_chunk.reset();
     m_bChunk = false;
     m_nLength = 0;
-    std::vector<uint8_t>(kLookahead, 0).swap(m_decoded);
-    m_nDecodedSize = 0;
+    m_decoded.Release();
     m_pDecodedOwner = nullptr;
 }
 
@@ -213,9 +211,7 @@ void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
 uint64_t SourceReader::AppendDecoded(const uint8_t* data, size_t n)
 {
     uint64_t offset = DecodedEnd();
-    m_decoded.resize(static_cast<size_t>(m_nDecodedSize) + n + kLookahead, 0);
-    std::copy(data, data + n, m_decoded.begin() + static_cast<std::ptrdiff_t>(m_nDecodedSize));
-    m_nDecodedSize += n;
+    m_decoded.Append(data, n);
     return offset;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DecodedArea.h"
 #include "core/SourceFile.h"
 
 // Reads of the source at absolute offsets. The scan walks the file in large sequential
@@ -58,9 +59,9 @@ public:
     // Reads its decoded area from owner's, which must outlive it and get no more bytes while
     // this reader reads (a second reader for another thread; Begin ends the sharing).
     void ShareDecodedOf(const SourceReader& owner) { m_pDecodedOwner = &owner; }
-    uint64_t DecodedEnd() const { return kDecodedBase + DecodedOwner().m_nDecodedSize; }
+    uint64_t DecodedEnd() const { return kDecodedBase + DecodedOwner().m_decoded.Size(); }
     // The decoded bytes from offset on, with at least kLookahead bytes readable.
-    const uint8_t* Decoded(uint64_t offset) const { return DecodedOwner().m_decoded.data() + (offset - kDecodedBase); }
+    const uint8_t* Decoded(uint64_t offset) const { return DecodedOwner().m_decoded.Data() + (offset - kDecodedBase); }
     // Where the part that holds offset ends: the source or the decoded area.
     uint64_t EndOfPart(uint64_t offset) const { return offset >= kDecodedBase ? DecodedEnd() : m_nLength; }
 
@@ -110,7 +111,7 @@ private:
     uint64_t m_nChunkStart = 0;
     bool m_bChunk = false;
     // The decoded area, followed by kLookahead zero bytes.
-    std::vector<uint8_t> m_decoded = std::vector<uint8_t>(kLookahead, 0);
-    uint64_t m_nDecodedSize = 0;
+    static_assert(kLookahead <= DecodedArea::kZerosAfter);
+    DecodedArea m_decoded;
     const SourceReader* m_pDecodedOwner = nullptr;
 };

@@ -23,8 +23,13 @@ constexpr uint64_t kMinDecodedAllowance = 4 * kMiB;
 // Flate data is at most a little longer than what it decodes to.
 constexpr uint64_t kMaxEncoded = kMaxDecodedPerStream + kMiB;
 constexpr uint64_t kMaxContainedPerJob = 1000000;
-// The decoded area is held in memory, so the whole job is bounded as well.
-constexpr uint64_t kMaxDecodedPerJob = 1024 * kMiB;
+// The decoded area is held in memory, so the whole job is bounded as well, by the source's
+// size: object streams hold dictionaries, which deflate some 4 to 10 to 1, and a file holds much
+// beside them, so no real file decodes to 32 times its size. A small file may still decode up
+// to the floor; the largest stop at the ceiling.
+constexpr uint64_t kMaxDecodedPerSourceByte = 32;
+constexpr uint64_t kMinDecodedPerJob = 16 * kMiB;
+constexpr uint64_t kMaxDecodedPerJob = 512 * kMiB;
 // A stream dictionary is read up to this long.
 constexpr uint64_t kMaxDictionary = 4096;
 // Opens the decoded area: every look-back that the record tests make stops here at the latest.
@@ -207,10 +212,13 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     size_t encoded = data->size();
     if (m_found.security && !DecryptObjectStream(stream, *data, encoded))
         return;
-    const uint64_t allowance = std::max(kMaxExpansion * encoded, kMinDecodedAllowance);
-    const size_t maxOut = static_cast<size_t>(std::min(kMaxDecodedPerStream, allowance));
+    const uint64_t allowance = std::min(kMaxDecodedPerStream, std::max(kMaxExpansion * encoded, kMinDecodedAllowance));
+    const uint64_t jobRoom = DecodedRoom();
+    const size_t maxOut = static_cast<size_t>(std::min(allowance, jobRoom));
     std::vector<uint8_t> decoded;
     DecodeStatus status = DecodeStreamData(stream.dictionary, data->data(), encoded, maxOut, decoded);
+    if (status == DecodeStatus::TooLarge && jobRoom < allowance)
+        ++m_found.nStreamsBeyondJobLimit;
     if (status == DecodeStatus::TooLarge || status == DecodeStatus::Unsupported)
         return;
     // Unfiltered data is known to be whole only when its endstream was found.
@@ -249,13 +257,22 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
         recovered.objects.push_back(ObjectRecord{slice.nNumber, start, base + text.size()});
         text += "endobj\n";
     }
-    if (m_source.DecodedEnd() - SourceReader::kDecodedBase + text.size() > kMaxDecodedPerJob) {
+    if (text.size() > DecodedRoom()) {
+        ++m_found.nStreamsBeyondJobLimit;
         recovered.objects.clear();
         return;
     }
     m_source.AppendDecoded(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     m_found.nContainedObjects += slices.size();
     TestDecodedObjects(base, m_source.DecodedEnd(), recovered);
+}
+
+// What the decoded area may still take in this job.
+uint64_t PDF_Repair::DecodedRoom() const
+{
+    const uint64_t bound = std::clamp(kMaxDecodedPerSourceByte * m_nSourceLength, kMinDecodedPerJob, kMaxDecodedPerJob);
+    const uint64_t held = m_source.DecodedEnd() - SourceReader::kDecodedBase;
+    return held < bound ? bound - held : 0;
 }
 
 // Runs the record tests over one stream's decoded objects and takes what they find out of the

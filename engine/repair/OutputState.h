@@ -26,7 +26,7 @@ struct OutputState {
     // Where the writers put the page-tree root and the catalog, for the numbered table.
     uint64_t nPagesOffset = 0;
     uint64_t nCatalogOffset = 0;
-    // Entries of the numbered table, which is also the trailer's /Size.
+    // One above the highest number of the numbered table: the trailer's /Size.
     uint64_t nTableSize = 0;
     // What the job writes of its own where parts of pages were lost.
     AddedParts added;

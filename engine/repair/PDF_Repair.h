@@ -118,14 +118,18 @@ public:
     // The source is encrypted, holds object streams, and the empty user password does not
     // open it: its object streams were copied as they are.
     bool UserPasswordNeeded() const { return m_found.bUserPasswordNeeded; }
+    // Object streams whose objects were left inside them, copied as they are, because the job
+    // had already decoded as much as it holds for a source of that size (32 times its size,
+    // at least 16 MiB, at most 512 MiB).
+    uint64_t ObjectStreamsBeyondLimit() const { return m_found.nStreamsBeyondJobLimit; }
     // The source objects the last job copied into its output (its own catalog and page-tree
     // root not counted).
     uint64_t ObjectsCopied() const { return m_out.xref.size() - m_out.added.nWritten; }
     // The system's error number when the system refused the last job's source or output (to
     // open, read, create, write, sync or rename it), else 0.
     int SystemError() const { return m_nSystemError; }
-    // The text of SystemError(), or, when no error number tells why the source was not read,
-    // that it changed during the job; "" when neither.
+    // The text of SystemError(), or, when no error number tells why, that the source changed
+    // during the job or that the output would have been the source itself; "" when none.
     std::string SystemReason() const;
 
     // Reads n bytes like a base-10 string-to-long conversion: leading white space, one
@@ -141,8 +145,10 @@ public:
     static bool IsSaneNumber(int64_t number) { return number >= 1 && number <= kHighestObjectNumber; }
 
 private:
-    // Drives the record parsers one at a time over a source, for the fuzz targets.
+#ifdef DOVREL_RECORD_PARSER_PROBE
+    // Drives the record parsers one at a time over a source, for the fuzz targets only.
     friend class RecordParserProbe;
+#endif
 
     // RepairFile.cpp
     using Outcome = RepairResult::Outcome;
@@ -151,7 +157,8 @@ private:
     bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
     std::optional<Outcome> PrepareOutput(const std::string& outputPath);
     Outcome CloseJob(Outcome outcome);
-    Outcome FailJob(const std::exception& error);
+    // Never throws: it is what the job's end falls back on.
+    Outcome FailJob(const std::exception* error) noexcept;
     void CheckSourceUnchanged();
     void ShowMessage(const std::string& text, const std::string& reason = "");
 
@@ -165,7 +172,10 @@ private:
     void WriteTrailer(const DocumentParts& parts);
     void WriteTail();
     void WriteNumber(int64_t number);
-    TrailerRecord& TrailerInEffect() { return m_found.trailers.front(); }
+    TrailerRecord& TrailerInEffect()
+    {
+        return m_found.trailers.front();
+    }
 
     // XrefWriter.cpp
     void WriteXref();
@@ -200,6 +210,7 @@ private:
     std::optional<std::vector<uint8_t>> ObjectStreamData(const MarkedStream& stream, bool& ended);
     void ExpandObjectStream(const MarkedStream& stream, RecoveredObjects& recovered);
     void TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects& recovered);
+    uint64_t DecodedRoom() const;
     size_t RecordsNewerThan(uint64_t start) const;
 
     // SourceEncryption.cpp
@@ -341,6 +352,8 @@ private:
     // The source changed while the job read it (its size, its modification time or the file
     // its path names).
     bool m_bSourceChanged = false;
+    // The output was refused for being the source itself.
+    bool m_bOutputIsSource = false;
     int m_nLastPercent = -1;
     // The value the last report was asked for, sent or held back.
     int m_nLastAskedPercent = -1;

@@ -13,6 +13,11 @@
 
 namespace {
 
+// The message of a job that had not even the memory for its own message.
+constexpr const char* kNoMemoryMessage = " No memory !! ";
+static_assert(std::char_traits<char>::length(kNoMemoryMessage) <= std::string().capacity(),
+              "fits the room every string has of its own");
+
 // Characters of a UTF-8 text: the temporary folder must fit a 260-character buffer.
 size_t CountCharacters(const std::string& text)
 {
@@ -20,6 +25,17 @@ size_t CountCharacters(const std::string& text)
     for (unsigned char c : text)
         count += (c & 0xC0) != 0x80;
     return count;
+}
+
+// A system error's own text without the system's words for its number, which SystemReason()
+// gives.
+std::string WhatFailed(const std::system_error& error)
+{
+    std::string what = error.what();
+    const std::string tail = ": " + error.code().message();
+    if (what.size() >= tail.size() && what.compare(what.size() - tail.size(), tail.size(), tail) == 0)
+        what.resize(what.size() - tail.size());
+    return what == error.code().message() ? "a system error" : what;
 }
 
 std::string WorkspaceFolderName(const std::tm& t)
@@ -57,23 +73,24 @@ PDF_Repair::PDF_Repair() = default;
 RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings& settings, EngineHost& host,
                                     ProgressTarget* progress)
 {
-    ClearJobState();
-    m_settings = settings;
     m_pHost = &host;
     m_pProgress = progress;
-    m_result = RepairResult{};
     // Whatever leaves the job (no memory, no thread, a host or progress target that throws)
-    // ends it here: the temporary output goes, and the next job starts afresh.
+    // ends it here, also while the last job's state is cleared: the temporary output goes,
+    // and the next job starts afresh.
     try {
+        ClearJobState();
+        m_settings = settings;
         m_result.outcome = RunJob(source);
     } catch (const std::exception& error) {
-        m_result.outcome = FailJob(error);
+        m_result.outcome = FailJob(&error);
     } catch (...) {
-        m_result.outcome = FailJob(std::runtime_error("an unknown error"));
+        m_result.outcome = FailJob(nullptr);
     }
     m_pHost = nullptr;
     m_pProgress = nullptr;
-    return m_result;
+    // Moved, not copied: handing the result over needs no memory.
+    return std::move(m_result);
 }
 
 PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
@@ -153,20 +170,31 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
     return Outcome::Written;
 }
 
-PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception& error)
+PDF_Repair::Outcome PDF_Repair::FailJob(const std::exception* error) noexcept
 {
     m_nSystemError = 0;
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+    const auto* system = dynamic_cast<const std::system_error*>(error);
+    if (system)
         m_nSystemError = system->code().value();
     try {
         CloseJob(Outcome::Failed);
     } catch (...) {
         // Closing what is already closed cannot fail twice; nothing more to undo.
     }
-    const std::string reason = dynamic_cast<const std::bad_alloc*>(&error) ? "not enough memory" : error.what();
-    m_result.message = " The file could not be repaired: " + reason + " !! ";
     try {
-        m_pHost->ShowMessage(m_result.message);
+        // What failed; for a system error, why is SystemReason(), given once beside it.
+        const std::string reason = !error                                       ? "an unknown error"
+                                   : dynamic_cast<const std::bad_alloc*>(error) ? "not enough memory"
+                                   : system                                     ? WhatFailed(*system)
+                                                                                : error->what();
+        m_result.message = " The file could not be repaired: " + reason + " !! ";
+    } catch (...) {
+        // Short enough for any string's own room: it takes no memory.
+        m_result.message = kNoMemoryMessage;
+    }
+    try {
+        const std::string why = SystemReason();
+        m_pHost->ShowMessage(why.empty() ? m_result.message : m_result.message + "\n" + why);
     } catch (...) {
         // The host that failed may fail again: the outcome still tells.
     }
@@ -190,6 +218,8 @@ std::string PDF_Repair::SystemReason() const
         return std::strerror(m_nSystemError);
     if (m_bSourceChanged)
         return "it changed during the repair";
+    if (m_bOutputIsSource)
+        return "it would be the source file itself";
     return m_result.outcome == Outcome::NoPage && m_found.bKeyLostWithTrailer
                ? "encrypted, and the key is lost with the trailer"
                : "";
@@ -205,10 +235,13 @@ void PDF_Repair::ShowMessage(const std::string& text, const std::string& reason)
 
 void PDF_Repair::ClearJobState()
 {
+    m_fileDest.Discard();
     m_source.Finish();
     m_treeSource.Finish();
     m_fileSource.Close();
-    m_fileDest.Discard();
+    m_result.outcome = Outcome::Failed;
+    m_result.outputPath.clear();
+    m_result.message.clear();
     m_nSourceLength = 0;
     m_found = ScanFindings{};
     m_index = ObjectIndex{};
@@ -222,6 +255,7 @@ void PDF_Repair::ClearJobState()
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
+    m_bOutputIsSource = false;
     m_nLastPercent = -1;
     m_nLastAskedPercent = -1;
     // A job that ended during its copy asked the page order beside it to stop.
@@ -266,6 +300,7 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
         // source, so an output that is the source itself (by any of its names) is refused
         // before any question.
         if (IdentityOfPath(outputPath) == source) {
+            m_bOutputIsSource = true;
             ShowMessage(" Destination file is not opened !! ");
             return Outcome::DestinationFailed;
         }

@@ -16,9 +16,12 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/RequiredTools.h"
+#include "tests/TmpfsMount.h"
+#include "testsupport/AmplifyingSources.h"
 
 namespace fs = std::filesystem;
 
@@ -168,10 +173,11 @@ protected:
 
     // Runs the program in the test folder with standard input that is not a terminal; its
     // standard error goes where errors says.
-    Result Repair(const std::string& arguments, const char* errors = "2>&1")
+    Result Repair(const std::string& arguments, const char* errors = "2>&1",
+                  const std::string& program = DOVREL_REPAIR_PROGRAM)
     {
-        std::string command = "cd '" + dir.string() + "' && " + shellSetup + "'" DOVREL_REPAIR_PROGRAM "' " + arguments
-                              + " </dev/null " + errors;
+        std::string command =
+            "cd '" + dir.string() + "' && " + shellSetup + "'" + program + "' " + arguments + " </dev/null " + errors;
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -294,8 +300,34 @@ TEST_F(CommandLine, NeverWritesOverTheSource)
     Result run = Repair("--force -o . sample.pdf");
     EXPECT_EQ(run.status, 1);
     // Said once, on the file's line.
-    EXPECT_EQ(run.out, "sample.pdf: not repaired: Destination file is not opened !!\n");
+    EXPECT_EQ(run.out,
+              "sample.pdf: not repaired: Destination file is not opened !!: it would be the source file itself\n");
     EXPECT_EQ(ReadBytes(dir / "sample.pdf"), before);
+}
+
+// An output folder that cannot be made (a missing folder on a read-only file system, or in a
+// folder without the right to write, where no read-only file system can be mounted): each
+// file's line gives the system's reason for the folder, not that the output's folder is missing.
+TEST_F(CommandLine, OutputFolderThatCannotBeMade)
+{
+    fs::create_directory(dir / "locked");
+    TmpfsMount readOnly((dir / "locked").string(), MS_RDONLY, "size=1m");
+    if (!readOnly.Mounted()) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::string reason = readOnly.Mounted() ? "Read-only file system" : "Permission denied";
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        Copies({"b.pdf"});
+        Result run = Repair(std::string("-q ") + jobs + " -o locked/sub/out sample.pdf b.pdf", "2>/dev/null");
+        EXPECT_EQ(run.status, 1) << jobs;
+        EXPECT_EQ(run.out, "sample.pdf: not repaired: Destination file is not opened !!: " + reason
+                               + "\nb.pdf: not repaired: Destination file is not opened !!: " + reason + "\n")
+            << jobs;
+    }
+    if (!readOnly.Mounted())
+        fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
 // Files in which no page can be found are not "repaired" into an empty document, in either
@@ -421,7 +453,7 @@ TEST_F(CommandLine, JsonLines)
         };
         for (size_t i = 0; i < lines.size(); ++i) {
             std::map<std::string, std::string> members = JsonMembers(lines[i]);
-            ASSERT_EQ(members.size(), 10u) << lines[i];
+            ASSERT_EQ(members.size(), 11u) << lines[i];
             EXPECT_EQ(members["source"], rows[i].source) << lines[i];
             EXPECT_EQ(members["output"], rows[i].output) << lines[i];
             EXPECT_EQ(members["status"], rows[i].status) << lines[i];
@@ -431,12 +463,87 @@ TEST_F(CommandLine, JsonLines)
             EXPECT_EQ(members["streams_mended"], "0") << lines[i];
             EXPECT_EQ(members["pages_from_content"], "0") << lines[i];
             EXPECT_EQ(members["fonts_replaced"], "0") << lines[i];
+            EXPECT_EQ(members["object_streams_left"], "0") << lines[i];
             EXPECT_NE(members["seconds"].find('.'), std::string::npos) << lines[i];
         }
         EXPECT_NE(run.out.find("{\"source\":\"o\\\"d\\\\d\\td\\udcff.pdf\","), std::string::npos) << run.out;
         EXPECT_EQ(ReadBytes(dir / "out/kept.pdf"), "old");
         EXPECT_FALSE(ReadBytes(dir / "out" / odd).empty());
     }
+}
+
+// A name with a line feed or a terminal's escape sequence stays on its one line, escaped, in
+// one job and in several.
+TEST_F(CommandLine, NamesEscapedInTheLine)
+{
+    Copies({"two\nlines.pdf", "esc\x1b[7m.pdf"});
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        fs::remove_all(dir / "out");
+        Result run = Repair(std::string("-q ") + jobs
+                                + " -o out 'two\nlines.pdf' \"$(printf 'esc\\033[7m.pdf')\" "
+                                  "\"$(printf 'gone\\n.pdf')\"",
+                            "2>/dev/null");
+        EXPECT_EQ(run.out, "two\\nlines.pdf -> out/two\\nlines.pdf\nesc\\x1b[7m.pdf -> out/esc\\x1b[7m.pdf\n"
+                           "gone\\n.pdf: not repaired: Source file is not opened !!: No such file or directory\n")
+            << jobs;
+    }
+}
+
+// One allocation of a run of two files fails, at each point in turn (in each process of the run
+// alike): the run never aborts and leaves no temporary file. One job at a time, unless the run
+// failed before its first file, each file gets its line: written, or not repaired for want of
+// memory.
+TEST_F(CommandLine, EachFailedAllocationCostsOneFileAtMost)
+{
+    Copies({"b.pdf"});
+    const std::string preload = "export LD_PRELOAD='" DOVREL_FAILING_NEW "' ASAN_OPTIONS=verify_asan_link_order=0; ";
+    const std::string noMemory = ": not repaired: The file could not be repaired: not enough memory !!";
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        shellSetup = preload + "export DOVREL_COUNT_NEW_INTO=count.txt; ";
+        fs::remove_all(dir / "counted");
+        ASSERT_EQ(Repair(std::string("-q ") + jobs + " -o counted sample.pdf b.pdf").status, 0);
+        const long total = std::stol(ReadBytes(dir / "count.txt"));
+        ASSERT_GT(total, 20);
+        for (long n = 1; n <= total; ++n) {
+            fs::remove_all(dir / "out");
+            shellSetup = preload + "export DOVREL_FAIL_NEW_AT=" + std::to_string(n) + "; ";
+            Result run = Repair(std::string("-q --force ") + jobs + " -o out sample.pdf b.pdf", "2>/dev/null");
+            ASSERT_TRUE(run.status == 0 || run.status == 1) << jobs << ", allocation " << n << ": " << run.status;
+            std::vector<std::string> entries = Entries(dir / "out");
+            for (const std::string& entry : entries)
+                EXPECT_TRUE(entry == "b.pdf" || entry == "sample.pdf") << jobs << ", allocation " << n << ": " << entry;
+            if (std::string(jobs) != "-j 1" || run.out.empty())
+                continue;
+            std::vector<std::string> lines = Lines(run.out);
+            ASSERT_EQ(lines.size(), 2u) << "allocation " << n << ": " << run.out;
+            std::vector<std::string> written;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::string name = i == 0 ? "sample.pdf" : "b.pdf";
+                if (lines[i] == name + " -> out/" + name)
+                    written.push_back(name);
+                else
+                    EXPECT_EQ(lines[i], name + noMemory) << "allocation " << n;
+            }
+            std::sort(written.begin(), written.end());
+            EXPECT_EQ(entries, written) << "allocation " << n;
+        }
+    }
+}
+
+// Object streams that decode to more than a repair holds for a file of that size: the file is
+// rebuilt with those that fit, and a note before its line (a member of its JSON object) says
+// how many were left as they are. Eight of 4 MB, in a file of a few dozen KB: four fit.
+TEST_F(CommandLine, ObjectStreamsBeyondTheBoundAreTold)
+{
+    std::ofstream(dir / "packed.pdf", std::ios::binary) << ManyObjectStreamsSource(8, 4000000);
+    Result run = Repair("-q -o out packed.pdf", "2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "packed.pdf: 4 object streams left as they are: they decode to more than a repair holds for a "
+                       "file of this size\npacked.pdf -> out/packed.pdf\n");
+    Result json = Repair("-q --json --force -o out packed.pdf", "2>/dev/null");
+    std::map<std::string, std::string> members = JsonMembers(Lines(json.out).at(0));
+    EXPECT_EQ(members["status"], "written") << json.out;
+    EXPECT_EQ(members["object_streams_left"], "4") << json.out;
 }
 
 // A file cut after its content streams, before its page dictionaries and font: the line and
@@ -562,6 +669,13 @@ TEST_F(CommandLine, KeyLostWithTheTrailer)
 TEST_F(CommandLine, NotARegularFile)
 {
     ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir / "socket.pdf").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     fs::create_symlink("/dev/zero", dir / "zero.pdf");
     fs::create_directory(dir / "folder.pdf");
     const char* const notRegular = "Source file is not opened !!: not a regular file";
@@ -569,9 +683,13 @@ TEST_F(CommandLine, NotARegularFile)
         const char* source;
         const char* reason;
     };
-    const Row rows[] = {{"pipe.pdf", notRegular},     {"/dev/zero", notRegular},
-                        {"/dev/urandom", notRegular}, {"/dev/null", notRegular},
-                        {"zero.pdf", notRegular},     {"folder.pdf", "Source file is not opened !!: Is a directory"}};
+    const Row rows[] = {{"pipe.pdf", notRegular},
+                        {"socket.pdf", notRegular},
+                        {"/dev/zero", notRegular},
+                        {"/dev/urandom", notRegular},
+                        {"/dev/null", notRegular},
+                        {"zero.pdf", notRegular},
+                        {"folder.pdf", "Source file is not opened !!: Is a directory"}};
     std::string files;
     for (const Row& row : rows)
         files += std::string(" ") + row.source;
@@ -593,6 +711,7 @@ TEST_F(CommandLine, NotARegularFile)
             EXPECT_EQ(members["reason"], rows[i].reason) << lines[i];
         }
     }
+    ::close(socketFd);
 }
 
 // A worker that dies without removing its temporary file (SIGKILL as from the OOM killer, an
@@ -796,29 +915,53 @@ TEST_F(CommandLine, EndSignalWhileStandardOutputIsFull)
     }
 }
 
+// The descriptors above the standard three that a program started by this process inherits.
+int InheritedDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        count += fd > STDERR_FILENO && flags != -1 && (flags & FD_CLOEXEC) == 0;
+    }
+    return count;
+}
+
 // More workers asked for than the open file limit leaves room for: the run starts no more than
-// it can, and every file is repaired.
+// it can, and every file is repaired; where the limit leaves room for none, in the run itself.
 TEST_F(CommandLine, FewFileDescriptors)
 {
-    std::vector<std::string> names;
-    std::string files;
-    for (int i = 1; i <= 40; ++i) {
-        names.push_back("f" + std::to_string(i) + ".pdf");
-        files += " " + names.back();
+    struct Row {
+        int limit;
+        const char* jobs;
+        int files;
+    };
+    for (const Row& row : {Row{16, "64", 40}, Row{7, "4", 5}}) {
+        fs::remove_all(dir / "out");
+        std::vector<std::string> names;
+        std::string files;
+        for (int i = 1; i <= row.files; ++i) {
+            names.push_back("f" + std::to_string(i) + ".pdf");
+            files += " " + names.back();
+        }
+        Copies(names);
+        // Set by prlimit once the shell has opened what it redirects: below 10 descriptors, the
+        // shell itself could not. Beyond the standard three, the program also holds what it
+        // inherits from this test's runner.
+        shellSetup = "prlimit --nofile=" + std::to_string(row.limit + InheritedDescriptors()) + " ";
+        Result run = Repair(std::string("-q -j ") + row.jobs + " -o out" + files);
+        EXPECT_EQ(run.status, 0) << row.limit << ": " << run.out;
+        std::string expected;
+        for (const std::string& name : names)
+            expected += name + " -> out/" + name + "\n";
+        EXPECT_EQ(run.out, expected) << row.limit;
     }
-    Copies(names);
-    shellSetup = "ulimit -n 16; ";
-    Result run = Repair("-q -j 64 -o out" + files);
-    EXPECT_EQ(run.status, 0) << run.out;
-    std::string expected;
-    for (const std::string& name : names)
-        expected += name + " -> out/" + name + "\n";
-    EXPECT_EQ(run.out, expected);
 }
 
 // A worker that cannot be started for want of file descriptors (the hook fails the start) is
-// started again once another worker has ended; with no other worker running, its file fails
-// with the system's reason.
+// started again once another worker has ended; with no other worker running, its file and
+// those after it are repaired in the run itself, which then asks no question either: an
+// existing file is kept.
 TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
 {
     Copies({"a.pdf", "b.pdf", "c.pdf"});
@@ -829,13 +972,29 @@ TEST_F(CommandLine, WorkerThatCouldNotStartIsStartedAgain)
     };
     for (const Row& row : {Row{"start:2=error:24", 0, "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"},
                            Row{"start:1=error:24", 1,
-                               "a.pdf: not repaired: Too many open files\nb.pdf -> out/b.pdf\nc.pdf -> out/c.pdf\n"}}) {
+                               "a.pdf -> out/a.pdf\nb.pdf -> out/b.pdf\nc.pdf: not repaired: the existing file was "
+                               "kept\n"}}) {
         fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        if (row.status == 1)
+            std::ofstream(dir / "out/c.pdf") << "kept";
         shellSetup = std::string("export DOVREL_REPAIR_TEST_HOOK='") + row.hook + "'; ";
         Result run = Repair("-q -j 2 -o out a.pdf b.pdf c.pdf");
         EXPECT_EQ(run.status, row.status) << row.hook;
         EXPECT_EQ(run.out, row.out) << row.hook;
     }
+}
+
+// The installed program has no test hook: asked to die once its output exists, it writes the
+// file, and the variable's name is nowhere in it.
+TEST_F(CommandLine, InstalledProgramHasNoTestHook)
+{
+    shellSetup = "export DOVREL_REPAIR_TEST_HOOK='temporary:*=signal:9'; ";
+    Result run = Repair("-q -o out sample.pdf", "2>&1", DOVREL_INSTALLED_REPAIR_PROGRAM);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "sample.pdf -> out/sample.pdf\n");
+    EXPECT_EQ(ReadBytes(DOVREL_INSTALLED_REPAIR_PROGRAM).find("DOVREL_REPAIR_TEST_HOOK"), std::string::npos);
+    EXPECT_NE(ReadBytes(DOVREL_REPAIR_PROGRAM).find("DOVREL_REPAIR_TEST_HOOK"), std::string::npos);
 }
 
 // Temporary files that an earlier run cut short left behind are removed by the next run into

@@ -31,3 +31,30 @@ TEST(JsonText, EscapesAndUtf8)
     for (const Row& row : rows)
         EXPECT_EQ(JsonString(row.bytes), row.json) << row.json;
 }
+
+// Names on a text line: nothing that ends the line or that a terminal obeys passes as it is.
+TEST(JsonText, TextNames)
+{
+    struct Row {
+        std::string bytes;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"plain \"name\".pdf", "plain \"name\".pdf"},
+        {"two\nlines.pdf", "two\\nlines.pdf"},
+        {"back\\slash\r\t.pdf", "back\\\\slash\\r\\t.pdf"},
+        {"esc\x1b[7mreverse\x7f.pdf", "esc\\x1b[7mreverse\\x7f.pdf"},
+        {std::string("nul\0.pdf", 8), "nul\\x00.pdf"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"},
+        // A C1 control (CSI), as UTF-8 and as a lone byte; a byte that is not UTF-8.
+        {"\xc2\x9b"
+         "7m",
+         "\\xc2\\x9b7m"},
+        {"\x9b"
+         "7m",
+         "\\x9b7m"},
+        {"caf\xe9", "caf\\xe9"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TextName(row.bytes), row.text) << row.text;
+}

@@ -9,9 +9,13 @@ namespace {
 
 std::atomic<size_t> g_held{0};
 std::atomic<size_t> g_peak{0};
+std::atomic<size_t> g_allocations{0};
+std::atomic<size_t> g_failAt{0};
 
 void* Allocate(size_t n) noexcept
 {
+    if (++g_allocations == g_failAt.load())
+        return nullptr;
     void* p = std::malloc(n ? n : 1);
     if (p) {
         size_t now = g_held += malloc_usable_size(p);
@@ -54,6 +58,16 @@ size_t Peak()
 void ResetPeak()
 {
     g_peak = g_held.load();
+}
+
+size_t Allocations()
+{
+    return g_allocations.load();
+}
+
+void FailAllocation(size_t count)
+{
+    g_failAt = count;
 }
 
 } // namespace AllocationCounter

@@ -11,6 +11,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/FileIdentity.h"
+#include "tests/TmpfsMount.h"
 
 namespace {
 
@@ -26,25 +27,6 @@ std::string ObjectsSource(size_t megabytes)
     }
     return source;
 }
-
-// A small tmpfs mounted over a folder for the length of a test. Needs root; Mounted() tells.
-class TmpfsMount {
-public:
-    TmpfsMount(const std::string& folder, unsigned long flags, const std::string& options) : m_folder(folder)
-    {
-        m_bMounted = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) == 0;
-    }
-    ~TmpfsMount()
-    {
-        if (m_bMounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_bMounted; }
-
-private:
-    std::string m_folder;
-    bool m_bMounted = false;
-};
 
 // Calls `action` at the job's first progress report of step `actAtStep` that shows at least
 // `actAtPercent`.

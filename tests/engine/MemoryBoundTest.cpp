@@ -7,6 +7,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "testsupport/AmplifyingSources.h"
 #include "testsupport/PdfWriter.h"
 
 namespace {
@@ -128,6 +129,27 @@ TEST_F(MemoryBound, DecompressionBomb)
     const std::string source = ObjectStreamSource("1", DeflatedZeros(1024 * kMiB), lists);
     const size_t peak = PeakOfJob(source);
     EXPECT_LE(peak, 2 * lists.Bytes() + kFixedBuffers + kStreamDecodeLimit) << "peak " << peak / kMiB << " MiB";
+}
+
+// Forty object streams of a file of a few hundred KiB, each inflating to an object of 4 MB: the
+// job decodes no more than it holds for a source that small (16 MiB: four of them), leaves the
+// others as they are and says how many, and the output holds no more than that.
+TEST_F(MemoryBound, ObjectStreamsBeyondWhatTheJobHolds)
+{
+    const std::string source = ManyObjectStreamsSource(40, 4000000);
+    ASSERT_LT(source.size(), kMiB / 2);
+    const std::string path = MakeSource(source);
+    PDF_Repair engine;
+    const size_t before = AllocationCounter::Held();
+    AllocationCounter::ResetPeak();
+    const RepairResult result = RunJob(path, engine);
+    const size_t peak = AllocationCounter::Peak() - before;
+    ASSERT_EQ(result.outcome, RepairResult::Outcome::Written) << result.message;
+    EXPECT_EQ(engine.ObjectStreamsBeyondLimit(), 36u);
+    // The page, the objects of four streams and the 36 streams left as they are.
+    EXPECT_EQ(engine.ObjectsCopied(), 1u + 4u + 36u);
+    EXPECT_LE(std::filesystem::file_size(result.outputPath), source.size() + 16 * kMiB);
+    EXPECT_LE(peak, kFixedBuffers + kStreamDecodeLimit) << "peak " << peak / kMiB << " MiB";
 }
 
 // A copied Flate stream that inflates to 256 MiB of zeros and is cut short: checked piece by

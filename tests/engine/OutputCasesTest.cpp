@@ -226,6 +226,30 @@ std::vector<OutputCase> Cases()
                          + Frees(12) + "0000000014 00000 n \n" + kFree + "0000000045 00000 n \n0000000113 00000 n \n"
                          + " \ntrailer\n<< \n/Size 16 \n/Root 15 0 R  \r\n>>\nstartxref\n162\n%%EOF\n"});
 
+    // The table grows with the objects written, not their numbers: a run of more than 32 free
+    // numbers ends a subsection, and the next one starts at the next written number. Here 40
+    // at 14 and 3 at 45, the root 42 at 75 and the catalog 43 at 149.
+    cases.push_back({"LongRunOfFreeNumbersStartsASubsection",
+                     "%PDF-1.4\n3 0 obj\n<</Type/Page>>\nendobj\n40 0 obj\n<</Type/Page>>\nendobj\n",
+                     kHeader + "40 0 obj\n<</Type/Page>>\nendobj\n3 0 obj\n<</Type/Page>>\nendobj\n"
+                         + "42 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R 40 0 R  ]\n/Count 2\n>>\nendobj\n"
+                           "43 0 obj\n<</Type/Catalog/Pages 42 0 R\n>>\nendobj\n"
+                           "\nxref\n0 4\n"
+                         + Frees(3) + "0000000045 00000 n \n40 4\n0000000014 00000 n \n" + kFree
+                         + "0000000075 00000 n \n0000000149 00000 n \n"
+                         + " \ntrailer\n<< \n/Size 44 \n/Root 43 0 R  \r\n>>\nstartxref\n198\n%%EOF\n"});
+
+    // The highest number readers accept, alone in a file of a few bytes: a subsection of its
+    // own, not eight million free lines. The new root and catalog take the lowest free numbers:
+    // the page at 14, the root 1 at 50, the catalog 2 at 122.
+    cases.push_back({"HighestNumberTakesASubsectionOfItsOwn", "%PDF-1.4\n8388607 0 obj\n<</Type/Page>>\nendobj\n",
+                     kHeader + "8388607 0 obj\n<</Type/Page>>\nendobj\n"
+                         + "1 0 obj\n<< \n   /Type /Pages\n   /Kids [8388607 0 R  ]\n/Count 1\n>>\nendobj\n"
+                           "2 0 obj\n<</Type/Catalog/Pages 1 0 R\n>>\nendobj\n"
+                           "\nxref\n0 3\n"
+                         + kFree + "0000000050 00000 n \n0000000122 00000 n \n8388607 1\n0000000014 00000 n \n"
+                         + " \ntrailer\n<< \n/Size 8388608 \n/Root 2 0 R  \r\n>>\nstartxref\n169\n%%EOF\n"});
+
     // A large page (copied file to file) comes out byte for byte: 70051 bytes from 14.
     {
         std::string object = "1 0 obj\n<</Type/Page/L 1>>stream\n" + std::string(70000, 'z') + "\nendstream\n";

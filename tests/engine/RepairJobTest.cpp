@@ -1,6 +1,8 @@
 // The job around the stages: opening, output path, overwrite question, refusals, failures,
 // progress reports and the reset between jobs.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
@@ -8,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "EngineTestSupport.h"
@@ -70,18 +73,29 @@ TEST_F(RepairJob, AnyErrorEndsTheJobWithItsReason)
     ThrowingTarget<std::bad_alloc> noMemory{std::bad_alloc()};
     ThrowingTarget<std::runtime_error> windowGone{std::runtime_error("the window is gone")};
     ThrowingTarget<int> notAnException{7};
-    const std::vector<std::pair<ProgressTarget*, std::string>> cases = {
-        {&noMemory, " The file could not be repaired: not enough memory !! "},
-        {&windowGone, " The file could not be repaired: the window is gone !! "},
-        {&notAnException, " The file could not be repaired: an unknown error !! "},
+    // What a thread that cannot be started throws: what failed, and the system's error, which
+    // the job gives once, as its reason.
+    ThrowingTarget<std::system_error> noThread{
+        std::system_error(EAGAIN, std::generic_category(), "a thread could not be started")};
+    struct Case {
+        ProgressTarget* thrower;
+        std::string message;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {&noMemory, " The file could not be repaired: not enough memory !! ", ""},
+        {&windowGone, " The file could not be repaired: the window is gone !! ", ""},
+        {&notAnException, " The file could not be repaired: an unknown error !! ", ""},
+        {&noThread, " The file could not be repaired: a thread could not be started !! ", std::strerror(EAGAIN)},
     };
     const std::string source = MakeSource(kSource);
-    for (const auto& [thrower, message] : cases) {
+    for (const auto& [thrower, message, reason] : cases) {
         host.messages.clear();
         progress = thrower;
         EXPECT_EQ(RunOn(source), Outcome::Failed) << message;
         EXPECT_EQ(lastJob.message, message);
-        EXPECT_EQ(host.messages, std::vector<std::string>{message});
+        EXPECT_EQ(jobEngine.SystemReason(), reason) << message;
+        EXPECT_EQ(host.messages, std::vector<std::string>{reason.empty() ? message : message + "\n" + reason});
         EXPECT_TRUE(OutputFolderEntries().empty());
         progress = &target;
         EXPECT_EQ(RunOn(source), Outcome::Written) << message;
@@ -182,6 +196,7 @@ TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
         settings.strDestFolder = folder;
         EXPECT_EQ(RunOn(source), Outcome::DestinationFailed) << folder;
         EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+        EXPECT_EQ(jobEngine.SystemReason(), "it would be the source file itself");
         EXPECT_TRUE(host.questions.empty());
         EXPECT_EQ(ReadFileBytes(source), kSource);
     }
