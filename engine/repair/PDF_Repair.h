@@ -178,7 +178,6 @@ private:
     void ScanDecoded(uint64_t from, uint64_t to);
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
-    void ReadDecodeParmsBytes();
 
     // RecordParsers.cpp
     void RecordPage(uint64_t from);

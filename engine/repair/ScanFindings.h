@@ -76,12 +76,9 @@ struct ScanFindings {
     int32_t nEncryptObject = 0;
     int bEncrypt = 0;
     int bId = 0;
-    int bDecodeParms = 0;
     int bTrailerIncomplete = 0;
     std::array<uint8_t, 1024> idText{};
     size_t nIdLength = 0;
-    std::array<uint8_t, 15> bytesAt166{};
-    std::array<uint8_t, 73> bytesAt200{};
 
     // Objects that may be object streams or cross-reference streams, in file order, and how
     // many objects the object streams gave so far.

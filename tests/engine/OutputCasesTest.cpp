@@ -118,9 +118,9 @@ std::vector<OutputCase> Cases()
                          + std::string(1100, 'x') + ">>\n",
                      kSmallOutput});
 
-    // "<</DecodeParms" copies the source bytes at the fixed offsets 166 (15 bytes) and 200
-    // (73 bytes) into the trailer; this source ends at 272, so the last byte is zero.
-    cases.push_back({"DecodeParmsCopiesFixedOffsets",
+    // A "<</DecodeParms" (as cross-reference streams begin) puts nothing of the source into
+    // the trailer: it carries only the entries read from the source's trailer.
+    cases.push_back({"DecodeParmsAddsNothingToTrailer",
                      "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3
                          + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
                            "trailer\n<</Size 5/Root 1 0 R>>",
@@ -132,10 +132,7 @@ std::vector<OutputCase> Cases()
                          + kFree + "0000000216 00000 n \n" + kFree + "0000000092 00000 n \n0000000014 00000 n \n"
                          + kFree
                          + "0000000150 00000 n \n"
-                           " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  "
-                           "0 obj\n<</Decode"
-                           "/Length 5>>\nstream\nBT ET\nendstream\nendobj\ntrailer\n<</Size 5/Root 1 0 R>>\0"s
-                         + "\r\n>>\nstartxref\n263\n%%EOF\n"});
+                           " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n263\n%%EOF\n"});
 
     // A "Kids" before any object header or endobj: the holder walk reaches offset 0 and the
     // scan ends there, so the page after it is never seen.

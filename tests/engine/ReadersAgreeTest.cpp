@@ -1,0 +1,102 @@
+// Sources that every reader opens, in shapes real producers write: what the readers show of
+// the source they show of its repair, and qpdf finds no fault in it.
+#include <string>
+#include <vector>
+
+#include "TestPdf.h"
+#include "tests/RequiredTools.h"
+
+namespace {
+
+std::string Content(const std::string& text)
+{
+    std::string data = "BT /F1 18 Tf 72 700 Td (" + text + ") Tj ET";
+    return "<</Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
+}
+
+const std::string kFont = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>";
+const std::string kId = "[<0123456789ABCDEF0123456789ABCDEF><FEDCBA9876543210FEDCBA9876543210>]";
+
+// Catalog 1, tree 2, pages 3 and 5 with their contents 4 and 6, font 7, information 8.
+void TwoPages(PdfWriter& pdf)
+{
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]"
+                  "/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>");
+    pdf.Object(4, Content("First page"));
+    pdf.Object(5, "<</Type/Page/Parent 2 0 R/Contents 6 0 R>>");
+    pdf.Object(6, Content("Second page"));
+    pdf.Object(7, kFont);
+    pdf.Object(8, "<</Title (Two pages)/Producer (Test writer)>>");
+}
+
+struct SourceCase {
+    const char* name;
+    std::string bytes;
+};
+
+class ReadersAgree : public ReaderCheckedTest {
+protected:
+    void SetUp() override
+    {
+        ReaderCheckedTest::SetUp();
+        if (RunCommand("command -v mutool").first != 0)
+            DOVREL_GTEST_SKIP_OR_FAIL("mutool (mupdf-tools) is needed");
+    }
+
+    // Repairs each source and expects the readers to show of the output what they show of it.
+    void ExpectSameView(const std::vector<SourceCase>& cases)
+    {
+        for (const SourceCase& source : cases) {
+            SCOPED_TRACE(source.name);
+            const std::string expected = ReaderView(MakeSource(source.bytes, "source.pdf"));
+            ASSERT_NE(expected.find("Pages:"), std::string::npos) << expected;
+            RepairRun run = Repair(source.bytes);
+            ASSERT_EQ(run.result, 1);
+            auto [status, check] = RunCommand("qpdf --check '" + lastJob.outputPath + "'");
+            EXPECT_EQ(status, 0) << check;
+            EXPECT_EQ(ReaderView(lastJob.outputPath), expected);
+        }
+    }
+};
+
+} // namespace
+
+// The trailer is made of the entries read from the source's, each whole: no source bytes
+// follow them, whatever dictionaries the source holds.
+TEST_F(ReadersAgree, TrailerCarriesOnlyWholeEntries)
+{
+    std::vector<SourceCase> cases;
+    {
+        // A cross-reference stream, the only trailer, whose dictionary opens with /DecodeParms
+        // (as many producers write it): same length as the writer's own, so offsets hold.
+        PdfWriter pdf;
+        TwoPages(pdf);
+        pdf.XrefStream(9, "/Root 1 0 R/Info 8 0 R/ID " + kId);
+        std::string bytes = pdf.Bytes();
+        const std::string plain =
+            "<</Type/XRef/Size 10/W [1 4 2]/Filter/FlateDecode/DecodeParms <</Predictor 12/Columns 7>>";
+        const std::string parmsFirst =
+            "<</DecodeParms <</Predictor 12/Columns 7>>/Type/XRef/Size 10/W [1 4 2]/Filter/FlateDecode";
+        ASSERT_NE(bytes.find(plain), std::string::npos);
+        bytes.replace(bytes.find(plain), plain.size(), parmsFirst);
+        cases.push_back({"CrossReferenceStreamOpeningWithDecodeParms", bytes});
+    }
+    {
+        // A classic trailer whose /ID is written with blanks and a line break, and an image
+        // whose dictionary opens with /DecodeParms.
+        PdfWriter pdf;
+        TwoPages(pdf);
+        pdf.Object(9, "<</DecodeParms <</Columns 1>>/Type/XObject/Subtype/Image/Width 1/Height 1"
+                      "/ColorSpace/DeviceGray/BitsPerComponent 8/Length 1>>\nstream\n\x80\nendstream");
+        pdf.Xref(
+            "/Root 1 0 R/Info 8 0 R/ID\n[ <0123456789ABCDEF0123456789ABCDEF>\n<FEDCBA9876543210FEDCBA9876543210> ]");
+        cases.push_back({"ClassicTrailerWithSpacedIdAndImageParms", pdf.Bytes()});
+    }
+    ExpectSameView(cases);
+    // Nothing but the end of the dictionary follows the /ID array.
+    EXPECT_NE(ReadFileBytes(lastJob.outputPath)
+                  .find("/ID[ <0123456789ABCDEF0123456789ABCDEF>\n<FEDCBA9876543210FEDCBA9876543210> ]\r\n>>"),
+              std::string::npos);
+}
