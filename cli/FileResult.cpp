@@ -28,6 +28,7 @@ std::string JsonLine(const FileResult& result)
            + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason) + ",\"pages\":"
            + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects) + ",\"streams_mended\":"
            + std::to_string(result.streamsMended) + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent)
+           + ",\"pages_lost_content\":" + std::to_string(result.pagesLostContent)
            + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced) + ",\"seconds\":" + seconds + "}\n";
 }
 
@@ -37,8 +38,8 @@ std::string FileLine(const FileResult& result, bool quiet)
     if (result.status == FileResult::Status::Written)
         return result.source + " -> " + result.output
                + (quiet ? ""
-                        : RecoveredCounts(result.pages, result.pagesFromContent, result.streamsMended,
-                                          result.fontsReplaced))
+                        : RecoveredCounts(result.pages, result.pagesFromContent, result.pagesLostContent,
+                                          result.streamsMended, result.fontsReplaced))
                + "\n";
     return result.source + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }

@@ -115,6 +115,7 @@ DocumentParts PDF_Repair::CopyObjects()
     // Every object is copied: the bar is full while the page tree and the table are written.
     ReportPercent(m_nSourceLength, 0);
     TreeFindings found = findings.Take();
+    m_out.nPagesLostContent = found.nPagesLostContent;
     RecoverLostParts(found.order, mender);
     WritePagesObject(found.order);
     m_out.nXrefCount += 2;
@@ -168,6 +169,8 @@ void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<ui
             at = *open + 2;
         }
     }
+    if (page)
+        EmptyLostContents(bytes);
     out.clear();
     if (!page) {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

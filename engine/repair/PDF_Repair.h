@@ -42,6 +42,9 @@ struct DocumentParts {
 // What the thread beside the copy works out: the order of the pages, and the document parts.
 struct TreeFindings {
     std::vector<int64_t> order;
+    // Of the pages in order, those whose content streams were lost: the source's own tree names
+    // them, so they keep their place, with an empty content.
+    uint64_t nPagesLostContent = 0;
     DocumentParts parts;
 };
 
@@ -73,6 +76,7 @@ class StreamMender;
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
 //     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
 //     PageInheritance.cpp  what each page inherited from the nodes above it
+//     LostContents.cpp   pages whose content streams were lost, given an empty content
 //     LostParts.cpp      where objects were lost: what survives tells, resources built again
 //     StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
 //     PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
@@ -115,6 +119,9 @@ public:
     // and the lost fonts that standard fonts stand in for.
     uint64_t PagesFromContent() const { return m_out.nPagesFromContent; }
     uint64_t FontsReplaced() const { return m_out.nFontsReplaced; }
+    // Of the pages listed, those of the source's own page tree whose content was lost: they are
+    // kept, empty.
+    uint64_t PagesLostContent() const { return m_out.nPagesLostContent; }
     // The source is encrypted, holds object streams, and the empty user password does not
     // open it: its object streams were copied as they are.
     bool UserPasswordNeeded() const { return m_found.bUserPasswordNeeded; }
@@ -235,6 +242,10 @@ private:
                   std::string& out, StreamMender& mender);
     bool NothingToInherit(const std::vector<uint8_t>& bytes);
     void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
+
+    // LostContents.cpp
+    bool NamesLostContent(const std::vector<uint8_t>& bytes) const;
+    void EmptyLostContents(std::vector<uint8_t>& bytes) const;
 
     // PageInheritance.cpp
     std::string InheritedEntries(int64_t page, const PdfDictionary& dictionary);

@@ -153,13 +153,30 @@ std::vector<OutputCase> Cases()
                          + "0000000080 00000 n \n0000000152 00000 n \n"
                            " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n199\n%%EOF\n"});
 
-    // A page naming a content stream that was not recorded is left out; as the only page, it
-    // leaves the job without any.
-    cases.push_back({"PageWithMissingContentsIsLeftOut",
-                     "%PDF-1.4\n" + kCatalog1 + kTree2
-                         + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4
-                         + kTrailer,
-                     kNoPage});
+    // A page of the tree naming a content stream that was not recorded keeps its place and the
+    // streams that were: the lost reference leaves its array (6 blanks in its place), so the
+    // page is 8 bytes longer than kPage3 and the root goes to 132, the catalog to 198.
+    cases.push_back(
+        {"TreePageWithLostContentKeepsTheRest",
+         "%PDF-1.4\n" + kCatalog1 + kTree2 + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n"
+             + kStream4 + kTrailer,
+         kHeader + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+             + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents [4 0 R]      >>\nendobj\n"
+               "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+               "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+               "\nxref\n0 7\n"
+             + kFree + "0000000198 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
+             + "0000000132 00000 n \n" + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n245\n%%EOF\n"});
+
+    // Its only content stream lost, the page is kept empty: its /Contents entry is blanked.
+    {
+        std::string output = kSmallOutput;
+        output.replace(output.find("/Contents 4 0 R>>"), 15, std::string(15, ' '));
+        cases.push_back({"TreePageWithItsOnlyContentLostIsKeptEmpty",
+                         "%PDF-1.4\n" + kCatalog1 + kTree2
+                             + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents 7 0 R>>\nendobj\n" + kStream4 + kTrailer,
+                         output});
+    }
 
     // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, but the intact
     // page tree does not reach it, so it stays out. The new catalog keeps its /PageMode on a

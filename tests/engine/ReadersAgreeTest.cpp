@@ -100,3 +100,32 @@ TEST_F(ReadersAgree, TrailerCarriesOnlyWholeEntries)
                   .find("/ID[ <0123456789ABCDEF0123456789ABCDEF>\n<FEDCBA9876543210FEDCBA9876543210> ]\r\n>>"),
               std::string::npos);
 }
+
+// A page of the document's tree whose content stream was lost keeps its place, empty: the
+// page after it is still page 3, where the outline leads.
+TEST_F(ReadersAgree, TreePageWithLostContentKeepsItsPlace)
+{
+    PdfWriter pdf;
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R/Outlines 20 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [3 0 R 5 0 R 9 0 R]/Count 3/MediaBox [0 0 595 842]"
+                  "/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>");
+    pdf.Object(4, Content("First page"));
+    pdf.Object(5, "<</Type/Page/Parent 2 0 R/Contents 6 0 R>>");
+    pdf.Object(6, Content("Lost page"));
+    pdf.Object(7, kFont);
+    pdf.Object(9, "<</Type/Page/Parent 2 0 R/Contents 10 0 R>>");
+    pdf.Object(10, Content("Third page"));
+    pdf.Object(20, "<</Type/Outlines/First 21 0 R/Last 21 0 R/Count 1>>");
+    pdf.Object(21, "<</Title (To the third page)/Parent 20 0 R/Dest [9 0 R /Fit]>>");
+    pdf.Xref("/Root 1 0 R");
+    std::string bytes = pdf.Bytes();
+    // Object 6 is overwritten: readers find nothing where the table says it is.
+    const size_t lost = bytes.find("6 0 obj");
+    const size_t length = bytes.find("endobj", lost) + 6 - lost;
+    bytes.replace(lost, length, std::string(length, ' '));
+    ExpectSameView({{"ContentLost", bytes}});
+    RunJob(MakeSource(bytes, "counted.pdf"));
+    EXPECT_EQ(jobEngine.PagesListed(), 3u);
+    EXPECT_EQ(jobEngine.PagesLostContent(), 1u);
+}
