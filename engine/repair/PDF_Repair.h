@@ -73,6 +73,7 @@ class StreamMender;
 //   was written (m_out, OutputState.h) out
 //     PageTree.cpp       the index, built before the copy; the new page-tree root; the
 //                        admission test the page order applies
+//     CatalogChoice.cpp  the catalog in use: the named one that leads to pages; the others left out
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
 //     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
 //     PageInheritance.cpp  what each page inherited from the nodes above it
@@ -242,6 +243,11 @@ private:
                   std::string& out, StreamMender& mender);
     bool NothingToInherit(const std::vector<uint8_t>& bytes);
     void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
+
+    // CatalogChoice.cpp
+    bool LeadsToPages(int64_t number);
+    void SettleCatalog();
+    std::vector<int64_t> CatalogsOutOfUse();
 
     // LostContents.cpp
     bool NamesLostContent(const std::vector<uint8_t>& bytes) const;

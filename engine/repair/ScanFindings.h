@@ -73,6 +73,8 @@ struct ScanFindings {
 
     int32_t nTreeRootObject = 0;
     int32_t nCatalogObject = 0;
+    // Every number a "Catalog" was tied to, in file order (nCatalogObject is the last).
+    std::vector<int32_t> catalogs;
     int32_t nEncryptObject = 0;
     int bEncrypt = 0;
     int bId = 0;

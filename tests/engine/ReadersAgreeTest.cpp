@@ -34,7 +34,20 @@ void TwoPages(PdfWriter& pdf)
 struct SourceCase {
     const char* name;
     std::string bytes;
+    // What is repaired when not the source itself: the source after damage.
+    std::string damaged = {};
 };
+
+// Every cross-reference section and trailer lost, as after a cut or an overwrite of the
+// file's structure: the objects alone remain.
+std::string WithoutStructure(std::string bytes)
+{
+    for (size_t xref = bytes.find("xref\n"); xref != std::string::npos; xref = bytes.find("xref\n", xref)) {
+        const size_t end = bytes.find("%%EOF\n", xref);
+        bytes.erase(xref, end == std::string::npos ? std::string::npos : end + 6 - xref);
+    }
+    return bytes;
+}
 
 class ReadersAgree : public ReaderCheckedTest {
 protected:
@@ -45,14 +58,15 @@ protected:
             DOVREL_GTEST_SKIP_OR_FAIL("mutool (mupdf-tools) is needed");
     }
 
-    // Repairs each source and expects the readers to show of the output what they show of it.
+    // Repairs each source (or its damaged copy) and expects the readers to show of the output
+    // what they show of the source.
     void ExpectSameView(const std::vector<SourceCase>& cases)
     {
         for (const SourceCase& source : cases) {
             SCOPED_TRACE(source.name);
             const std::string expected = ReaderView(MakeSource(source.bytes, "source.pdf"));
             ASSERT_NE(expected.find("Pages:"), std::string::npos) << expected;
-            RepairRun run = Repair(source.bytes);
+            RepairRun run = Repair(source.damaged.empty() ? source.bytes : source.damaged);
             ASSERT_EQ(run.result, 1);
             auto [status, check] = RunCommand("qpdf --check '" + lastJob.outputPath + "'");
             EXPECT_EQ(status, 0) << check;
@@ -128,4 +142,55 @@ TEST_F(ReadersAgree, TreePageWithLostContentKeepsItsPlace)
     RunJob(MakeSource(bytes, "counted.pdf"));
     EXPECT_EQ(jobEngine.PagesListed(), 3u);
     EXPECT_EQ(jobEngine.PagesLostContent(), 1u);
+}
+
+// An update gave the document a new catalog (10) and page tree (11) under new numbers; the
+// structure is lost. The catalog in use is the update's, and the old one (naming the old tree)
+// is not copied beside it: the output holds one catalog, and a repair of it reads the same.
+TEST_F(ReadersAgree, OnlyTheCatalogInUseIsKept)
+{
+    PdfWriter pdf;
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>");
+    pdf.Object(4, Content("First page"));
+    pdf.Object(7, kFont);
+    pdf.Xref("/Root 1 0 R");
+    pdf.Object(10, "<</Type/Catalog/Pages 11 0 R/PageLayout/OneColumn>>");
+    pdf.Object(11, "<</Type/Pages/Kids [3 0 R 12 0 R]/Count 2/MediaBox [0 0 595 842]"
+                   "/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(12, "<</Type/Page/Parent 11 0 R/Contents 13 0 R>>");
+    pdf.Object(13, Content("Added page"));
+    pdf.Xref("/Root 10 0 R/Prev " + std::to_string(pdf.LastXref()));
+    const std::string intact = pdf.Bytes();
+    ExpectSameView({{"StructureLost", intact, WithoutStructure(intact)}});
+    const std::string output = ReadFileBytes(lastJob.outputPath);
+    size_t catalogs = 0;
+    for (size_t at = output.find("/Type/Catalog"); at != std::string::npos; at = output.find("/Type/Catalog", at + 1))
+        ++catalogs;
+    EXPECT_EQ(catalogs, 1u) << output;
+    ExpectSameView({{"RepairedAgain", intact, output}});
+}
+
+// The trailer names a catalog (6) whose page tree was lost; the catalog the scan found (1)
+// leads to the pages: it is the one in use, with its outline, and 6 is not copied.
+TEST_F(ReadersAgree, CatalogThatLeadsToPagesIsPreferred)
+{
+    PdfWriter pdf;
+    pdf.Object(1, "<</Type/Catalog/Pages 2 0 R/Outlines 20 0 R>>");
+    pdf.Object(2, "<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>");
+    pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>");
+    pdf.Object(4, Content("First page"));
+    pdf.Object(7, kFont);
+    pdf.Object(20, "<</Type/Outlines/First 21 0 R/Last 21 0 R/Count 1>>");
+    pdf.Object(21, "<</Title (To the first page)/Parent 20 0 R/Dest [3 0 R /Fit]>>");
+    pdf.Xref("/Root 1 0 R");
+    const std::string intact = pdf.Bytes();
+    std::string damaged = intact;
+    // An older catalog, whose tree 5 is gone, stands first, and the trailer names it.
+    damaged.insert(damaged.find("1 0 obj"), "6 0 obj\n<</Type/Catalog/Pages 5 0 R>>\nendobj\n");
+    damaged.replace(damaged.find("/Root 1 0 R"), 11, "/Root 6 0 R");
+    ExpectSameView(
+        {{"TrailerNamesCatalogWithoutTree", intact, WithoutStructure(damaged)}, {"TrailerKept", intact, damaged}});
+    EXPECT_EQ(ReadFileBytes(lastJob.outputPath).find("/Pages 5 0 R"), std::string::npos);
 }
