@@ -194,3 +194,46 @@ TEST_F(ReadersAgree, CatalogThatLeadsToPagesIsPreferred)
         {{"TrailerNamesCatalogWithoutTree", intact, WithoutStructure(damaged)}, {"TrailerKept", intact, damaged}});
     EXPECT_EQ(ReadFileBytes(lastJob.outputPath).find("/Pages 5 0 R"), std::string::npos);
 }
+
+// Object streams whose filters are abbreviated or chained, as some producers write them, hold
+// the catalog, the tree and the pages; the cross-reference stream's filter is abbreviated too.
+TEST_F(ReadersAgree, AbbreviatedAndChainedFiltersAreDecoded)
+{
+    struct Coding {
+        const char* name;
+        const char* filter;
+        std::string (*code)(const std::string&);
+    };
+    const Coding codings[] = {
+        {"Fl", "/Fl", [](const std::string& data) { return Deflate(data); }},
+        {"AHxThenFl", "[/AHx /Fl]", [](const std::string& data) { return AsciiHex(Deflate(data)); }},
+        {"AHx", "/AHx", AsciiHex},
+        {"RL", "[/RL]", RunLengthCopies},
+    };
+    std::vector<SourceCase> cases;
+    for (const Coding& coding : codings) {
+        PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+        const std::vector<std::pair<int, std::string>> packed = {
+            {1, "<</Type/Catalog/Pages 2 0 R>>"},
+            {2, "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]/Resources <</Font <</F1 7 0 R>>>>>>"},
+            {3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>"},
+            {5, "<</Type/Page/Parent 2 0 R/Contents 6 0 R>>"},
+            {8, "<</Title (Packed pages)/Producer (Test writer)>>"},
+        };
+        for (const auto& [number, body] : packed)
+            pdf.Packed(20, number, body);
+        pdf.Object(4, Content("First page"));
+        pdf.Object(6, Content("Second page"));
+        pdf.Object(7, kFont);
+        const ObjectStreamData data = PackObjects(packed);
+        const std::string coded = coding.code(data.data);
+        pdf.Object(20, "<</Type/ObjStm/N " + std::to_string(packed.size()) + "/First " + std::to_string(data.first)
+                           + "/Filter" + coding.filter + "/Length " + std::to_string(coded.size()) + ">>\nstream\n"
+                           + coded + "\nendstream");
+        pdf.XrefStream(21, "/Root 1 0 R/Info 8 0 R");
+        std::string bytes = pdf.Bytes();
+        bytes.replace(bytes.rfind("/Filter/FlateDecode"), 19, "/Filter/Fl         ");
+        cases.push_back({coding.name, bytes});
+    }
+    ExpectSameView(cases);
+}
