@@ -213,6 +213,7 @@ private:
     void OpenEncryption(const std::vector<MarkedStream>& streams);
     void OpenSecurity(int32_t number, std::string_view idText);
     void FindLostEncryption();
+    void KeepRevisionsOfOneEncryption();
     void MakeNewId(const std::vector<uint8_t>& encryptObject);
     bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 

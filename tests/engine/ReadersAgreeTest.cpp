@@ -49,6 +49,29 @@ std::string WithoutStructure(std::string bytes)
     return bytes;
 }
 
+// `update` (a whole file) appended to `base` as an incremental update: its header left out,
+// the offsets of its cross-reference table and its startxref moved by where it now begins.
+std::string AppendedAsUpdate(const std::string& base, const std::string& update)
+{
+    const size_t bodyStart = update.find('\n', update.find('\n') + 1) + 1;
+    const size_t shift = base.size() - bodyStart;
+    std::string body = update.substr(bodyStart);
+    const size_t table = body.rfind("\nxref\n");
+    auto shifted = [shift](const std::string& digits, size_t width) {
+        std::string text = std::to_string(std::stoull(digits) + shift);
+        return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+    };
+    for (size_t line = body.find('\n', table + 1) + 1; line < body.size() && body.compare(line, 7, "trailer") != 0;
+         line = body.find('\n', line) + 1) {
+        if (body.compare(line + 15, 3, "0 n") == 0)
+            body.replace(line, 10, shifted(body.substr(line, 10), 10));
+    }
+    const size_t startxref = body.rfind("startxref\n") + 10;
+    const size_t end = body.find('\n', startxref);
+    body.replace(startxref, end - startxref, shifted(body.substr(startxref, end - startxref), 0));
+    return base + body;
+}
+
 class ReadersAgree : public ReaderCheckedTest {
 protected:
     void SetUp() override
@@ -236,4 +259,22 @@ TEST_F(ReadersAgree, AbbreviatedAndChainedFiltersAreDecoded)
         cases.push_back({coding.name, bytes});
     }
     ExpectSameView(cases);
+}
+
+// A plain document and a copy of it encrypted by qpdf (empty user password), one appended to
+// the other as an update: the newest revision's objects are taken with its encryption, so the
+// output reads as the source does, whichever revision is the newer.
+TEST_F(ReadersAgree, RevisionsThatDisagreeOnEncryption)
+{
+    PdfWriter pdf;
+    TwoPages(pdf);
+    pdf.Xref("/Root 1 0 R/Info 8 0 R/ID " + kId);
+    const std::string plain = pdf.Bytes();
+    const std::string plainPath = MakeSource(plain, "plain.pdf");
+    const std::string encryptedPath = dir.Path("encrypted.pdf");
+    ASSERT_EQ(
+        RunCommand("qpdf --encrypt '' owner 128 --use-aes=y -- '" + plainPath + "' '" + encryptedPath + "'").first, 0);
+    const std::string encrypted = ReadFileBytes(encryptedPath);
+    ExpectSameView({{"EncryptedCopyAppended", AppendedAsUpdate(plain, encrypted)},
+                    {"PlainCopyAppended", AppendedAsUpdate(encrypted, plain)}});
 }
