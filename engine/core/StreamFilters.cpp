@@ -13,7 +13,7 @@ constexpr unsigned kLzwClear = 256;
 constexpr unsigned kLzwEnd = 257;
 constexpr unsigned kLzwFirstString = 258;
 
-// Appends what `append` adds unless out would grow beyond maxOut.
+// Whether `more` bytes still fit into out within maxOut.
 bool Room(const std::vector<uint8_t>& out, size_t more, size_t maxOut)
 {
     return out.size() <= maxOut && more <= maxOut - out.size();
@@ -57,40 +57,26 @@ std::optional<std::vector<std::string>> StreamFilters(const PdfDictionary& dicti
     return names;
 }
 
-bool IsImageFilter(std::string_view fullName)
-{
-    return fullName == "DCTDecode" || fullName == "CCITTFaxDecode" || fullName == "JBIG2Decode"
-           || fullName == "JPXDecode";
-}
-
 DecodeStatus DecodeAsciiHex(const uint8_t* in, size_t n, size_t maxOut, std::vector<uint8_t>& out)
 {
     out.clear();
     int high = -1;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = in[i];
-        if (IsPdfWhiteSpace(c))
+    for (size_t i = 0; i < n && in[i] != '>'; ++i) {
+        if (IsPdfWhiteSpace(in[i]))
             continue;
-        const int digit = HexDigitValue(c);
-        if (c != '>' && digit < 0)
+        const int digit = HexDigitValue(in[i]);
+        if (digit < 0)
             return DecodeStatus::Partial;
-        // A last digit alone stands for its high half.
-        if (c == '>' && high < 0)
-            break;
-        if (!Room(out, 1, maxOut))
-            return TooLarge(out);
-        if (c == '>') {
-            out.push_back(static_cast<uint8_t>(high << 4));
-            high = -1;
-            break;
-        }
         if (high < 0) {
             high = digit;
-        } else {
-            out.push_back(static_cast<uint8_t>((high << 4) | digit));
-            high = -1;
+            continue;
         }
+        if (!Room(out, 1, maxOut))
+            return TooLarge(out);
+        out.push_back(static_cast<uint8_t>((high << 4) | digit));
+        high = -1;
     }
+    // A last digit alone stands for the high half of its byte.
     if (high >= 0) {
         if (!Room(out, 1, maxOut))
             return TooLarge(out);

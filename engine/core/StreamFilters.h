@@ -12,15 +12,13 @@
 class PdfDictionary;
 
 // The full name of a standard filter that producers may write abbreviated (/Fl, /AHx, /A85,
-// /LZW, /RL, /CCF, /DCT); any other name as it is.
+// /LZW, /RL, /CCF, /DCT); any other name as it is. Image data (/DCTDecode, /CCITTFaxDecode and
+// the others) is passed on as it is and never decoded.
 std::string FullFilterName(std::string_view name);
 
 // A stream's filters in the order they apply, by their full names: none without /Filter.
 // Nothing when /Filter is neither a name nor an array of names.
 std::optional<std::vector<std::string>> StreamFilters(const PdfDictionary& dictionary);
-
-// The filters that code image data, which the engine passes on as it is and never decodes.
-bool IsImageFilter(std::string_view fullName);
 
 // The filters of text and general data. Each decodes all of `in` into `out`, at most maxOut
 // bytes: Complete up to the end-of-data mark or the end of the input, Partial with the bytes

@@ -43,7 +43,7 @@ TreeFindings PDF_Repair::PageOrderTask::Run()
 // reach follow: first as the surviving /Kids arrays list them, oldest array first and each in
 // its own order, then in the order they were found. An intact tree is the whole document, so
 // pages deleted by an update and page-like dictionaries outside it stay out. A page that a
-// node of the tree names is admitted whenever its dictionary survives, also when its content
+// node of the tree names is admitted whenever its page dictionary survives, also when its content
 // was lost (counted in lostContent): page numbers and the links to later pages stay right. A
 // page no node names is admitted only with its content.
 std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog, uint64_t& lostContent)
@@ -82,7 +82,7 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog, 
             return;
         judged[index] = true;
         const bool withContent = PassingVersions(number) > 0;
-        if (!withContent && !(named && m_index.IsRecorded(number)))
+        if (!withContent && !(named && IsPageDictionary(number)))
             return;
         if (!leaf && IsPageTreeNodeObject(number))
             return;
@@ -226,6 +226,14 @@ PDF_Repair::PageOrderTask::ReadTreeObject(int64_t number, std::vector<int32_t>& 
 bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
 {
     return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
+}
+
+// Whether the newest version of object `number` reads as a dictionary of /Type /Page.
+bool PDF_Repair::PageOrderTask::IsPageDictionary(int64_t number)
+{
+    PdfDictionary dictionary;
+    return ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource)
+           && dictionary.Name("Type") == "Page";
 }
 
 bool PDF_Repair::PageOrderTask::IsPageTreeNodeObject(int64_t number)
