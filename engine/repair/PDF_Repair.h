@@ -68,7 +68,8 @@ class StreamMender;
 //     StreamPlacement.cpp  where those objects go in the record lists
 //     XrefStreams.cpp    cross-reference stream dictionaries as trailers
 //     SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
-//                        security dictionary found among the objects when the trailer is lost
+//                        security dictionary found among the objects when the trailer is lost;
+//                        the objects of revisions whose encryption the newest does not share left out
 //   Step 2, the copy: the findings in; the index by number (m_index, ObjectIndex.h) and what
 //   was written (m_out, OutputState.h) out
 //     PageTree.cpp       the index, built before the copy; the new page-tree root; the
