@@ -30,7 +30,8 @@ std::string JsonLine(const FileResult& result)
            + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
            + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
            + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"pages_from_content\":"
-           + std::to_string(result.pagesFromContent) + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
+           + std::to_string(result.pagesFromContent) + ",\"pages_lost_content\":" + std::to_string(result.pagesLostContent)
+           + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
            + ",\"object_streams_left\":" + std::to_string(result.objectStreamsLeft) + ",\"seconds\":" + seconds + "}\n";
 }
 
@@ -40,8 +41,8 @@ std::string FileLine(const FileResult& result, bool quiet)
     if (result.status == FileResult::Status::Written)
         return TextName(result.source) + " -> " + TextName(result.output)
                + (quiet ? ""
-                        : RecoveredCounts(result.pages, result.pagesFromContent, result.streamsMended,
-                                          result.fontsReplaced))
+                        : RecoveredCounts(result.pages, result.pagesFromContent, result.pagesLostContent,
+                                          result.streamsMended, result.fontsReplaced))
                + "\n";
     return TextName(result.source) + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }

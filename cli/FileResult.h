@@ -18,6 +18,8 @@ struct FileResult {
     uint64_t streamsMended = 0;
     // Pages made of content streams whose page dictionaries were lost; lost fonts stood in for.
     uint64_t pagesFromContent = 0;
+    // Pages of the source's tree kept empty: their content streams were lost.
+    uint64_t pagesLostContent = 0;
     uint64_t fontsReplaced = 0;
     // Encrypted with a real user password: its object streams were copied as they were.
     bool userPasswordNeeded = false;

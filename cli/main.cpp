@@ -80,6 +80,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, const 
         result.objects = engine.ObjectsCopied();
         result.streamsMended = engine.StreamsMended();
         result.pagesFromContent = engine.PagesFromContent();
+        result.pagesLostContent = engine.PagesLostContent();
         result.fontsReplaced = engine.FontsReplaced();
     } else {
         result.status =

@@ -143,6 +143,28 @@ std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& obj
            + "/Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
 }
 
+std::string AsciiHex(const std::string& bytes)
+{
+    static const char* const kDigits = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += kDigits[c >> 4];
+        text += kDigits[c & 15];
+    }
+    return text + ">";
+}
+
+std::string RunLengthCopies(const std::string& bytes)
+{
+    std::string coded;
+    for (size_t at = 0; at < bytes.size(); at += 128) {
+        const std::string run = bytes.substr(at, 128);
+        coded += static_cast<char>(run.size() - 1);
+        coded += run;
+    }
+    return coded + '\x80';
+}
+
 std::string Deflate(const std::string& bytes, int level)
 {
     uLongf size = compressBound(bytes.size());

@@ -66,6 +66,10 @@ ObjectStreamData PackObjects(const std::vector<std::pair<int, std::string>>& obj
 // The dictionary and deflated stream of an object stream holding `objects`.
 std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& objects);
 
+// The bytes as ASCII hexadecimal digits ended by ">", as /ASCIIHexDecode reads them.
+std::string AsciiHex(const std::string& bytes);
+// The bytes in runs of at most 128 copied bytes, then the end mark, as /RunLengthDecode reads them.
+std::string RunLengthCopies(const std::string& bytes);
 // zlib-compressed bytes at `level` (zlib's 1 to 9).
 std::string Deflate(const std::string& bytes, int level = 9);
 // zlib-compressed data inflated (up to 1 MiB), or "<not inflated>" when it does not inflate whole.

@@ -8,6 +8,7 @@
 #include "core/PdfSyntax.h"
 #include "core/StandardSecurity.h"
 #include "core/StreamDecode.h"
+#include "core/StreamFilters.h"
 #include "core/ZlibStream.h"
 
 namespace {
@@ -309,7 +310,7 @@ std::optional<std::vector<uint8_t>> RestoreLineEnds(const PdfDictionary& diction
 {
     if (CountCrLf(converted, n) == 0 || HoldsBareLf(converted, n))
         return std::nullopt;
-    std::optional<std::vector<std::string>> filters = dictionary.Names("Filter");
+    std::optional<std::vector<std::string>> filters = StreamFilters(dictionary);
     const bool flate = filters && !filters->empty() && filters->front() == "FlateDecode";
     if (cipher.aes)
         return RestoreAes(converted, n, declaredLength, flate, cipher.aes, work);

@@ -481,6 +481,26 @@ std::optional<PdfDictionary> PdfDictionary::Dictionary(std::string_view key) con
     return dictionary;
 }
 
+std::vector<std::optional<PdfDictionary>> PdfDictionary::DictionaryItems(std::string_view key) const
+{
+    std::vector<std::optional<PdfDictionary>> dictionaries;
+    std::optional<std::string_view> raw = Raw(key);
+    if (!raw || raw->empty())
+        return dictionaries;
+    std::vector<std::string_view> items{*raw};
+    if (raw->front() == '[')
+        items = ArrayItems(*raw).value_or(std::vector<std::string_view>{});
+    for (std::string_view item : items) {
+        PdfDictionary dictionary;
+        size_t end = 0;
+        if (item.starts_with("<<") && dictionary.Parse(reinterpret_cast<const uint8_t*>(item.data()), item.size(), end))
+            dictionaries.emplace_back(std::move(dictionary));
+        else
+            dictionaries.emplace_back(std::nullopt);
+    }
+    return dictionaries;
+}
+
 int HexDigitValue(uint8_t c)
 {
     if (IsDigit(c))

@@ -33,6 +33,9 @@ public:
     std::optional<std::vector<std::string>> Names(std::string_view key) const;
     // A dictionary value, or the first item of an array value when that is a dictionary.
     std::optional<PdfDictionary> Dictionary(std::string_view key) const;
+    // The items of an array value that are dictionaries, in place (nothing for any other item,
+    // such as null); a dictionary value alone is the one item. Empty when the key is absent.
+    std::vector<std::optional<PdfDictionary>> DictionaryItems(std::string_view key) const;
     // Where the raw value of key lies in the bytes given to Parse: [first, second).
     std::optional<std::pair<size_t, size_t>> ValueSpan(std::string_view key) const;
 

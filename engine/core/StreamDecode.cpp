@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/PdfDictionary.h"
+#include "core/StreamFilters.h"
 #include "core/ZlibStream.h"
 
 namespace {
@@ -108,28 +109,25 @@ bool UndoPngPredictor(std::vector<uint8_t>& data, const PngPredictor& predictor)
     return known;
 }
 
-DecodeStatus DecodeStreamData(const PdfDictionary& dictionary, const uint8_t* in, size_t n, size_t maxOut,
-                              std::vector<uint8_t>& out)
+namespace {
+
+// One filter of a chain over `in`, with its own /DecodeParms (PNG predictors after Flate and
+// LZW, LZW's /EarlyChange).
+DecodeStatus DecodeOneFilter(const std::string& filter, const std::optional<PdfDictionary>& parms, const uint8_t* in,
+                             size_t n, size_t maxOut, std::vector<uint8_t>& out)
 {
-    std::vector<std::string> filters;
-    if (dictionary.Raw("Filter")) {
-        std::optional<std::vector<std::string>> names = dictionary.Names("Filter");
-        if (!names)
-            return DecodeStatus::Unsupported;
-        filters = *names;
-    }
-    if (filters.empty()) {
-        if (n > maxOut)
-            return DecodeStatus::TooLarge;
-        out.assign(in, in + n);
-        return DecodeStatus::Complete;
-    }
-    if (filters.size() != 1 || filters.front() != "FlateDecode")
+    if (filter == "ASCIIHexDecode")
+        return DecodeAsciiHex(in, n, maxOut, out);
+    if (filter == "ASCII85Decode")
+        return DecodeAscii85(in, n, maxOut, out);
+    if (filter == "RunLengthDecode")
+        return DecodeRunLength(in, n, maxOut, out);
+    if (filter != "FlateDecode" && filter != "LZWDecode")
         return DecodeStatus::Unsupported;
 
     PngPredictor png;
     uint64_t predictor = 1;
-    if (std::optional<PdfDictionary> parms = dictionary.Dictionary("DecodeParms")) {
+    if (parms) {
         predictor = parms->Integer("Predictor").value_or(1);
         png.colors = parms->Integer("Colors").value_or(png.colors);
         png.bitsPerComponent = parms->Integer("BitsPerComponent").value_or(png.bitsPerComponent);
@@ -137,10 +135,47 @@ DecodeStatus DecodeStreamData(const PdfDictionary& dictionary, const uint8_t* in
     }
     if (predictor != 1 && (predictor < 10 || !ValidPredictor(png)))
         return DecodeStatus::Unsupported;
-
-    DecodeStatus status = InflateZlib(in, n, maxOut, out);
+    DecodeStatus status = filter == "FlateDecode"
+                              ? InflateZlib(in, n, maxOut, out)
+                              : DecodeLzw(in, n, !parms || parms->Integer("EarlyChange").value_or(1) != 0, maxOut, out);
     if (predictor >= 10 && (status == DecodeStatus::Complete || status == DecodeStatus::Partial)) {
         if (!UndoPngPredictor(out, png))
+            status = DecodeStatus::Partial;
+    }
+    return status;
+}
+
+} // namespace
+
+DecodeStatus DecodeStreamData(const PdfDictionary& dictionary, const uint8_t* in, size_t n, size_t maxOut,
+                              std::vector<uint8_t>& out)
+{
+    out.clear();
+    std::optional<std::vector<std::string>> filters = StreamFilters(dictionary);
+    if (!filters)
+        return DecodeStatus::Unsupported;
+    if (filters->empty()) {
+        if (n > maxOut)
+            return DecodeStatus::TooLarge;
+        out.assign(in, in + n);
+        return DecodeStatus::Complete;
+    }
+    const std::vector<std::optional<PdfDictionary>> parms = dictionary.DictionaryItems("DecodeParms");
+    DecodeStatus status = DecodeStatus::Complete;
+    std::vector<uint8_t> input;
+    for (size_t i = 0; i < filters->size(); ++i) {
+        // Each filter decodes what the one before it gave; a fault keeps what came before it.
+        if (i > 0)
+            input.swap(out);
+        const uint8_t* from = i == 0 ? in : input.data();
+        const size_t size = i == 0 ? n : input.size();
+        const DecodeStatus step =
+            DecodeOneFilter((*filters)[i], i < parms.size() ? parms[i] : std::nullopt, from, size, maxOut, out);
+        if (step == DecodeStatus::TooLarge || step == DecodeStatus::Unsupported) {
+            out.clear();
+            return step;
+        }
+        if (step == DecodeStatus::Partial)
             status = DecodeStatus::Partial;
     }
     return status;

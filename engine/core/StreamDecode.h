@@ -29,8 +29,10 @@ struct PngPredictor {
 // type; the rows before it are kept.
 bool UndoPngPredictor(std::vector<uint8_t>& data, const PngPredictor& predictor);
 
-// Decodes stream data as the stream's dictionary says: no filter at all, or /FlateDecode with
-// or without a PNG predictor in its /DecodeParms. Other filters and predictors are
-// Unsupported. maxOut bounds the inflated size.
+// Decodes stream data as the stream's dictionary says: no filter at all, or a chain of
+// /FlateDecode, /LZWDecode, /ASCIIHexDecode, /ASCII85Decode and /RunLengthDecode (also
+// abbreviated), each with its own /DecodeParms (an array of them for a chain), Flate and LZW
+// with or without a PNG predictor. Image filters and other predictors are Unsupported. maxOut
+// bounds the size of each filter's output.
 DecodeStatus DecodeStreamData(const PdfDictionary& dictionary, const uint8_t* in, size_t n, size_t maxOut,
                               std::vector<uint8_t>& out);

@@ -29,6 +29,7 @@ DocumentParts PDF_Repair::CopyObjects()
     ReserveLarge(m_out.xref, m_found.objects.size());
     BeginStep(2);
     IndexObjects();
+    SettleCatalog();
     // A source that may have lost objects is surveyed first: what survives tells what was
     // lost, and which numbers are free for the objects the job writes of its own.
     m_out.added.bActive = !m_found.bEncrypt && PartsMayBeLost();
@@ -45,6 +46,7 @@ DocumentParts PDF_Repair::CopyObjects()
     // The last /Kids array may be a name tree's or a form field's: their holders stay.
     const int64_t treeRoot = HoldsOtherKids(m_found.nTreeRootObject) ? INT64_MIN : m_found.nTreeRootObject;
     const int64_t catalog = TrailerInEffect().nRoot;
+    const std::vector<int64_t> outOfUse = CatalogsOutOfUse();
     // Sorted, for a binary search per object: no larger than m_found.pages itself.
     std::vector<int64_t> pageNumbers;
     pageNumbers.reserve(m_found.pages.size());
@@ -95,7 +97,8 @@ DocumentParts PDF_Repair::CopyObjects()
     for (const ObjectRecord& record : m_found.objects) {
         const size_t at = index++;
         // The source's page-tree root and catalog are replaced by new ones.
-        if (record.nNumber == treeRoot || record.nNumber == catalog)
+        if (record.nNumber == treeRoot || record.nNumber == catalog
+            || std::binary_search(outOfUse.begin(), outOfUse.end(), record.nNumber))
             continue;
         m_out.xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
         // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
@@ -115,6 +118,7 @@ DocumentParts PDF_Repair::CopyObjects()
     // Every object is copied: the bar is full while the page tree and the table are written.
     ReportPercent(m_nSourceLength, 0);
     TreeFindings found = findings.Take();
+    m_out.nPagesLostContent = found.nPagesLostContent;
     RecoverLostParts(found.order, mender);
     WritePagesObject(found.order);
     m_out.nXrefCount += 2;
@@ -168,6 +172,8 @@ void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<ui
             at = *open + 2;
         }
     }
+    if (page)
+        EmptyLostContents(bytes);
     out.clear();
     if (!page) {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -74,6 +74,11 @@ void PDF_Repair::RecoverObjectStreams()
         return;
     }
     std::vector<MarkedStream> streams = FindMarkedStreams();
+    for (const MarkedStream& stream : streams) {
+        if (stream.bXref && stream.dictionary.Reference("Root"))
+            m_found.revisionEnds.push_back(
+                RevisionEnd{stream.mark.nHeader, stream.dictionary.Raw("Encrypt").has_value()});
+    }
     TakeXrefStreamTrailer(streams);
     FindLostEncryption();
     bool encrypted = m_found.bEncrypt || std::any_of(streams.begin(), streams.end(), [](const MarkedStream& stream) {

@@ -33,5 +33,6 @@ struct OutputState {
     uint64_t nPagesListed = 0;
     uint64_t nStreamsMended = 0;
     uint64_t nPagesFromContent = 0;
+    uint64_t nPagesLostContent = 0;
     uint64_t nFontsReplaced = 0;
 };

@@ -143,11 +143,6 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
         m_fileDest.Write(m_found.idText.data(), m_found.nIdLength);
         m_found.bId = 0;
     }
-    if (m_found.bDecodeParms) {
-        m_fileDest.Write(m_found.bytesAt166.data(), m_found.bytesAt166.size());
-        m_fileDest.Write(m_found.bytesAt200.data(), m_found.bytesAt200.size());
-        m_found.bDecodeParms = 0;
-    }
     m_fileDest.Write("\r\n>>");
 }
 

@@ -42,6 +42,9 @@ struct DocumentParts {
 // What the thread beside the copy works out: the order of the pages, and the document parts.
 struct TreeFindings {
     std::vector<int64_t> order;
+    // Of the pages in order, those whose content streams were lost: the source's own tree names
+    // them, so they keep their place, with an empty content.
+    uint64_t nPagesLostContent = 0;
     DocumentParts parts;
 };
 
@@ -65,14 +68,17 @@ class StreamMender;
 //     StreamPlacement.cpp  where those objects go in the record lists
 //     XrefStreams.cpp    cross-reference stream dictionaries as trailers
 //     SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
-//                        security dictionary found among the objects when the trailer is lost
+//                        security dictionary found among the objects when the trailer is lost;
+//                        the objects of revisions whose encryption the newest does not share left out
 //   Step 2, the copy: the findings in; the index by number (m_index, ObjectIndex.h) and what
 //   was written (m_out, OutputState.h) out
 //     PageTree.cpp       the index, built before the copy; the new page-tree root; the
 //                        admission test the page order applies
+//     CatalogChoice.cpp  the catalog in use: the named one that leads to pages; the others left out
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
 //     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
 //     PageInheritance.cpp  what each page inherited from the nodes above it
+//     LostContents.cpp   pages whose content streams were lost, given an empty content
 //     LostParts.cpp      where objects were lost: what survives tells, resources built again
 //     StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
 //     PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
@@ -115,6 +121,9 @@ public:
     // and the lost fonts that standard fonts stand in for.
     uint64_t PagesFromContent() const { return m_out.nPagesFromContent; }
     uint64_t FontsReplaced() const { return m_out.nFontsReplaced; }
+    // Of the pages listed, those of the source's own page tree whose content was lost: they are
+    // kept, empty.
+    uint64_t PagesLostContent() const { return m_out.nPagesLostContent; }
     // The source is encrypted, holds object streams, and the empty user password does not
     // open it: its object streams were copied as they are.
     bool UserPasswordNeeded() const { return m_found.bUserPasswordNeeded; }
@@ -188,7 +197,6 @@ private:
     void ScanDecoded(uint64_t from, uint64_t to);
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
-    void ReadDecodeParmsBytes();
 
     // RecordParsers.cpp
     void RecordPage(uint64_t from);
@@ -217,6 +225,7 @@ private:
     void OpenEncryption(const std::vector<MarkedStream>& streams);
     void OpenSecurity(int32_t number, std::string_view idText);
     void FindLostEncryption();
+    void KeepRevisionsOfOneEncryption();
     void MakeNewId(const std::vector<uint8_t>& encryptObject);
     bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 
@@ -247,6 +256,15 @@ private:
                   std::string& out, StreamMender& mender);
     bool NothingToInherit(const std::vector<uint8_t>& bytes);
     void AppendWithParentRewrite(const uint8_t* b, size_t n, std::string& out);
+
+    // CatalogChoice.cpp
+    bool LeadsToPages(int64_t number);
+    void SettleCatalog();
+    std::vector<int64_t> CatalogsOutOfUse();
+
+    // LostContents.cpp
+    bool NamesLostContent(const std::vector<uint8_t>& bytes) const;
+    void EmptyLostContents(std::vector<uint8_t>& bytes) const;
 
     // PageInheritance.cpp
     std::string InheritedEntries(int64_t page, const PdfDictionary& dictionary);

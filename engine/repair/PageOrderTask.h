@@ -27,10 +27,11 @@ public:
 private:
     // PageTreeWalk.cpp
     enum class TreeObject { Missing, Leaf, Node };
-    std::vector<int64_t> PageOrder(int64_t foundCatalog);
+    std::vector<int64_t> PageOrder(int64_t foundCatalog, uint64_t& lostContent);
     bool WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged);
     TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
     bool IsPageTreeNodeObject(int64_t number);
+    bool IsPageDictionary(int64_t number);
     void CheckPoint() const { m_stop.CheckPoint(); }
 
     // PageTree.cpp

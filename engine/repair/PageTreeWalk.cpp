@@ -33,7 +33,7 @@ TreeFindings PDF_Repair::PageOrderTask::Run()
     TreeFindings findings;
     // The catalog a search found also leads to the page tree.
     findings.parts = FindDocumentParts();
-    findings.order = PageOrder(findings.parts.nSourceCatalog);
+    findings.order = PageOrder(findings.parts.nSourceCatalog, findings.nPagesLostContent);
     return findings;
 }
 
@@ -42,8 +42,11 @@ TreeFindings PDF_Repair::PageOrderTask::Run()
 // When the tree is damaged or cannot be walked from a catalog, the admitted pages it does not
 // reach follow: first as the surviving /Kids arrays list them, oldest array first and each in
 // its own order, then in the order they were found. An intact tree is the whole document, so
-// pages deleted by an update and page-like dictionaries outside it stay out.
-std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog)
+// pages deleted by an update and page-like dictionaries outside it stay out. A page that a
+// node of the tree names is admitted whenever its page dictionary survives, also when its content
+// was lost (counted in lostContent): page numbers and the links to later pages stay right. A
+// page no node names is admitted only with its content.
+std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog, uint64_t& lostContent)
 {
     // The candidates in the order found: page dictionaries, or without any, the /Kids
     // references (m_found.kids holds them newest first, each array reversed).
@@ -64,8 +67,9 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog)
 
     std::vector<int64_t> order;
     ReserveLarge(order, candidates.size());
-    // `leaf`: the walk already read the object and found no tree node.
-    auto take = [&](int64_t number, bool leaf) {
+    // `leaf`: the walk already read the object and found no tree node. `named`: a node of the
+    // tree names it.
+    auto take = [&](int64_t number, bool leaf, bool named) {
         CheckPoint();
         // A reader could not find a page whose number lies beyond the table.
         if (!IsSaneNumber(number))
@@ -77,8 +81,13 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog)
         if (judged[index])
             return;
         judged[index] = true;
-        if (PassingVersions(number) > 0 && (leaf || !IsPageTreeNodeObject(number)))
-            order.push_back(number);
+        const bool withContent = PassingVersions(number) > 0;
+        if (!withContent && !(named && IsPageDictionary(number)))
+            return;
+        if (!leaf && IsPageTreeNodeObject(number))
+            return;
+        order.push_back(number);
+        lostContent += withContent ? 0 : 1;
     };
 
     std::vector<int64_t> reached;
@@ -86,7 +95,7 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog)
     bool damaged = false;
     if (WalkPageTree(foundCatalog, reached, damaged)) {
         for (int64_t number : reached)
-            take(number, true);
+            take(number, true, true);
     } else {
         damaged = true;
     }
@@ -94,9 +103,9 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog)
         // The arrays often outlive the node that held them: they keep the order of what the
         // tree no longer reaches.
         for (auto kid = m_found.kids.rbegin(); kid != m_found.kids.rend(); ++kid)
-            take(kid->nNumber, false);
+            take(kid->nNumber, false, true);
         for (int64_t number : found)
-            take(number, false);
+            take(number, false, false);
     }
     return order;
 }
@@ -217,6 +226,14 @@ PDF_Repair::PageOrderTask::ReadTreeObject(int64_t number, std::vector<int32_t>& 
 bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
 {
     return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
+}
+
+// Whether the newest version of object `number` reads as a dictionary of /Type /Page.
+bool PDF_Repair::PageOrderTask::IsPageDictionary(int64_t number)
+{
+    PdfDictionary dictionary;
+    return ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource)
+           && dictionary.Name("Type") == "Page";
 }
 
 bool PDF_Repair::PageOrderTask::IsPageTreeNodeObject(int64_t number)

@@ -119,6 +119,7 @@ void PDF_Repair::RecordCatalog(uint64_t at)
     if (header == kNone)
         return;
     m_found.nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
+    m_found.catalogs.push_back(m_found.nCatalogObject);
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.

@@ -117,6 +117,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         WriteHeader();
         ScanSource();
         RecoverObjectStreams();
+        KeepRevisionsOfOneEncryption();
         FinishOutput();
     } catch (const JobAbort& abort) {
         CloseJob(Outcome::Stopped);

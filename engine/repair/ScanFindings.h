@@ -45,6 +45,13 @@ struct TrailerRecord {
 // object stream or a cross-reference stream: the object's header (the space of its " 0 obj"),
 // header line and number, and how far the record lists had grown there (what an object stream
 // holds counts as found at that point).
+// Where a revision ends: a trailer or cross-reference stream that names a /Root, and whether it
+// names an /Encrypt.
+struct RevisionEnd {
+    uint64_t nOffset;
+    bool bEncrypted;
+};
+
 struct StreamMark {
     uint64_t nKeyword;
     uint64_t nHeader;
@@ -73,15 +80,16 @@ struct ScanFindings {
 
     int32_t nTreeRootObject = 0;
     int32_t nCatalogObject = 0;
+    // The revisions' ends, in the order found (trailers first, then cross-reference streams).
+    std::vector<RevisionEnd> revisionEnds;
+    // Every number a "Catalog" was tied to, in file order (nCatalogObject is the last).
+    std::vector<int32_t> catalogs;
     int32_t nEncryptObject = 0;
     int bEncrypt = 0;
     int bId = 0;
-    int bDecodeParms = 0;
     int bTrailerIncomplete = 0;
     std::array<uint8_t, 1024> idText{};
     size_t nIdLength = 0;
-    std::array<uint8_t, 15> bytesAt166{};
-    std::array<uint8_t, 73> bytesAt200{};
 
     // Objects that may be object streams or cross-reference streams, in file order, and how
     // many objects the object streams gave so far.

@@ -168,3 +168,36 @@ void PDF_Repair::MakeNewId(const std::vector<uint8_t>& encryptObject)
     m_found.nIdLength = id.size();
     m_found.bId = 1;
 }
+
+// Revisions that disagree on encryption (a plain document and an encrypted copy of it appended
+// as an update, or the other way round): the newest revision decides, for its objects and its
+// /Encrypt together. The objects of the revisions that decided otherwise are left out: none is
+// ever written under a key that is not its own, nor a coded one without its key.
+void PDF_Repair::KeepRevisionsOfOneEncryption()
+{
+    std::vector<RevisionEnd> ends = m_found.revisionEnds;
+    std::sort(ends.begin(), ends.end(),
+              [](const RevisionEnd& a, const RevisionEnd& b) { return a.nOffset < b.nOffset; });
+    if (ends.empty())
+        return;
+    const bool encrypted = ends.back().bEncrypted;
+    if (std::all_of(ends.begin(), ends.end(),
+                    [encrypted](const RevisionEnd& end) { return end.bEncrypted == encrypted; }))
+        return;
+    std::erase_if(m_found.objects, [&](const ObjectRecord& record) {
+        // Objects decoded from object streams lie beyond the file's bytes.
+        if (record.nStart >= m_nSourceLength)
+            return false;
+        auto end = std::upper_bound(ends.begin(), ends.end(), record.nStart,
+                                    [](uint64_t start, const RevisionEnd& e) { return start < e.nOffset; });
+        return end != ends.end() && end->bEncrypted != encrypted;
+    });
+    if (encrypted)
+        return;
+    m_found.bEncrypt = 0;
+    m_found.nEncryptObject = 0;
+    m_found.inlineEncrypt.clear();
+    m_found.security.reset();
+    for (TrailerRecord& trailer : m_found.trailers)
+        trailer.nEncrypt = 0;
+}

@@ -20,7 +20,7 @@ enum : unsigned {
     kPageTest = 1,    // T2 "/Page"
     kCatalogTest = 2, // T4 "Catalog"
     kObjTest = 4,     // T6 "obj"
-    kFileTests = 8,   // T7 "<</DecodeParms", T8 "trailer", and the marks of stream objects
+    kFileTests = 8,   // T8 "trailer", and the marks of stream objects
     kKidsTest = 16,   // T9 "Kids"
     kAllTests = 31,
     // Objects decoded from object streams are tested for pages, the catalog and /Kids only.
@@ -31,13 +31,13 @@ enum : unsigned {
 constexpr uint64_t kDecodedPiece = 64 * 1024;
 
 // Whether a keyword may begin with the bytes c, d: they are the first two bytes of "/Page",
-// "/ObjStm", "/XRef", "Catalog", "obj", "<</DecodeParms", "trailer", "Kids" or "endstream".
+// "/ObjStm", "/XRef", "Catalog", "obj", "trailer", "Kids" or "endstream".
 // Written without branches, so that the compiler tests many positions at once.
 inline uint8_t MayStartKeyword(uint8_t c, uint8_t d)
 {
     return static_cast<uint8_t>((c == '/') & ((d == 'P') | (d == 'O') | (d == 'X'))) | ((c == 'C') & (d == 'a'))
-           | ((c == 'o') & (d == 'b')) | ((c == '<') & (d == '<')) | ((c == 't') & (d == 'r'))
-           | ((c == 'K') & (d == 'i')) | ((c == 'e') & (d == 'n'));
+           | ((c == 'o') & (d == 'b')) | ((c == 't') & (d == 'r')) | ((c == 'K') & (d == 'i'))
+           | ((c == 'e') & (d == 'n'));
 }
 
 #if defined(__SSE2__)
@@ -51,7 +51,7 @@ inline unsigned KeywordStartMask(const uint8_t* b)
     auto both = [&](char x, char y) { return _mm_and_si128(is(c, x), is(d, y)); };
     const __m128i slash = _mm_and_si128(is(c, '/'), _mm_or_si128(_mm_or_si128(is(d, 'P'), is(d, 'O')), is(d, 'X')));
     const __m128i others = _mm_or_si128(_mm_or_si128(_mm_or_si128(both('C', 'a'), both('o', 'b')), both('e', 'n')),
-                                        _mm_or_si128(_mm_or_si128(both('<', '<'), both('t', 'r')), both('K', 'i')));
+                                        _mm_or_si128(both('t', 'r'), both('K', 'i')));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(slash, others)));
 }
 #endif
@@ -232,10 +232,6 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
         if ((tests & kObjTest) && Holds(b, "obj"))
             ObjectKeyword(at - 3);
         break;
-    case '<':
-        if ((tests & kFileTests) && Holds(b, "<</DecodeParms"))
-            ReadDecodeParmsBytes();
-        break;
     case 't':
         if ((tests & kFileTests) && Holds(b, "trailer"))
             ParseTrailer(at);
@@ -307,12 +303,4 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
         m_bInObject = 0;
     }
-}
-
-// T7: the bytes at the fixed offsets 166 and 200 are taken, wherever the keyword lies.
-void PDF_Repair::ReadDecodeParmsBytes()
-{
-    m_found.bDecodeParms = 1;
-    m_source.Read(166, m_found.bytesAt166.data(), m_found.bytesAt166.size());
-    m_source.Read(200, m_found.bytesAt200.data(), m_found.bytesAt200.size());
 }

@@ -8,6 +8,7 @@
 
 #include "core/FlateRecode.h"
 #include "core/PdfSyntax.h"
+#include "core/StreamFilters.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ uint64_t StreamMender::EndOfCutData(uint64_t dataStart, uint64_t to)
 bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, std::vector<uint8_t>& recoded)
 {
     recoded.clear();
-    std::optional<std::vector<std::string>> filters = dictionary.Names("Filter");
+    std::optional<std::vector<std::string>> filters = StreamFilters(dictionary);
     if (!m_bDecodeFlate || m_nInflateBudget == 0 || !filters || filters->size() != 1
         || filters->front() != "FlateDecode")
         return false;

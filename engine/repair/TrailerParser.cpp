@@ -30,6 +30,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
     int32_t root = 0;
     int32_t info = 0;
     TrailerRecord record{0, 0, m_found.nEncryptObject, 0};
+    bool encrypted = false;
     uint64_t p = at;
     uint8_t w[5];
     m_source.Read(p, w, sizeof w);
@@ -59,6 +60,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
         }
         if (Begins(w, "Encry")) {
             m_found.bEncrypt = 1;
+            encrypted = true;
             p += 8;
             // The key's last letter may be followed by the dictionary without a blank.
             if (uint64_t end = ReadInlineEncrypt(p - 1); end != kNone) {
@@ -92,6 +94,9 @@ void PDF_Repair::ParseTrailer(uint64_t at)
     }
     m_found.trailers.push_front(record);
     m_found.bTrailerIncomplete = record.nSize == 0 || record.nRoot == 0;
+    // A trailer without /Root (as a linearized file's main one) tells nothing of its revision.
+    if (record.nRoot != 0)
+        m_found.revisionEnds.push_back(RevisionEnd{at, encrypted});
 }
 
 // p is the byte after the key /Encrypt: when its value is a dictionary written in place (after

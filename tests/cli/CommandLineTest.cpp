@@ -453,7 +453,7 @@ TEST_F(CommandLine, JsonLines)
         };
         for (size_t i = 0; i < lines.size(); ++i) {
             std::map<std::string, std::string> members = JsonMembers(lines[i]);
-            ASSERT_EQ(members.size(), 11u) << lines[i];
+            ASSERT_EQ(members.size(), 12u) << lines[i];
             EXPECT_EQ(members["source"], rows[i].source) << lines[i];
             EXPECT_EQ(members["output"], rows[i].output) << lines[i];
             EXPECT_EQ(members["status"], rows[i].status) << lines[i];
@@ -462,6 +462,7 @@ TEST_F(CommandLine, JsonLines)
             EXPECT_EQ(members["objects"], rows[i].objects) << lines[i];
             EXPECT_EQ(members["streams_mended"], "0") << lines[i];
             EXPECT_EQ(members["pages_from_content"], "0") << lines[i];
+            EXPECT_EQ(members["pages_lost_content"], "0") << lines[i];
             EXPECT_EQ(members["fonts_replaced"], "0") << lines[i];
             EXPECT_EQ(members["object_streams_left"], "0") << lines[i];
             EXPECT_NE(members["seconds"].find('.'), std::string::npos) << lines[i];
@@ -568,6 +569,32 @@ TEST_F(CommandLine, CutFileTellsPagesRebuiltFromContent)
     EXPECT_EQ(members["pages"], "2") << run.out;
     EXPECT_EQ(members["pages_from_content"], "2") << run.out;
     EXPECT_EQ(members["fonts_replaced"], "1") << run.out;
+}
+
+// Pages of the document's tree whose content streams were lost are kept: the line and the
+// JSON object count them.
+TEST_F(CommandLine, LineTellsPagesThatLostTheirContent)
+{
+    struct Case {
+        int lost; // of pages 4 and 5, whose streams are 7 and 8
+        const char* counts;
+    };
+    for (const Case& test : {Case{1, " (3 pages, 1 page lost its content, 0 streams mended)"},
+                             Case{2, " (3 pages, 2 pages lost their content, 0 streams mended)"}}) {
+        std::string source = "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n"
+                             "2 0 obj\n<</Type/Pages/Kids [3 0 R 4 0 R 5 0 R]/Count 3>>\nendobj\n";
+        for (int page : {3, 4, 5})
+            source += std::to_string(page) + " 0 obj\n<</Type/Page/Parent 2 0 R/Contents " + std::to_string(page + 3)
+                      + " 0 R>>\nendobj\n";
+        for (int stream = 6; stream <= 8 - test.lost; ++stream)
+            source += std::to_string(stream) + " 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n";
+        std::ofstream(dir / "lost.pdf", std::ios::binary) << source + "trailer\n<</Size 9/Root 1 0 R>>\n";
+        Result run = Repair("--force lost.pdf", "2>/dev/null");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out, std::string("lost.pdf -> repaired/lost.pdf") + test.counts + "\n");
+        run = Repair("--force --json lost.pdf", "2>/dev/null");
+        EXPECT_EQ(JsonMembers(Lines(run.out).at(0))["pages_lost_content"], std::to_string(test.lost)) << run.out;
+    }
 }
 
 // Two sources with one name would go to one output: the second is refused, also with --force

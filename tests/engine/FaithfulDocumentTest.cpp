@@ -1,7 +1,6 @@
 // A rebuilt file is the same document as its source: what readers show of the intact source
 // (pages with their sizes and rotation, text, document information, outline, form, tags, page
 // labels) they show of the file rebuilt from a copy whose structure was damaged.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,33 +34,6 @@ std::string Content(int number, const std::string& text, int y = 700)
 }
 
 const std::string kFont = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>";
-
-// Runs a command and gives what it printed on its standard output alone.
-std::string Output(const std::string& command)
-{
-    return RunCommand(command + " 2>/dev/null | cat").second;
-}
-
-// What the readers show of a document, one aspect a line (a test compares two of these).
-std::string ReaderView(const std::string& path)
-{
-    const std::string quoted = "'" + path + "'";
-    std::string view;
-    std::istringstream info(Output("pdfinfo -f 1 -l 100 " + quoted));
-    for (std::string line; std::getline(info, line);) {
-        for (const char* key :
-             {"Pages:", "Title:", "Author:", "Subject:", "Creator:", "Producer:", "Tagged:", "Form:"}) {
-            if (line.rfind(key, 0) == 0)
-                view += line + "\n";
-        }
-        if (line.rfind("Page ", 0) == 0)
-            view += line + "\n";
-    }
-    view += "text:\n" + Output("pdftotext " + quoted + " -");
-    view += "outline:\n" + Output("mutool show " + quoted + " outline");
-    view += "labels and fields:\n" + Output("qpdf --json --json-key=pagelabels --json-key=acroform " + quoted);
-    return view;
-}
 
 class FaithfulDocument : public ReaderCheckedTest {
 protected:

@@ -118,9 +118,9 @@ std::vector<OutputCase> Cases()
                          + std::string(1100, 'x') + ">>\n",
                      kSmallOutput});
 
-    // "<</DecodeParms" copies the source bytes at the fixed offsets 166 (15 bytes) and 200
-    // (73 bytes) into the trailer; this source ends at 272, so the last byte is zero.
-    cases.push_back({"DecodeParmsCopiesFixedOffsets",
+    // A "<</DecodeParms" (as cross-reference streams begin) puts nothing of the source into
+    // the trailer: it carries only the entries read from the source's trailer.
+    cases.push_back({"DecodeParmsAddsNothingToTrailer",
                      "%PDF-1.4\n" + kCatalog1 + kTree2 + kPage3
                          + "4 0 obj\n<</DecodeParms<</Columns 4>>/Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
                            "trailer\n<</Size 5/Root 1 0 R>>",
@@ -132,10 +132,7 @@ std::vector<OutputCase> Cases()
                          + kFree + "0000000216 00000 n \n" + kFree + "0000000092 00000 n \n0000000014 00000 n \n"
                          + kFree
                          + "0000000150 00000 n \n"
-                           " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  "
-                           "0 obj\n<</Decode"
-                           "/Length 5>>\nstream\nBT ET\nendstream\nendobj\ntrailer\n<</Size 5/Root 1 0 R>>\0"s
-                         + "\r\n>>\nstartxref\n263\n%%EOF\n"});
+                           " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n263\n%%EOF\n"});
 
     // A "Kids" before any object header or endobj: the holder walk reaches offset 0 and the
     // scan ends there, so the page after it is never seen.
@@ -156,13 +153,30 @@ std::vector<OutputCase> Cases()
                          + "0000000080 00000 n \n0000000152 00000 n \n"
                            " \ntrailer\n<< \n/Size 9 \n/Root 8 0 R  \r\n>>\nstartxref\n199\n%%EOF\n"});
 
-    // A page naming a content stream that was not recorded is left out; as the only page, it
-    // leaves the job without any.
-    cases.push_back({"PageWithMissingContentsIsLeftOut",
-                     "%PDF-1.4\n" + kCatalog1 + kTree2
-                         + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n" + kStream4
-                         + kTrailer,
-                     kNoPage});
+    // A page of the tree naming a content stream that was not recorded keeps its place and the
+    // streams that were: the lost reference leaves its array (6 blanks in its place), so the
+    // page is 8 bytes longer than kPage3 and the root goes to 132, the catalog to 198.
+    cases.push_back(
+        {"TreePageWithLostContentKeepsTheRest",
+         "%PDF-1.4\n" + kCatalog1 + kTree2 + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents [4 0 R 7 0 R]>>\nendobj\n"
+             + kStream4 + kTrailer,
+         kHeader + "4 0 obj\n<</Length 5>>\nstream\nBT ET\nendstream\nendobj\n"
+             + "3 0 obj\n<</Type/Page/Parent 6 0 R/Contents [4 0 R]      >>\nendobj\n"
+               "6 0 obj\n<< \n   /Type /Pages\n   /Kids [3 0 R  ]\n/Count 1\n>>\nendobj\n"
+               "1 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
+               "\nxref\n0 7\n"
+             + kFree + "0000000198 00000 n \n" + kFree + "0000000066 00000 n \n0000000014 00000 n \n" + kFree
+             + "0000000132 00000 n \n" + " \ntrailer\n<< \n/Size 7 \n/Root 1 0 R  \r\n>>\nstartxref\n245\n%%EOF\n"});
+
+    // Its only content stream lost, the page is kept empty: its /Contents entry is blanked.
+    {
+        std::string output = kSmallOutput;
+        output.replace(output.find("/Contents 4 0 R>>"), 15, std::string(15, ' '));
+        cases.push_back({"TreePageWithItsOnlyContentLostIsKeptEmpty",
+                         "%PDF-1.4\n" + kCatalog1 + kTree2
+                             + "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents 7 0 R>>\nendobj\n" + kStream4 + kTrailer,
+                         output});
+    }
 
     // /Type/Catalog/PageMode: the type look-back takes the catalog for a page, but the intact
     // page tree does not reach it, so it stays out. The new catalog keeps its /PageMode on a

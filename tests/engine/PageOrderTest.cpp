@@ -120,6 +120,17 @@ std::vector<OrderCase> OrderCases()
         {"NoCatalogArraysGiveTheOrder",
          "%PDF-1.4\n" + Page(9) + Tree(2, "5 0 R 3 0 R") + Page(3) + Page(5) + Tree(4, "7 0 R") + Page(7),
          Root(11, "5 0 R 3 0 R 7 0 R 9 0 R ", 4)},
+        // Page 5 of the tree lost its content stream 8: it keeps its place, empty.
+        {"TreePageWithLostContentKeepsItsPlace",
+         "%PDF-1.4\n" + kCatalog + Tree(2, "5 0 R 3 0 R") + Page(3) + Obj(5, "<</Type/Page/Contents 8 0 R>>")
+             + kTrailer,
+         Root(7, "5 0 R 3 0 R ", 2)},
+        // Without a catalog: page 5, named by a surviving array, keeps its place too; page 9,
+        // named by none, needs the content it lost.
+        {"OrphanNeedsItsContent",
+         "%PDF-1.4\n" + Obj(9, "<</Type/Page/Contents 8 0 R>>") + Tree(2, "5 0 R 3 0 R") + Page(3)
+             + Obj(5, "<</Type/Page/Contents [8 0 R]>>"),
+         Root(11, "5 0 R 3 0 R ", 2)},
         // No page dictionary: the arrays' references themselves, oldest array first, each in
         // its own order, each object once.
         {"KidsFallbackOldestArrayFirst",

@@ -191,8 +191,32 @@ TEST(StreamDecode, FollowsTheDictionarysFilter)
          DecodeStatus::Complete, kUnpredicted},
         {"<</Filter[/FlateDecode]>>", Deflate("abc"), DecodeStatus::Complete, ByteVector("abc")},
         {"<</Length 3>>", "abc", DecodeStatus::Complete, ByteVector("abc")},
-        {"<</Filter/LZWDecode>>", "abc", DecodeStatus::Unsupported, {}},
-        {"<</Filter[/ASCIIHexDecode/FlateDecode]>>", "abc", DecodeStatus::Unsupported, {}},
+        // "abc" read as 9-bit codes: 194, then 393, a string not made yet.
+        {"<</Filter/LZWDecode>>", "abc", DecodeStatus::Partial, {0xC2}},
+        // The example of the PDF reference: codes 256 45 258 258 65 259 66 257.
+        {"<</Filter/LZW>>", "\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", DecodeStatus::Complete, ByteVector("-----A---B")},
+        // Hex digits AB C0 are no zlib data.
+        {"<</Filter[/ASCIIHexDecode/FlateDecode]>>", "abc", DecodeStatus::Partial, {}},
+        {"<</Filter[/AHx/Fl]>>", AsciiHex(Deflate("abc")), DecodeStatus::Complete, ByteVector("abc")},
+        // Each filter of a chain takes its own parameters; null stands for none.
+        {"<</Filter[/AHx /Fl]/DecodeParms[null <</Predictor 12/Columns 3>>]>>", AsciiHex(Deflate(kPredictedRows)),
+         DecodeStatus::Complete, kUnpredicted},
+        // 0x61626300 is "@:E^H" in base 85: three bytes take four characters; z is four zeros.
+        {"<</Filter/A85>>", "<~z @:E^~>", DecodeStatus::Complete, {0, 0, 0, 0, 'a', 'b', 'c'}},
+        // A whole group gives four bytes; "{" is no base-85 digit.
+        {"<</Filter/ASCII85Decode>>", "@:E^H{", DecodeStatus::Partial, {'a', 'b', 'c', 0}},
+        // Two bytes copied and one repeated three times, then the end mark.
+        {"<</Filter/RL>>",
+         "\x01"
+         "ab\xFE"
+         "z\x80"
+         "ignored",
+         DecodeStatus::Complete, ByteVector("abzzz")},
+        // Base 85 "s'Y" is the bytes FF 61: "a" twice.
+        {"<</Filter[/A85/RunLengthDecode]>>", "s'Y~>", DecodeStatus::Complete, ByteVector("aa")},
+        // Image data is passed on, never decoded.
+        {"<</Filter/DCT>>", "abc", DecodeStatus::Unsupported, {}},
+        {"<</Filter[/Fl/CCF]>>", Deflate("abc"), DecodeStatus::Unsupported, {}},
         {"<</Filter/FlateDecode/DecodeParms<</Predictor 2>>>>", Deflate("abc"), DecodeStatus::Unsupported, {}},
         {"<</Filter/FlateDecode/DecodeParms<</Predictor 12/Colors 0>>>>",
          Deflate("abc"),

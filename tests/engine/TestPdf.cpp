@@ -3,6 +3,7 @@
 #include "tests/RequiredTools.h"
 
 #include <cstdio>
+#include <sstream>
 #include <sys/wait.h>
 
 std::pair<int, std::string> RunCommand(const std::string& command)
@@ -17,6 +18,31 @@ std::pair<int, std::string> RunCommand(const std::string& command)
         output.append(buffer, n);
     int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string Output(const std::string& command)
+{
+    return RunCommand(command + " 2>/dev/null | cat").second;
+}
+
+std::string ReaderView(const std::string& path)
+{
+    const std::string quoted = "'" + path + "'";
+    std::string view;
+    std::istringstream info(Output("pdfinfo -f 1 -l 100 " + quoted));
+    for (std::string line; std::getline(info, line);) {
+        for (const char* key :
+             {"Pages:", "Title:", "Author:", "Subject:", "Creator:", "Producer:", "Tagged:", "Form:"}) {
+            if (line.rfind(key, 0) == 0)
+                view += line + "\n";
+        }
+        if (line.rfind("Page ", 0) == 0)
+            view += line + "\n";
+    }
+    view += "text:\n" + Output("pdftotext " + quoted + " -");
+    view += "outline:\n" + Output("mutool show " + quoted + " outline");
+    view += "labels and fields:\n" + Output("qpdf --json --json-key=pagelabels --json-key=acroform " + quoted);
+    return view;
 }
 
 void ReaderCheckedTest::SetUp()

@@ -9,6 +9,12 @@
 
 // Runs a shell command; returns its exit status and its standard output and error.
 std::pair<int, std::string> RunCommand(const std::string& command);
+// Runs a command and gives what it printed on its standard output alone.
+std::string Output(const std::string& command);
+// What the readers show of a document, one aspect a line (a test compares two of these): the
+// pages with their sizes, the document information, the text, the outline, labels and form.
+// Needs mutool besides the tools ReaderCheckedTest needs.
+std::string ReaderView(const std::string& path);
 
 // Repairs PDFs made in the tests and opens the results with other readers: qpdf must find no
 // fault, pdfinfo must count the pages and pdftotext must find the texts. Skipped when the
