@@ -15,6 +15,7 @@
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "core/SourceFile.h"
 #include "core/SourceReader.h"
@@ -178,10 +179,14 @@ private:
     void ScanDecoded(uint64_t from, uint64_t to);
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
+    void OpenObject(uint64_t r, uint64_t start, int64_t number);
     void ReadDecodeParmsBytes();
 
     // RecordParsers.cpp
-    void RecordPage(uint64_t from);
+    void RecordPage(uint64_t typeKey);
+    uint64_t DictionaryOpening(uint64_t from);
+    static uint64_t PartStart(uint64_t offset);
+    std::optional<ObjectHeaderTokens> TokenHeaderAt(uint64_t objAt);
     void RecordCatalog(uint64_t at);
     bool ParseKids(uint64_t at);
     uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
@@ -353,7 +358,12 @@ private:
     BackwardSearch m_pageLineBreaks;
     BackwardSearch m_catalogLineBreaks;
     BackwardSearch m_kidsLineBreaks;
-    BackwardSearch m_dictStarts;
+    // The last walk back to a page dictionary's "<<": where it started and what it found.
+    struct DictionaryWalk {
+        bool bValid = false;
+        uint64_t nFrom = 0;
+        uint64_t nOpening = BackwardSearch::kNone;
+    } m_pageWalk;
     BackwardSearch m_kidsHolders;
     BackwardSearch m_kidsDelimiters;
 };

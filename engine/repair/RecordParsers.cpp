@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
@@ -91,15 +92,72 @@ uint64_t PDF_Repair::FindObjHeaderNear(uint64_t q)
     return kNone;
 }
 
-void PDF_Repair::RecordPage(uint64_t from)
+uint64_t PDF_Repair::PartStart(uint64_t offset)
 {
-    uint64_t q = m_dictStarts.Find(from, 1, [this](uint64_t o) { return m_source.Matches(o, "<<"); });
-    if (q == kNone)
+    return offset >= SourceReader::kDecodedBase ? SourceReader::kDecodedBase : 0;
+}
+
+std::optional<ObjectHeaderTokens> PDF_Repair::TokenHeaderAt(uint64_t objAt)
+{
+    return ObjectHeaderBefore([this](uint64_t o) { return m_source.At(o); }, objAt, PartStart(objAt));
+}
+
+// The "<<" of the dictionary that holds offset `from`, at whatever depth of nesting `from`
+// lies before it; none when an object's "obj" or a "stream" comes first. A walk that meets the
+// place the previous one started from at the same depth ends with that one's answer, so many
+// keys of one large dictionary cost one walk over it.
+uint64_t PDF_Repair::DictionaryOpening(uint64_t from)
+{
+    const uint64_t floor = PartStart(from);
+    uint64_t found = kNone;
+    uint64_t depth = 0;
+    for (uint64_t o = from; o > floor + 1;) {
+        if (m_pageWalk.bValid && o == m_pageWalk.nFrom && depth == 0) {
+            found = m_pageWalk.nOpening;
+            break;
+        }
+        --o;
+        const uint8_t c = m_source.At(o);
+        if (c == '<' && m_source.At(o - 1) == '<') {
+            if (depth == 0) {
+                found = o - 1;
+                break;
+            }
+            --depth;
+            --o;
+        } else if (c == '>' && m_source.At(o - 1) == '>') {
+            ++depth;
+            --o;
+        } else if ((c == 'j' && o >= 2 && m_source.Matches(o - 2, "obj"))
+                   || (c == 'm' && o >= 5 && m_source.Matches(o - 5, "stream"))) {
+            break;
+        }
+    }
+    m_pageWalk = {true, from, found};
+    return found;
+}
+
+// typeKey is the "/" of a /Type /Page. The page is the object whose header stands right
+// before the dictionary that holds that key, apart from it by white space or comments only.
+void PDF_Repair::RecordPage(uint64_t typeKey)
+{
+    const uint64_t opening = DictionaryOpening(typeKey);
+    if (opening == kNone)
         return;
-    uint64_t header = FindObjHeaderNear(q);
-    if (header == kNone)
+    const uint64_t floor = PartStart(opening);
+    const uint64_t keywordEnd = PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, opening, floor);
+    if (keywordEnd < floor + 6 || !m_source.Matches(keywordEnd - 3, "obj"))
         return;
-    m_found.pages.push_back(PageRecord{HeaderNumberBefore(header, m_pageLineBreaks)});
+    const uint64_t objAt = keywordEnd - 3;
+    int64_t number = 0;
+    if (m_source.Matches(objAt - 3, " 0 ") && objAt - 3 != 0) {
+        number = HeaderNumberBefore(objAt - 3, m_pageLineBreaks);
+    } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(objAt); header && header->nGeneration == 0) {
+        number = header->nNumber;
+    } else {
+        return;
+    }
+    m_found.pages.push_back(PageRecord{number});
 }
 
 void PDF_Repair::RecordCatalog(uint64_t at)

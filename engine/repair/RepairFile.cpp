@@ -231,7 +231,7 @@ void PDF_Repair::ClearJobState()
     m_pageLineBreaks.Forget();
     m_catalogLineBreaks.Forget();
     m_kidsLineBreaks.Forget();
-    m_dictStarts.Forget();
+    m_pageWalk = {};
     m_kidsHolders.Forget();
     m_kidsDelimiters.Forget();
 }

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/PdfLexer.h"
 #include "repair/PDF_Repair.h"
 #include "repair/StreamMend.h"
 
@@ -272,41 +273,50 @@ void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
     }
 }
 
-// TL: q is the "/" of a "/Page". Accepts /Type/Page and /Type with up to four blanks before
-// /Page, also when the type name is not /Page itself (/PageMode, /PageLayout, ...).
+// TL: q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
+// itself (not /PageMode, /PageLabels, ...), however much it holds before that key.
 void PDF_Repair::TypeLookBack(uint64_t q)
 {
-    uint64_t r = q - 7;
-    for (uint64_t back : {4, 5, 6}) {
-        if (m_source.Matches(q - back, "Type")) {
-            r = q - back;
-            break;
-        }
-    }
-    if (m_source.At(r - 2) == '/' || m_source.At(r - 1) == '/')
-        RecordPage(r);
+    if (IsPdfRegular(m_source.At(q + 5)))
+        return;
+    auto byteAt = [this](uint64_t o) { return m_source.At(o); };
+    const uint64_t key = PastBlanksBackward(byteAt, q, PartStart(q));
+    if (key < 5 || !m_source.Matches(key - 5, "/Type"))
+        return;
+    RecordPage(key - 5);
 }
 
 // OBJ: r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
-// closes the open one.
+// closes the open one; otherwise the header's numbers may stand apart from the keyword and
+// each other by any white space or comments.
 void PDF_Repair::ObjectKeyword(uint64_t r)
 {
     uint8_t w[3];
     m_source.Read(r, w, sizeof w);
     if (std::memcmp(w, " 0 ", 3) == 0) {
-        m_bInObject = 1;
-        m_nCurrentHeader = r;
-        // The object's bytes begin with its header line, but never before the endobj of the
-        // object recorded last has ended: on a line that holds many objects each copy would
-        // otherwise repeat all the objects before it, and the output would grow quadratically.
-        m_nCurrentStart = LineStartBefore(r, m_lineBreaks);
-        if (!m_found.objects.empty())
-            m_nCurrentStart = std::max(m_nCurrentStart, m_found.objects.front().nEnd + kEndobjLength);
-        m_nCurrentNumber = HeaderNumberBefore(r, m_lineBreaks);
-    } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {
-        m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
-        m_bInObject = 0;
+        OpenObject(r, LineStartBefore(r, m_lineBreaks), HeaderNumberBefore(r, m_lineBreaks));
+    } else if (std::memcmp(w, "end", 3) == 0) {
+        if (m_bInObject) {
+            m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
+            m_bInObject = 0;
+        }
+    } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(r + 3); header && header->nGeneration == 0) {
+        OpenObject(r, header->nNumberStart, header->nNumber);
     }
+}
+
+// An object of generation 0 opens; its header's keyword lies three bytes after r.
+void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
+{
+    m_bInObject = 1;
+    m_nCurrentHeader = r;
+    // The object's bytes begin with its header line, but never before the endobj of the
+    // object recorded last has ended: on a line that holds many objects each copy would
+    // otherwise repeat all the objects before it, and the output would grow quadratically.
+    m_nCurrentStart = start;
+    if (!m_found.objects.empty())
+        m_nCurrentStart = std::max(m_nCurrentStart, m_found.objects.front().nEnd + kEndobjLength);
+    m_nCurrentNumber = number;
 }
 
 // T7: the bytes at the fixed offsets 166 and 200 are taken, wherever the keyword lies.
