@@ -156,6 +156,15 @@ const std::vector<Shape>& Shapes()
              return WithoutTreeNode(pdf);
          },
          2, false},
+        // The "[" of the tree's /Kids lost: its references are still followed.
+        {"KidsArrayWithoutItsOpening",
+         [] {
+             PdfWriter pdf =
+                 TwoPages([](int n) { return "<</Type/Page/Parent 2 0 R" + Resources() + Contents(n) + ">>"; });
+             pdf.Xref("/Root 1 0 R");
+             return Replaced(pdf.Bytes(), "/Kids [", std::string("/Kids \0", 7));
+         },
+         2, false},
     };
     return shapes;
 }
