@@ -180,6 +180,9 @@ private:
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
     void OpenObject(uint64_t r, uint64_t start, int64_t number);
+    void CloseObject(uint64_t end, uint64_t past);
+    void EndUnfinishedObject(uint64_t headerStart);
+    bool EndsWithWord(uint64_t end, std::string_view word, size_t wrong = 0);
     void ReadDecodeParmsBytes();
 
     // RecordParsers.cpp
@@ -337,6 +340,8 @@ private:
     int64_t m_nCurrentNumber = 0;
     uint64_t m_nCurrentStart = 0;
     uint64_t m_nCurrentHeader = 0;
+    // Where the bytes of the object recorded last end, its end keyword included.
+    uint64_t m_nLastObjectEnd = 0;
 
     // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;

@@ -218,6 +218,7 @@ void PDF_Repair::ClearJobState()
     m_nCurrentNumber = 0;
     m_nCurrentStart = 0;
     m_nCurrentHeader = 0;
+    m_nLastObjectEnd = 0;
     m_bReplaceAllowed = false;
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;

@@ -15,6 +15,8 @@ constexpr uint64_t kScanStart = 8;
 // Progress and check points come at least this often.
 constexpr uint64_t kProgressStride = 512;
 constexpr uint64_t kEndobjLength = 6;
+// An object number is written with at most this many digits.
+constexpr uint64_t kMaxHeaderDigits = 10;
 
 // Which keyword tests run at a position.
 enum : unsigned {
@@ -294,13 +296,16 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
     uint8_t w[3];
     m_source.Read(r, w, sizeof w);
     if (std::memcmp(w, " 0 ", 3) == 0) {
+        uint64_t numberStart = r;
+        while (numberStart > 0 && r - numberStart < kMaxHeaderDigits && IsDigit(m_source.At(numberStart - 1)))
+            --numberStart;
+        EndUnfinishedObject(numberStart);
         OpenObject(r, LineStartBefore(r, m_lineBreaks), HeaderNumberBefore(r, m_lineBreaks));
     } else if (std::memcmp(w, "end", 3) == 0) {
-        if (m_bInObject) {
-            m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
-            m_bInObject = 0;
-        }
+        if (m_bInObject)
+            CloseObject(r, r + kEndobjLength);
     } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(r + 3); header && header->nGeneration == 0) {
+        EndUnfinishedObject(header->nNumberStart);
         OpenObject(r, header->nNumberStart, header->nNumber);
     }
 }
@@ -310,13 +315,63 @@ void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
 {
     m_bInObject = 1;
     m_nCurrentHeader = r;
-    // The object's bytes begin with its header line, but never before the endobj of the
-    // object recorded last has ended: on a line that holds many objects each copy would
-    // otherwise repeat all the objects before it, and the output would grow quadratically.
+    // The object's bytes begin with its header line, but never before the object recorded
+    // last has ended: on a line that holds many objects each copy would otherwise repeat all
+    // the objects before it, and the output would grow quadratically.
     m_nCurrentStart = start;
     if (!m_found.objects.empty())
-        m_nCurrentStart = std::max(m_nCurrentStart, m_found.objects.front().nEnd + kEndobjLength);
+        m_nCurrentStart = std::max(m_nCurrentStart, m_nLastObjectEnd);
     m_nCurrentNumber = number;
+}
+
+// The open object is recorded up to `end`, its end keyword (if any) running to `past`.
+void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
+{
+    m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, end});
+    m_nLastObjectEnd = past;
+    m_bInObject = 0;
+}
+
+// A header whose number begins at headerStart, met while an object is open: that object lacks
+// its endobj. A stream whose data ends at an "endstream" where its /Length says ends after that
+// keyword; an object whose last word is "endstream" or a damaged endobj ends there. Any other
+// gives way to the new one.
+void PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
+{
+    if (!m_bInObject || headerStart <= m_nCurrentStart)
+        return;
+    const std::optional<uint64_t> dataEnd =
+        StreamMender::DeclaredDataEnd(m_source, m_nCurrentStart, headerStart, m_nSourceLength);
+    if (dataEnd && *dataEnd < headerStart) {
+        const uint64_t keyword = m_source.Find(*dataEnd, headerStart, kEndstreamKeyword);
+        if (keyword != headerStart) {
+            // The copy's endobj follows the white space after the keyword, or the header's own.
+            const uint64_t after = keyword + kEndstreamKeyword.size();
+            uint64_t end = after;
+            while (end < headerStart && IsPdfWhiteSpace(m_source.At(end)))
+                ++end;
+            CloseObject(end == after ? headerStart : end, headerStart);
+            return;
+        }
+    }
+    const uint64_t tokenEnd =
+        PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, headerStart, m_nCurrentStart);
+    if (EndsWithWord(tokenEnd, kEndstreamKeyword))
+        CloseObject(headerStart, headerStart);
+    else if (EndsWithWord(tokenEnd, "endobj", 1))
+        CloseObject(tokenEnd - kEndobjLength, tokenEnd);
+}
+
+// Whether the word before `end` within the open object is `word`, but for at most `wrong` of
+// its bytes.
+bool PDF_Repair::EndsWithWord(uint64_t end, std::string_view word, size_t wrong)
+{
+    if (end < m_nCurrentStart + word.size() + 1 || IsPdfRegular(m_source.At(end - word.size() - 1)))
+        return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < word.size(); ++i)
+        differ += m_source.At(end - word.size() + i) != static_cast<uint8_t>(word[i]);
+    return differ <= wrong;
 }
 
 // T7: the bytes at the fixed offsets 166 and 200 are taken, wherever the keyword lies.

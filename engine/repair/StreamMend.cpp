@@ -67,6 +67,19 @@ bool StreamMender::HoldsStream(SourceReader& source, uint64_t start, uint64_t en
     return ReadHead(source, start, end, head);
 }
 
+std::optional<uint64_t> StreamMender::DeclaredDataEnd(SourceReader& source, uint64_t start, uint64_t end,
+                                                      uint64_t limit)
+{
+    Head head;
+    if (!ReadHead(source, start, end, head))
+        return std::nullopt;
+    const std::optional<uint64_t> length = head.dictionary.Integer("Length");
+    const uint64_t dataStart = start + head.bytes.size();
+    if (!length || dataStart > limit || *length > limit - dataStart || !EndstreamAt(source, dataStart + *length, limit))
+        return std::nullopt;
+    return dataStart + *length;
+}
+
 // The object's header, its dictionary, and "stream" ending its line; the bytes up to the data.
 bool StreamMender::ReadHead(SourceReader& source, uint64_t start, uint64_t end, Head& head)
 {
@@ -157,7 +170,7 @@ bool StreamMender::Locate(const ObjectRecord& record, StreamSpan& span)
 uint64_t StreamMender::DataEnd(uint64_t dataStart, uint64_t limit, const std::optional<uint64_t>& declared, bool& ended)
 {
     const bool fits = declared && *declared <= limit - dataStart;
-    if (fits && EndstreamAt(dataStart + *declared, limit))
+    if (fits && EndstreamAt(m_source, dataStart + *declared, limit))
         return dataStart + *declared;
     if (uint64_t found = FindEndstream(dataStart, limit); found < limit)
         return DataEndBefore(dataStart, found);
@@ -247,10 +260,10 @@ std::optional<uint64_t> StreamMender::IndirectInteger(int32_t number)
 }
 
 // True when "endstream" follows `at`, after a few blanks at most, before limit.
-bool StreamMender::EndstreamAt(uint64_t at, uint64_t limit)
+bool StreamMender::EndstreamAt(SourceReader& source, uint64_t at, uint64_t limit)
 {
     uint8_t b[kMaxBlanksBeforeEndstream + kEndstreamKeyword.size()];
-    m_source.Read(at, b, sizeof b);
+    source.Read(at, b, sizeof b);
     size_t p = 0;
     while (p < kMaxBlanksBeforeEndstream && IsPdfWhiteSpace(b[p]) && b[p] != '\0')
         ++p;

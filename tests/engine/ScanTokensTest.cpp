@@ -68,6 +68,14 @@ protected:
     }
 };
 
+// Two pages, each /Type/Page written first, with a classic table.
+PdfWriter PlainPages()
+{
+    PdfWriter pdf = TwoPages([](int n) { return "<</Type/Page/Parent 2 0 R" + Resources() + Contents(n) + ">>"; });
+    pdf.Xref("/Root 1 0 R");
+    return pdf;
+}
+
 // Damage that leaves the page dictionaries but loses the tree's root node: the pages are then
 // those the scan finds.
 std::string WithoutTreeNode(PdfWriter pdf)
@@ -156,6 +164,27 @@ const std::vector<Shape>& Shapes()
              return WithoutTreeNode(pdf);
          },
          2, false},
+        // Objects whose endobj is damaged or missing end at the next object header, a stream
+        // after its "endstream".
+        {"DamagedEndKeywords",
+         [] {
+             PdfWriter pdf = PlainPages();
+             std::string bytes = pdf.Bytes();
+             bytes.replace(bytes.find("endobj", bytes.find("4 0 obj")), 6, "enwobj");
+             const size_t stream = bytes.find("endstream", bytes.find("7 0 obj"));
+             bytes.replace(stream, 16, "enxstream\nenxobj");
+             return bytes;
+         },
+         2, true},
+        {"StreamsWithoutEndobj",
+         [] {
+             PdfWriter pdf = PlainPages();
+             std::string bytes = pdf.Bytes();
+             bytes.replace(bytes.find("endobj", bytes.find("5 0 obj")), 6, "      ");
+             bytes.replace(bytes.find("endobj", bytes.find("7 0 obj")), 6, "%note ");
+             return bytes;
+         },
+         2, true},
         // The "[" of the tree's /Kids lost: its references are still followed.
         {"KidsArrayWithoutItsOpening",
          [] {
