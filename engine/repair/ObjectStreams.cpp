@@ -27,8 +27,6 @@ constexpr uint64_t kMaxContainedPerJob = 1000000;
 constexpr uint64_t kMaxDecodedPerJob = 1024 * kMiB;
 // A stream dictionary is read up to this long.
 constexpr uint64_t kMaxDictionary = 4096;
-// Opens the decoded area: every look-back that the record tests make stops here at the latest.
-constexpr std::string_view kAreaStart = "<< endobj\n";
 // Stands for "not found" while the record tests run over one stream's objects.
 constexpr int32_t kUnset = INT32_MIN;
 
@@ -229,7 +227,7 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
 
     std::string text;
     if (m_source.DecodedEnd() == SourceReader::kDecodedBase)
-        text += kAreaStart;
+        text += kDecodedAreaStart;
     const uint64_t base = m_source.DecodedEnd();
     for (const ContainedSlice& slice : slices) {
         uint64_t start = base + text.size();

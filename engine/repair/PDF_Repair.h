@@ -225,6 +225,14 @@ private:
     void PlaceTreeRootAndCatalog(const std::vector<MarkedStream>& streams,
                                  const std::vector<RecoveredObjects>& recovered);
 
+    // XrefEvidence.cpp
+    struct TableEntry {
+        int64_t nNumber;
+        uint64_t nOffset;
+    };
+    void LocateDamagedHeaders();
+    std::vector<TableEntry> TableEntriesBefore(uint64_t trailerAt);
+    std::optional<uint64_t> DamagedHeaderBody(int64_t number, uint64_t offset);
     // XrefStreams.cpp
     void TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams);
 
@@ -342,6 +350,9 @@ private:
     uint64_t m_nCurrentHeader = 0;
     // Where the bytes of the object recorded last end, its end keyword included.
     uint64_t m_nLastObjectEnd = 0;
+    // Where the scan met "trailer" keywords, and whether it met a header it could not read.
+    std::vector<uint64_t> m_trailerKeywords;
+    bool m_bUnreadHeaderSeen = false;
 
     // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;

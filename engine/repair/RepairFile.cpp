@@ -99,6 +99,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         m_treeSource.ShareDecodedOf(m_source);
         WriteHeader();
         ScanSource();
+        LocateDamagedHeaders();
         RecoverObjectStreams();
         FinishOutput();
     } catch (const JobAbort& abort) {

@@ -113,6 +113,8 @@ void PDF_Repair::ScanSource()
     m_found.kids.clear();
     m_found.trailers.clear();
     m_out.xref.clear();
+    m_trailerKeywords.clear();
+    m_bUnreadHeaderSeen = false;
     m_nSourceLength = m_source.Length();
     BeginStep(1);
     if (m_nSourceLength <= kScanStart)
@@ -240,8 +242,10 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
             ReadDecodeParmsBytes();
         break;
     case 't':
-        if ((tests & kFileTests) && Holds(b, "trailer"))
+        if ((tests & kFileTests) && Holds(b, "trailer")) {
+            m_trailerKeywords.push_back(at);
             ParseTrailer(at);
+        }
         break;
     case 'K':
         if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
@@ -299,6 +303,7 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         uint64_t numberStart = r;
         while (numberStart > 0 && r - numberStart < kMaxHeaderDigits && IsDigit(m_source.At(numberStart - 1)))
             --numberStart;
+        m_bUnreadHeaderSeen = m_bUnreadHeaderSeen || numberStart == r;
         EndUnfinishedObject(numberStart);
         OpenObject(r, LineStartBefore(r, m_lineBreaks), HeaderNumberBefore(r, m_lineBreaks));
     } else if (std::memcmp(w, "end", 3) == 0) {
@@ -307,6 +312,9 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
     } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(r + 3); header && header->nGeneration == 0) {
         EndUnfinishedObject(header->nNumberStart);
         OpenObject(r, header->nNumberStart, header->nNumber);
+    } else if (!header && IsPdfWhiteSpace(w[2]) && !IsPdfRegular(m_source.At(r + 6))) {
+        // An "obj" standing as a keyword whose numbers do not read: the tables may tell more.
+        m_bUnreadHeaderSeen = true;
     }
 }
 

@@ -185,6 +185,9 @@ const std::vector<Shape>& Shapes()
              return bytes;
          },
          2, true},
+        // Headers with a damaged number: the table still tells where those objects lie.
+        {"DamagedHeaderNumbers",
+         [] { return Replaced(Replaced(PlainPages().Bytes(), "4 0 obj", "x 0 obj"), "7 0 obj", "7 x obj"); }, 2, true},
         // The "[" of the tree's /Kids lost: its references are still followed.
         {"KidsArrayWithoutItsOpening",
          [] {
