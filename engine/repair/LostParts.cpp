@@ -12,8 +12,7 @@ constexpr size_t kSurveyCheckStride = 4096;
 
 bool Regular(char c)
 {
-    const auto b = static_cast<uint8_t>(c);
-    return !IsPdfWhiteSpace(b) && !IsPdfDelimiter(b);
+    return IsPdfRegular(static_cast<uint8_t>(c));
 }
 
 // Where the value of each /Contents in text lies: [first, second). What it names is no
