@@ -192,6 +192,7 @@ private:
     std::optional<ObjectHeaderTokens> TokenHeaderAt(uint64_t objAt);
     void RecordCatalog(uint64_t at);
     bool ParseKids(uint64_t at);
+    static bool ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers);
     uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
@@ -381,5 +382,6 @@ private:
         uint64_t nOpening = BackwardSearch::kNone;
     } m_pageWalk;
     BackwardSearch m_kidsHolders;
-    BackwardSearch m_kidsDelimiters;
+    // The bytes of the /Kids array read last.
+    std::vector<uint8_t> m_kidsBytes;
 };

@@ -9,6 +9,10 @@ namespace {
 constexpr uint64_t kNone = BackwardSearch::kNone;
 // Header number texts are read at most this long.
 constexpr uint64_t kMaxNumberText = 1024;
+// A /Kids array is read this long at first, and four times longer until it closes, up to the
+// longest.
+constexpr uint64_t kFirstKidsBytes = 16 * 1024;
+constexpr uint64_t kMaxKidsBytes = 64 * 1024 * 1024;
 
 // Base-10 string-to-long on 32 bits, over n bytes that byteAt(i) gives.
 template <typename ByteAt> int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
@@ -180,42 +184,80 @@ void PDF_Repair::RecordCatalog(uint64_t at)
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
-// An array that does not close ends where the next "Kids" begins: that one's walk records the
-// references from there on, and a file of many unclosed arrays is still walked only once.
 bool PDF_Repair::ParseKids(uint64_t at)
 {
-    uint64_t holder = m_kidsHolders.Find(
-        at, 1, [this](uint64_t o) { return m_source.Matches(o, " 0 obj") || m_source.Matches(o, "endobj"); });
+    uint64_t holder = m_kidsHolders.Find(at, 1, [this](uint64_t o) {
+        switch (m_source.At(o)) {
+        case ' ':
+            return m_source.Matches(o, " 0 obj");
+        case 'e':
+            return m_source.Matches(o, "endobj");
+        case 'o': {
+            if (!m_source.Matches(o, "obj") || m_source.Matches(o - 3, " 0 "))
+                return false;
+            std::optional<ObjectHeaderTokens> header = TokenHeaderAt(o);
+            return header && header->nGeneration == 0;
+        }
+        default:
+            return false;
+        }
+    });
     if (holder == kNone)
         return true;
     int32_t holderNumber = 0;
     if (m_source.Matches(holder, " 0 obj")) {
         holderNumber = HeaderNumberBefore(holder, m_kidsLineBreaks);
         m_found.nTreeRootObject = holderNumber;
+    } else if (m_source.At(holder) == 'o') {
+        holderNumber = static_cast<int32_t>(std::min<int64_t>(TokenHeaderAt(holder)->nNumber, INT32_MAX));
+        m_found.nTreeRootObject = holderNumber;
     }
 
     // The walk stays within the source, or within the decoded objects for a /Kids found there.
-    const uint64_t length = m_source.EndOfPart(at);
-    uint64_t p = at + 4;
-    uint8_t c = m_source.At(p);
-    while (c != ']' && p < length) {
-        // Forward to the R that ends the next reference.
-        while (c != 'R' && p < length) {
-            if (c == ']' || c == '>' || (c == 'K' && m_source.Matches(p, "Kids")))
-                return false;
-            c = m_source.At(++p);
+    // An array that does not close ends where the next "Kids" begins: that one's walk records
+    // the references from there on, and a file of many unclosed arrays is still read only once.
+    const uint64_t from = at + 4;
+    const uint64_t room = m_source.EndOfPart(at) - std::min(from, m_source.EndOfPart(at));
+    std::vector<int32_t> numbers;
+    for (uint64_t size = kFirstKidsBytes;; size *= 4) {
+        const size_t n = static_cast<size_t>(std::min(size, room));
+        m_kidsBytes.resize(n);
+        m_source.Read(from, m_kidsBytes.data(), n);
+        numbers.clear();
+        if (ReadKidsReferences(m_kidsBytes.data(), n, numbers) || n == room || n >= kMaxKidsBytes)
+            break;
+    }
+    for (int32_t number : numbers)
+        m_found.kids.push_front(KidRecord{number, holderNumber});
+    return false;
+}
+
+// The references "N G R" of a /Kids array in bytes[0, n), whose "[" may be lost, as tokens.
+// True when the array ended within the bytes: at its "]", a ">>" or the next "Kids".
+bool PDF_Repair::ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers)
+{
+    PdfLexer lexer(bytes, n);
+    size_t begin = 0;
+    // The last two words, when they were whole numbers (`run` of them, up to 2): an R after
+    // them makes a reference.
+    int32_t number = 0;
+    int32_t generation = 0;
+    int run = 0;
+    for (PdfToken token = lexer.Next(begin); token != PdfToken::End; token = lexer.Next(begin)) {
+        const std::string_view word(reinterpret_cast<const char*>(bytes) + begin, lexer.Pos() - begin);
+        if (token == PdfToken::ArrayClose || token == PdfToken::DictClose || word == "Kids" || word == "/Kids")
+            return true;
+        if (token == PdfToken::Word && word == "R" && run == 2) {
+            numbers.push_back(number);
+            run = 0;
+        } else if (token == PdfToken::Word && !word.empty()
+                   && std::all_of(word.begin(), word.end(), [](char c) { return IsDigit(static_cast<uint8_t>(c)); })) {
+            number = generation;
+            generation = static_cast<int32_t>(ReadDecimal(word, 0, {.ceiling = INT32_MAX}).value);
+            run = std::min(run + 1, 2);
+        } else {
+            run = 0;
         }
-        // Back from the number's last digit to the blank or "[" before it.
-        uint64_t lastDigit = p - 4;
-        uint64_t before = m_kidsDelimiters.Find(lastDigit, 1, [this](uint64_t o) {
-            uint8_t d = m_source.At(o);
-            return d == '\n' || d == ' ' || d == '[';
-        });
-        uint64_t first = before == kNone ? 1 : before + 1;
-        uint64_t n = lastDigit + 1 - first;
-        m_found.kids.push_front(KidRecord{ParseDecimalAt(first, n), holderNumber});
-        p = first + n + 4;
-        c = m_source.At(p);
     }
     return false;
 }

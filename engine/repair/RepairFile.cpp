@@ -235,7 +235,6 @@ void PDF_Repair::ClearJobState()
     m_kidsLineBreaks.Forget();
     m_pageWalk = {};
     m_kidsHolders.Forget();
-    m_kidsDelimiters.Forget();
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)
