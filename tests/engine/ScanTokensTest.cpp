@@ -236,3 +236,18 @@ TEST_F(ScanTokens, RebuiltFileRebuiltAgainKeepsItsPages)
     ASSERT_NE(once.find("<</Resources <<"), std::string::npos) << once;
     ExpectReadable(once, 2, {"Page 4", "Page 6"});
 }
+
+// With the catalog lost, the /Kids array alone gives the order of the pages: its references
+// are read as tokens, however they are spaced.
+TEST_F(ScanTokens, KidsReferencesSpacedApartKeepTheirOrder)
+{
+    PdfWriter pdf;
+    pdf.Object(2, "<</Type/Pages/Kids [6  0 R\r4\t0\nR]/Count 2/MediaBox [0 0 612 792]>>");
+    pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    for (int number : {4, 6}) {
+        pdf.Object(number, "<</Type/Page/Parent 2 0 R" + Resources() + Contents(number) + ">>");
+        pdf.Stream(number + 1, Content(number));
+    }
+    ExpectReadable(pdf.Bytes(), 2);
+    ExpectPageTexts({"Page 6", "Page 4"});
+}
