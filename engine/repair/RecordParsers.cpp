@@ -11,7 +11,7 @@ constexpr uint64_t kNone = BackwardSearch::kNone;
 constexpr uint64_t kMaxNumberText = 1024;
 // A /Kids array is read this long at first, and four times longer until it closes, up to the
 // longest.
-constexpr uint64_t kFirstKidsBytes = 16 * 1024;
+constexpr uint64_t kFirstKidsBytes = 2 * 1024;
 constexpr uint64_t kMaxKidsBytes = 64 * 1024 * 1024;
 
 // Base-10 string-to-long on 32 bits, over n bytes that byteAt(i) gives.
