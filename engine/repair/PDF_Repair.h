@@ -61,6 +61,8 @@ class StreamMender;
 //     SourceScan.cpp     the keyword scan
 //     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
 //     TrailerParser.cpp  source trailers and their /ID
+//     XrefEvidence.cpp   after the scan: objects whose headers have a damaged number, where the
+//                        source's cross-reference tables say they lie
 //     ObjectStreams.cpp  after the scan: the objects inside the marked object streams, added
 //                        to the findings
 //     StreamPlacement.cpp  where those objects go in the record lists
