@@ -42,24 +42,6 @@ bool IsObjectWord(std::string_view word)
     return digit;
 }
 
-std::string DecodeName(std::string_view raw)
-{
-    if (raw.find('#') == std::string_view::npos)
-        return std::string(raw);
-    std::string name;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        int high = raw[i] == '#' && i + 2 < raw.size() ? HexDigitValue(static_cast<uint8_t>(raw[i + 1])) : -1;
-        int low = high >= 0 ? HexDigitValue(static_cast<uint8_t>(raw[i + 2])) : -1;
-        if (low >= 0) {
-            name += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            name += raw[i];
-        }
-    }
-    return name;
-}
-
 // The items of an array value, each as its raw text.
 std::optional<std::vector<std::string_view>> ArrayItems(std::string_view text)
 {
@@ -162,7 +144,7 @@ bool PdfDictionary::Parse(const uint8_t* bytes, size_t n, size_t& end)
         std::string_view rawKey = TextOf(bytes, keyBegin, keyEnd);
         if (rawKey.find('#') != std::string_view::npos) {
             keyBegin = kEscapedKey + escapedKeys.size();
-            escapedKeys += DecodeName(rawKey);
+            escapedKeys += DecodedPdfName(rawKey);
             keyEnd = kEscapedKey + escapedKeys.size();
         }
         if (!lexer.Value(valueBegin, valueEnd)) {
@@ -212,7 +194,7 @@ std::optional<std::string> PdfDictionary::Name(std::string_view key) const
     std::optional<std::string_view> raw = Raw(key);
     if (!raw || raw->empty() || raw->front() != '/')
         return std::nullopt;
-    return DecodeName(raw->substr(1));
+    return DecodedPdfName(raw->substr(1));
 }
 
 std::optional<uint64_t> PdfDictionary::Integer(std::string_view key) const
@@ -248,7 +230,7 @@ std::optional<std::vector<std::string>> PdfDictionary::Names(std::string_view ke
     if (!raw || raw->empty())
         return std::nullopt;
     if (raw->front() == '/')
-        return std::vector<std::string>{DecodeName(raw->substr(1))};
+        return std::vector<std::string>{DecodedPdfName(raw->substr(1))};
     std::optional<std::vector<std::string_view>> items = ArrayItems(*raw);
     if (!items)
         return std::nullopt;
@@ -256,7 +238,7 @@ std::optional<std::vector<std::string>> PdfDictionary::Names(std::string_view ke
     for (std::string_view item : *items) {
         if (item.empty() || item.front() != '/')
             return std::nullopt;
-        names.push_back(DecodeName(item.substr(1)));
+        names.push_back(DecodedPdfName(item.substr(1)));
     }
     return names;
 }
@@ -278,15 +260,4 @@ std::optional<PdfDictionary> PdfDictionary::Dictionary(std::string_view key) con
     if (!dictionary.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), end))
         return std::nullopt;
     return dictionary;
-}
-
-int HexDigitValue(uint8_t c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }

@@ -77,6 +77,3 @@ std::optional<int32_t> ReferenceNumber(std::string_view raw);
 // True when the bytes hold exactly one PDF object (white space and comments aside), with its
 // arrays and dictionaries closed in the right order and its strings closed.
 bool IsOneWholeObject(const uint8_t* bytes, size_t n);
-
-// The value of a hexadecimal digit, or -1.
-int HexDigitValue(uint8_t c);

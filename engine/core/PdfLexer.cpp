@@ -2,6 +2,35 @@
 
 #include <string>
 
+int HexDigitValue(uint8_t c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string DecodedPdfName(std::string_view raw)
+{
+    if (raw.find('#') == std::string_view::npos)
+        return std::string(raw);
+    std::string name;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        int high = raw[i] == '#' && i + 2 < raw.size() ? HexDigitValue(static_cast<uint8_t>(raw[i + 1])) : -1;
+        int low = high >= 0 ? HexDigitValue(static_cast<uint8_t>(raw[i + 2])) : -1;
+        if (low >= 0) {
+            name += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            name += raw[i];
+        }
+    }
+    return name;
+}
+
 PdfToken PdfLexer::Next(size_t& begin)
 {
     SkipBlanks();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/PdfSyntax.h"
@@ -44,6 +45,12 @@ constexpr bool IsLineEnd(uint8_t c)
 {
     return c == '\n' || c == '\r';
 }
+
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(uint8_t c);
+
+// A name's text after its "/", with its #xx escapes decoded.
+std::string DecodedPdfName(std::string_view raw);
 
 enum class PdfToken { End, Error, DictOpen, DictClose, ArrayOpen, ArrayClose, Name, String, Word };
 
