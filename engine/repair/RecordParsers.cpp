@@ -9,6 +9,8 @@ namespace {
 constexpr uint64_t kNone = BackwardSearch::kNone;
 // Header number texts are read at most this long.
 constexpr uint64_t kMaxNumberText = 1024;
+// A page dictionary is looked for this far back from its /Type at most.
+constexpr uint64_t kMaxDictionaryWalk = 4 * 1024 * 1024;
 // A /Kids array is read this long at first, and four times longer until it closes, up to the
 // longest.
 constexpr uint64_t kFirstKidsBytes = 2 * 1024;
@@ -107,18 +109,27 @@ std::optional<ObjectHeaderTokens> PDF_Repair::TokenHeaderAt(uint64_t objAt)
 }
 
 // The "<<" of the dictionary that holds offset `from`, at whatever depth of nesting `from`
-// lies before it; none when an object's "obj" or a "stream" comes first. A walk that meets the
-// place the previous one started from at the same depth ends with that one's answer, so many
-// keys of one large dictionary cost one walk over it.
+// lies before it; none when an object's "obj" or a "stream" comes first, or the dictionary would
+// be longer than any page dictionary read later. A walk that meets the place the previous one
+// started from goes on from that one's answer, so the keys of one large dictionary, or of its
+// nested ones, cost about one walk over it.
 uint64_t PDF_Repair::DictionaryOpening(uint64_t from)
 {
     const uint64_t floor = PartStart(from);
+    const uint64_t lowest = from - std::min(from - floor, kMaxDictionaryWalk);
     uint64_t found = kNone;
     uint64_t depth = 0;
-    for (uint64_t o = from; o > floor + 1;) {
-        if (m_pageWalk.bValid && o == m_pageWalk.nFrom && depth == 0) {
-            found = m_pageWalk.nOpening;
-            break;
+    for (uint64_t o = from; o > lowest + 1;) {
+        if (m_pageWalk.bValid && o == m_pageWalk.nFrom) {
+            // From here back to the previous answer the nesting is balanced, and that "<<"
+            // closes one level.
+            if (depth == 0 || m_pageWalk.nOpening == kNone) {
+                found = m_pageWalk.nOpening;
+                break;
+            }
+            o = m_pageWalk.nOpening;
+            --depth;
+            continue;
         }
         --o;
         const uint8_t c = m_source.At(o);
