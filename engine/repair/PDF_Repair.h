@@ -201,7 +201,7 @@ private:
     // ParseDecimal of n bytes of source from offset.
     static int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n);
     int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
-    uint64_t FindObjHeaderNear(uint64_t q);
+    std::optional<int64_t> NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks);
 
     // ObjectStreams.cpp
     void NoteStreamKeyword(uint64_t at);

@@ -86,18 +86,6 @@ int32_t PDF_Repair::HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks)
     return ParseDecimalAt(start, std::min(length, kMaxNumberText));
 }
 
-// An object header " 0 obj" at q or up to ten bytes before it; none at offset 0.
-uint64_t PDF_Repair::FindObjHeaderNear(uint64_t q)
-{
-    for (uint64_t i = 0; i <= 10 && i <= q; ++i) {
-        if (q - i == 0)
-            return kNone;
-        if (m_source.Matches(q - i, " 0 obj"))
-            return q - i;
-    }
-    return kNone;
-}
-
 uint64_t PDF_Repair::PartStart(uint64_t offset)
 {
     return offset >= SourceReader::kDecodedBase ? SourceReader::kDecodedBase : 0;
@@ -159,20 +147,8 @@ void PDF_Repair::RecordPage(uint64_t typeKey)
     const uint64_t opening = DictionaryOpening(typeKey);
     if (opening == kNone)
         return;
-    const uint64_t floor = PartStart(opening);
-    const uint64_t keywordEnd = PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, opening, floor);
-    if (keywordEnd < floor + 6 || !m_source.Matches(keywordEnd - 3, "obj"))
-        return;
-    const uint64_t objAt = keywordEnd - 3;
-    int64_t number = 0;
-    if (m_source.Matches(objAt - 3, " 0 ") && objAt - 3 != 0) {
-        number = HeaderNumberBefore(objAt - 3, m_pageLineBreaks);
-    } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(objAt); header && header->nGeneration == 0) {
-        number = header->nNumber;
-    } else {
-        return;
-    }
-    m_found.pages.push_back(PageRecord{number});
+    if (std::optional<int64_t> number = NumberOfObjectAt(opening, m_pageLineBreaks))
+        m_found.pages.push_back(PageRecord{*number});
 }
 
 void PDF_Repair::RecordCatalog(uint64_t at)
@@ -188,10 +164,25 @@ void PDF_Repair::RecordCatalog(uint64_t at)
     }
     if (q == kNone)
         return;
-    uint64_t header = FindObjHeaderNear(q);
-    if (header == kNone)
-        return;
-    m_found.nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
+    if (std::optional<int64_t> number = NumberOfObjectAt(q, m_catalogLineBreaks))
+        m_found.nCatalogObject = static_cast<int32_t>(std::min<int64_t>(*number, INT32_MAX));
+}
+
+// The number of the object whose dictionary's "<<" is at `opening`: its header of generation 0
+// stands right before it, apart from it by white space or comments only. A header written
+// " 0 obj" is read from its line, as the scan reads it.
+std::optional<int64_t> PDF_Repair::NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks)
+{
+    const uint64_t floor = PartStart(opening);
+    const uint64_t keywordEnd = PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, opening, floor);
+    if (keywordEnd < floor + 6 || !m_source.Matches(keywordEnd - 3, "obj"))
+        return std::nullopt;
+    const uint64_t objAt = keywordEnd - 3;
+    if (m_source.Matches(objAt - 3, " 0 ") && objAt - 3 != 0)
+        return HeaderNumberBefore(objAt - 3, lineBreaks);
+    if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(objAt); header && header->nGeneration == 0)
+        return header->nNumber;
+    return std::nullopt;
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
