@@ -16,6 +16,8 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr size_t kMaxHead = 16 * 1024;
 // What is read of an object first: enough for nearly every stream's head.
 constexpr size_t kFirstHead = 1024;
+// A header split over lines or by comments is looked for this far into an object.
+constexpr size_t kMaxSplitHeader = 1024;
 // An indirect /Length is an object this short.
 constexpr size_t kMaxLengthObject = 64;
 constexpr std::string_view kStream = "stream";
@@ -48,6 +50,16 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     size_t found = all.find(text, from);
     return found == std::string_view::npos ? bytes.size() : found;
+}
+
+// Where the body of a recorded object begins in its first bytes b: past its header " 0 obj",
+// or, for a header whose numbers stand apart by other white space or comments (the record then
+// begins at its number), past its first obj.
+std::optional<size_t> RecordBodyStart(const std::vector<uint8_t>& b)
+{
+    if (std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false))
+        return body;
+    return ObjectBodyStart(b.data(), b.size(), "obj", kMaxSplitHeader, false);
 }
 
 } // namespace
@@ -100,7 +112,7 @@ bool StreamMender::ReadHeadWithin(SourceReader& source, uint64_t start, size_t s
     std::vector<uint8_t>& b = head.bytes;
     b.resize(size);
     source.Read(start, b.data(), b.size());
-    std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false);
+    std::optional<size_t> body = RecordBodyStart(b);
     // Most objects are no streams: they go no further than this.
     if (!body || Find(b, kStream, *body) == b.size())
         return false;
@@ -248,7 +260,7 @@ std::optional<uint64_t> StreamMender::IndirectInteger(int32_t number)
         return std::nullopt;
     std::vector<uint8_t> b(static_cast<size_t>(record.nEnd - record.nStart));
     m_source.Read(record.nStart, b.data(), b.size());
-    std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false);
+    std::optional<size_t> body = RecordBodyStart(b);
     if (!body)
         return std::nullopt;
     const DecimalRun run = ReadDecimal([&b](uint64_t i) { return b[i]; }, *body, b.size(), {.maxDigits = 18});

@@ -120,6 +120,15 @@ const std::vector<Shape>& Shapes()
              return Replaced(bytes, "7 0 obj", "7 0\nobj");
          },
          2, true},
+        // A stream whose header is split is still a stream: its wrong /Length is mended.
+        {"StreamWithSplitHeaderAndWrongLength",
+         [] {
+             std::string bytes = Replaced(PlainPages().Bytes(), "7 0 obj", "7\n0\nobj");
+             const size_t length = bytes.find("/Length ", bytes.find("7\n0\nobj"));
+             bytes.replace(length, 10, "/Length 99");
+             return bytes;
+         },
+         2, true},
         {"HeaderAndReferencesSplitOverLines",
          [] {
              PdfWriter pdf = TwoPages([](int n) {
