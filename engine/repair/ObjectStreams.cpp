@@ -139,7 +139,9 @@ bool PDF_Repair::ReadMarkedStream(MarkedStream& stream)
     std::vector<uint8_t> bytes(
         kObjHeader.size() + static_cast<size_t>(std::min(kMaxDictionary, stream.nLimit - header - kObjHeader.size())));
     m_source.Read(header, bytes.data(), bytes.size());
-    std::optional<size_t> body = ObjectBodyStart(bytes.data(), bytes.size(), kObjHeader, kObjHeader.size(), false);
+    // The header's obj ends where " 0 obj" would, also when its numbers stand apart by other
+    // white space or comments.
+    std::optional<size_t> body = ObjectBodyStart(bytes.data(), bytes.size(), "obj", kObjHeader.size(), false);
     if (!body)
         return false;
     size_t p = *body;

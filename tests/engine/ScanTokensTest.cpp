@@ -54,6 +54,9 @@ struct Shape {
     // by hand from what survives.
     int pages;
     bool intact;
+    // Bytes the output must hold, when the page count alone does not tell (pages rebuilt from
+    // their content would count the same).
+    const char* outputHolds = nullptr;
 };
 
 class ScanTokens : public ReaderCheckedTest {
@@ -129,6 +132,21 @@ const std::vector<Shape>& Shapes()
              return bytes;
          },
          2, true},
+        {"ObjectStreamWithSplitHeader",
+         [] {
+             PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+             pdf.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+             pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+             pdf.Packed(20, 2, "<</Type/Pages/Kids [4 0 R 6 0 R]/Count 2/MediaBox [0 0 612 792]>>");
+             for (int number : {4, 6}) {
+                 pdf.Packed(20, number, "<</Type/Page/Parent 2 0 R" + Resources() + Contents(number) + ">>");
+                 pdf.Stream(number + 1, Content(number));
+             }
+             pdf.WriteObjectStreams();
+             pdf.XrefStream(21, "/Root 1 0 R");
+             return Replaced(pdf.Bytes(), "20 0 obj", "20\n0\nobj");
+         },
+         2, true, "/Kids [4 0 R 6 0 R  ]"},
         {"HeaderAndReferencesSplitOverLines",
          [] {
              PdfWriter pdf = TwoPages([](int n) {
@@ -222,6 +240,9 @@ TEST_P(ScanTokensShapes, OutputShowsThePagesOfTheSource)
         ASSERT_EQ(SourcePages(bytes), shape.pages);
     }
     ExpectReadable(bytes, shape.pages);
+    if (shape.outputHolds) {
+        EXPECT_NE(ReadFileBytes(lastJob.outputPath).find(shape.outputHolds), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScanTokensShapes, ::testing::ValuesIn(Shapes()),
