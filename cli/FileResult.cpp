@@ -29,9 +29,9 @@ std::string JsonLine(const FileResult& result)
     return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
            + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
            + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
-           + ",\"streams_mended\":" + std::to_string(result.streamsMended) + ",\"pages_from_content\":"
-           + std::to_string(result.pagesFromContent) + ",\"pages_lost_content\":" + std::to_string(result.pagesLostContent)
-           + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
+           + ",\"streams_mended\":" + std::to_string(result.streamsMended)
+           + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent) + ",\"pages_lost_content\":"
+           + std::to_string(result.pagesLostContent) + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
            + ",\"object_streams_left\":" + std::to_string(result.objectStreamsLeft) + ",\"seconds\":" + seconds + "}\n";
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/PdfLexer.h"
+
 // One PDF dictionary read from raw bytes, enough of the syntax to read stream dictionaries:
 // names (with #xx escapes), numbers, references, strings, arrays and nested dictionaries,
 // comments. Values are kept as their raw text; nested arrays and dictionaries whole.
@@ -78,10 +80,3 @@ std::optional<int32_t> ReferenceNumber(std::string_view raw);
 // True when the bytes hold exactly one PDF object (white space and comments aside), with its
 // arrays and dictionaries closed in the right order and its strings closed.
 bool IsOneWholeObject(const uint8_t* bytes, size_t n);
-
-// Bytes that PDF counts as white space, and the delimiters that end a name or a number.
-bool IsPdfWhiteSpace(uint8_t c);
-bool IsPdfDelimiter(uint8_t c);
-
-// The value of a hexadecimal digit, or -1.
-int HexDigitValue(uint8_t c);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 
 std::string FormatDecimal(uint64_t value)
 {
@@ -39,16 +39,13 @@ std::optional<size_t> ObjectBodyStart(const uint8_t* bytes, size_t n, std::strin
     const size_t found = head.find(keyword);
     if (found == std::string_view::npos)
         return std::nullopt;
-    size_t p = found + keyword.size();
-    while (p < n && (IsPdfWhiteSpace(bytes[p]) || (bSkipComments && bytes[p] == '%'))) {
-        if (bytes[p] == '%') {
-            while (p < n && bytes[p] != '\n' && bytes[p] != '\r')
-                ++p;
-        } else {
-            ++p;
-        }
-    }
-    return p;
+    const size_t p = found + keyword.size();
+    if (!bSkipComments)
+        return PastWhiteSpace(bytes, n, p);
+    PdfLexer lexer(bytes, n);
+    lexer.Seek(p);
+    lexer.SkipBlanks();
+    return lexer.Pos();
 }
 
 size_t FindEndstreamKeyword(const uint8_t* bytes, size_t n)

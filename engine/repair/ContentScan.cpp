@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 
 namespace {
@@ -70,21 +71,25 @@ public:
     }
 
 private:
-    bool Regular(uint8_t c) const { return !IsPdfWhiteSpace(c) && !IsPdfDelimiter(c); }
+    // A lexer standing at the scan's position.
+    PdfLexer LexerHere() const
+    {
+        PdfLexer lexer(m_data, m_n);
+        lexer.Seek(m_p);
+        return lexer;
+    }
 
     // One token and what it does; false where the data stops reading as content.
     bool Token()
     {
         const uint8_t c = m_data[m_p];
-        if (IsPdfWhiteSpace(c)) {
-            ++m_p;
+        if (IsPdfWhiteSpace(c) || c == '%') {
+            PdfLexer lexer = LexerHere();
+            lexer.SkipBlanks();
+            m_p = lexer.Pos();
             return true;
         }
         switch (c) {
-        case '%':
-            while (m_p < m_n && m_data[m_p] != '\n' && m_data[m_p] != '\r')
-                ++m_p;
-            return true;
         case '(':
             return LiteralString();
         case '<':
@@ -103,10 +108,10 @@ private:
         default:
             break;
         }
-        if (!Regular(c))
+        if (!IsPdfRegular(c))
             return false;
         const size_t start = m_p;
-        while (m_p < m_n && Regular(m_data[m_p]))
+        while (m_p < m_n && IsPdfRegular(m_data[m_p]))
             ++m_p;
         const std::string_view word(reinterpret_cast<const char*>(m_data + start), m_p - start);
         if (c == '+' || c == '-' || c == '.' || IsDigit(c))
@@ -130,7 +135,7 @@ private:
     bool Name()
     {
         const size_t start = ++m_p;
-        while (m_p < m_n && Regular(m_data[m_p]))
+        while (m_p < m_n && IsPdfRegular(m_data[m_p]))
             ++m_p;
         m_lastName.assign(reinterpret_cast<const char*>(m_data + start), m_p - start);
         return true;
@@ -138,19 +143,11 @@ private:
 
     bool LiteralString()
     {
-        int depth = 0;
-        for (; m_p < m_n; ++m_p) {
-            const uint8_t c = m_data[m_p];
-            if (c == '\\') {
-                ++m_p;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')' && --depth == 0) {
-                ++m_p;
-                return true;
-            }
-        }
-        return false;
+        PdfLexer lexer = LexerHere();
+        size_t begin = 0;
+        const bool read = lexer.Next(begin) == PdfToken::String;
+        m_p = lexer.Pos();
+        return read;
     }
 
     bool HexString()

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -10,59 +11,33 @@ namespace {
 constexpr size_t kFirstBytes = 4096;
 constexpr size_t kSurveyCheckStride = 4096;
 
-bool Regular(char c)
+// Calls take(number) for each reference "number generation R" among the tokens of text, but
+// those of a /Contents value: what it names is no reference that keeps a stream from being a page.
+template <typename Take> void ForEachReference(std::string_view text, Take take)
 {
-    const auto b = static_cast<uint8_t>(c);
-    return !IsPdfWhiteSpace(b) && !IsPdfDelimiter(b);
-}
-
-// Where the value of each /Contents in text lies: [first, second). What it names is no
-// reference that keeps a stream from being a page.
-std::vector<std::pair<size_t, size_t>> ContentsValues(std::string_view text)
-{
-    std::vector<std::pair<size_t, size_t>> spans;
-    static const std::string_view kKey = "/Contents";
-    for (size_t at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + 1)) {
-        size_t p = at + kKey.size();
-        while (p < text.size() && IsPdfWhiteSpace(static_cast<uint8_t>(text[p])))
-            ++p;
-        const char open = p < text.size() ? text[p] : '\0';
-        const char close = open == '[' ? ']' : open == '(' ? ')' : open == '<' ? '>' : 'R';
-        const size_t end = text.find(close, p);
-        spans.emplace_back(p, end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return spans;
-}
-
-// Calls take(number) for each reference "number generation R" in text outside the spans.
-template <typename Take>
-void ForEachReference(std::string_view text, const std::vector<std::pair<size_t, size_t>>& skipped, Take take)
-{
-    for (size_t r = text.find('R'); r != std::string_view::npos; r = text.find('R', r + 1)) {
-        if (r + 1 < text.size() && Regular(text[r + 1]))
-            continue;
-        if (std::any_of(skipped.begin(), skipped.end(),
-                        [r](const auto& span) { return r >= span.first && r < span.second; }))
-            continue;
-        size_t p = r;
-        auto blanks = [&] {
-            const size_t from = p;
-            while (p > 0 && IsPdfWhiteSpace(static_cast<uint8_t>(text[p - 1])))
-                --p;
-            return p < from;
-        };
-        auto digits = [&] {
-            const size_t from = p;
-            while (p > 0 && IsDigit(static_cast<uint8_t>(text[p - 1])))
-                --p;
-            return p < from;
-        };
-        if (!blanks() || !digits() || !blanks())
-            continue;
-        const size_t end = p;
-        if (!digits() || (p > 0 && Regular(text[p - 1])))
-            continue;
-        take(PDF_Repair::ParseDecimal(reinterpret_cast<const uint8_t*>(text.data() + p), end - p));
+    PdfLexer lexer(text);
+    size_t begin = 0;
+    // The last two words, when they were whole numbers (`run` of them, up to 2).
+    std::string_view number;
+    std::string_view generation;
+    int run = 0;
+    for (PdfToken token = lexer.Next(begin); token != PdfToken::End; token = lexer.Next(begin)) {
+        const std::string_view word = text.substr(begin, lexer.Pos() - begin);
+        if (token == PdfToken::Name && word == "/Contents") {
+            size_t end = 0;
+            lexer.Value(begin, end);
+            run = 0;
+        } else if (token == PdfToken::Word && word == "R" && run == 2) {
+            take(PDF_Repair::ParseDecimal(reinterpret_cast<const uint8_t*>(number.data()), number.size()));
+            run = 0;
+        } else if (token == PdfToken::Word
+                   && std::all_of(word.begin(), word.end(), [](char c) { return IsDigit(static_cast<uint8_t>(c)); })) {
+            number = generation;
+            generation = word;
+            run = std::min(run + 1, 2);
+        } else {
+            run = 0;
+        }
     }
 }
 
@@ -107,7 +82,7 @@ void PDF_Repair::SurveySurvivors()
             stream = text.find("stream");
         }
         text = text.substr(0, stream);
-        ForEachReference(text, ContentsValues(text), [this](int64_t number) {
+        ForEachReference(text, [this](int64_t number) {
             if (!IsSaneNumber(number))
                 return;
             if (m_out.added.referenced.size() <= static_cast<size_t>(number))

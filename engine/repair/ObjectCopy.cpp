@@ -4,6 +4,7 @@
 #include "core/BackgroundTask.h"
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "repair/PageOrderTask.h"
 #include "repair/StreamMend.h"
 
@@ -279,17 +280,20 @@ void PDF_Repair::AppendWithParentRewrite(const uint8_t* b, size_t n, std::string
 {
     const char* text = reinterpret_cast<const char*>(b);
     for (size_t i = 0; i < n; ++i) {
-        if (std::memcmp(b + i, "/Parent", 7) != 0)
+        if (std::memcmp(b + i, "/Parent", 7) != 0 || (i + 7 < n && IsPdfRegular(b[i + 7])))
             continue;
         out.append(text, i + 7);
         out += ' ';
-        size_t j = i + 8;
-        while (j < n && b[j] != ' ')
-            ++j;
         out += FormatDecimal(m_out.nPagesObject);
         out += " 0 R";
-        if (j + 4 < n)
-            out.append(text + j + 4, n - (j + 4));
+        // The old value, however its tokens are spaced, gives way to the new reference; a value
+        // that does not read leaves the bytes after the key as they are.
+        const size_t valueFrom = i + 7;
+        PdfLexer lexer(b + valueFrom, n - valueFrom);
+        size_t begin = 0;
+        size_t end = 0;
+        const size_t rest = lexer.Value(begin, end) ? valueFrom + end : valueFrom;
+        out.append(text + rest, n - rest);
         return;
     }
     out.append(text, n);

@@ -32,8 +32,6 @@ constexpr uint64_t kMinDecodedPerJob = 16 * kMiB;
 constexpr uint64_t kMaxDecodedPerJob = 512 * kMiB;
 // A stream dictionary is read up to this long.
 constexpr uint64_t kMaxDictionary = 4096;
-// Opens the decoded area: every look-back that the record tests make stops here at the latest.
-constexpr std::string_view kAreaStart = "<< endobj\n";
 // Stands for "not found" while the record tests run over one stream's objects.
 constexpr int32_t kUnset = INT32_MIN;
 
@@ -151,7 +149,9 @@ bool PDF_Repair::ReadMarkedStream(MarkedStream& stream)
     std::vector<uint8_t> bytes(
         kObjHeader.size() + static_cast<size_t>(std::min(kMaxDictionary, stream.nLimit - header - kObjHeader.size())));
     m_source.Read(header, bytes.data(), bytes.size());
-    std::optional<size_t> body = ObjectBodyStart(bytes.data(), bytes.size(), kObjHeader, kObjHeader.size(), false);
+    // The header's obj ends where " 0 obj" would, also when its numbers stand apart by other
+    // white space or comments.
+    std::optional<size_t> body = ObjectBodyStart(bytes.data(), bytes.size(), "obj", kObjHeader.size(), false);
     if (!body)
         return false;
     size_t p = *body;
@@ -242,7 +242,7 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
 
     std::string text;
     if (m_source.DecodedEnd() == SourceReader::kDecodedBase)
-        text += kAreaStart;
+        text += kDecodedAreaStart;
     const uint64_t base = m_source.DecodedEnd();
     for (const ContainedSlice& slice : slices) {
         uint64_t start = base + text.size();

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/PdfDictionary.h"
 #include "repair/ScanFindings.h"
+
+// Opens the decoded area: every look-back that the record tests make stops here at the latest.
+constexpr std::string_view kDecodedAreaStart = "<< endobj\n";
 
 // A marked object whose dictionary makes it an object stream or a cross-reference stream.
 struct MarkedStream {

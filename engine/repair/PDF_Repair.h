@@ -15,6 +15,7 @@
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "core/SourceFile.h"
 #include "core/SourceReader.h"
@@ -63,6 +64,8 @@ class StreamMender;
 //     SourceScan.cpp     the keyword scan
 //     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
 //     TrailerParser.cpp  source trailers and their /ID
+//     XrefEvidence.cpp   after the scan: objects whose headers have a damaged number, where the
+//                        source's cross-reference tables say they lie
 //     ObjectStreams.cpp  after the scan: the objects inside the marked object streams, added
 //                        to the findings
 //     StreamPlacement.cpp  where those objects go in the record lists
@@ -197,18 +200,26 @@ private:
     void ScanDecoded(uint64_t from, uint64_t to);
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
+    void OpenObject(uint64_t r, uint64_t start, int64_t number);
+    void CloseObject(uint64_t end, uint64_t past);
+    void EndUnfinishedObject(uint64_t headerStart);
+    bool EndsWithWord(uint64_t end, std::string_view word, size_t wrong = 0);
 
     // RecordParsers.cpp
-    void RecordPage(uint64_t from);
+    void RecordPage(uint64_t typeKey);
+    uint64_t DictionaryOpening(uint64_t from);
+    static uint64_t PartStart(uint64_t offset);
+    std::optional<ObjectHeaderTokens> TokenHeaderAt(uint64_t objAt);
     void RecordCatalog(uint64_t at);
     bool ParseKids(uint64_t at);
+    static bool ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers);
     uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
     // ParseDecimal of n bytes of source from offset.
     static int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n);
     int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
-    uint64_t FindObjHeaderNear(uint64_t q);
+    std::optional<int64_t> NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks);
 
     // ObjectStreams.cpp
     void NoteStreamKeyword(uint64_t at);
@@ -237,6 +248,14 @@ private:
     void PlaceTreeRootAndCatalog(const std::vector<MarkedStream>& streams,
                                  const std::vector<RecoveredObjects>& recovered);
 
+    // XrefEvidence.cpp
+    struct TableEntry {
+        int64_t nNumber;
+        uint64_t nOffset;
+    };
+    void LocateDamagedHeaders();
+    std::vector<TableEntry> TableEntriesBefore(uint64_t trailerAt);
+    std::optional<uint64_t> DamagedHeaderBody(int64_t number, uint64_t offset);
     // XrefStreams.cpp
     void TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams);
 
@@ -361,6 +380,11 @@ private:
     int64_t m_nCurrentNumber = 0;
     uint64_t m_nCurrentStart = 0;
     uint64_t m_nCurrentHeader = 0;
+    // Where the bytes of the object recorded last end, its end keyword included.
+    uint64_t m_nLastObjectEnd = 0;
+    // Where the scan met "trailer" keywords, and whether it met a header it could not read.
+    std::vector<uint64_t> m_trailerKeywords;
+    bool m_bUnreadHeaderSeen = false;
 
     // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;
@@ -384,7 +408,13 @@ private:
     BackwardSearch m_pageLineBreaks;
     BackwardSearch m_catalogLineBreaks;
     BackwardSearch m_kidsLineBreaks;
-    BackwardSearch m_dictStarts;
+    // The last walk back to a page dictionary's "<<": where it started and what it found.
+    struct DictionaryWalk {
+        bool bValid = false;
+        uint64_t nFrom = 0;
+        uint64_t nOpening = BackwardSearch::kNone;
+    } m_pageWalk;
     BackwardSearch m_kidsHolders;
-    BackwardSearch m_kidsDelimiters;
+    // The bytes of the /Kids array read last.
+    std::vector<uint8_t> m_kidsBytes;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
@@ -8,6 +9,12 @@ namespace {
 constexpr uint64_t kNone = BackwardSearch::kNone;
 // Header number texts are read at most this long.
 constexpr uint64_t kMaxNumberText = 1024;
+// A page dictionary is looked for this far back from its /Type at most.
+constexpr uint64_t kMaxDictionaryWalk = 4 * 1024 * 1024;
+// A /Kids array is read this long at first, and four times longer until it closes, up to the
+// longest.
+constexpr uint64_t kFirstKidsBytes = 2 * 1024;
+constexpr uint64_t kMaxKidsBytes = 64 * 1024 * 1024;
 
 // Base-10 string-to-long on 32 bits, over n bytes that byteAt(i) gives.
 template <typename ByteAt> int32_t ParseDecimalWith(ByteAt byteAt, uint64_t n)
@@ -79,27 +86,69 @@ int32_t PDF_Repair::HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks)
     return ParseDecimalAt(start, std::min(length, kMaxNumberText));
 }
 
-// An object header " 0 obj" at q or up to ten bytes before it; none at offset 0.
-uint64_t PDF_Repair::FindObjHeaderNear(uint64_t q)
+uint64_t PDF_Repair::PartStart(uint64_t offset)
 {
-    for (uint64_t i = 0; i <= 10 && i <= q; ++i) {
-        if (q - i == 0)
-            return kNone;
-        if (m_source.Matches(q - i, " 0 obj"))
-            return q - i;
-    }
-    return kNone;
+    return offset >= SourceReader::kDecodedBase ? SourceReader::kDecodedBase : 0;
 }
 
-void PDF_Repair::RecordPage(uint64_t from)
+std::optional<ObjectHeaderTokens> PDF_Repair::TokenHeaderAt(uint64_t objAt)
 {
-    uint64_t q = m_dictStarts.Find(from, 1, [this](uint64_t o) { return m_source.Matches(o, "<<"); });
-    if (q == kNone)
+    return ObjectHeaderBefore([this](uint64_t o) { return m_source.At(o); }, objAt, PartStart(objAt));
+}
+
+// The "<<" of the dictionary that holds offset `from`, at whatever depth of nesting `from`
+// lies before it; none when an object's "obj" or a "stream" comes first, or the dictionary would
+// be longer than any page dictionary read later. A walk that meets the place the previous one
+// started from goes on from that one's answer, so the keys of one large dictionary, or of its
+// nested ones, cost about one walk over it.
+uint64_t PDF_Repair::DictionaryOpening(uint64_t from)
+{
+    const uint64_t floor = PartStart(from);
+    const uint64_t lowest = from - std::min(from - floor, kMaxDictionaryWalk);
+    uint64_t found = kNone;
+    uint64_t depth = 0;
+    for (uint64_t o = from; o > lowest + 1;) {
+        if (m_pageWalk.bValid && o == m_pageWalk.nFrom) {
+            // From here back to the previous answer the nesting is balanced, and that "<<"
+            // closes one level.
+            if (depth == 0 || m_pageWalk.nOpening == kNone) {
+                found = m_pageWalk.nOpening;
+                break;
+            }
+            o = m_pageWalk.nOpening;
+            --depth;
+            continue;
+        }
+        --o;
+        const uint8_t c = m_source.At(o);
+        if (c == '<' && m_source.At(o - 1) == '<') {
+            if (depth == 0) {
+                found = o - 1;
+                break;
+            }
+            --depth;
+            --o;
+        } else if (c == '>' && m_source.At(o - 1) == '>') {
+            ++depth;
+            --o;
+        } else if ((c == 'j' && o >= 2 && m_source.Matches(o - 2, "obj"))
+                   || (c == 'm' && o >= 5 && m_source.Matches(o - 5, "stream"))) {
+            break;
+        }
+    }
+    m_pageWalk = {true, from, found};
+    return found;
+}
+
+// typeKey is the "/" of a /Type /Page. The page is the object whose header stands right
+// before the dictionary that holds that key, apart from it by white space or comments only.
+void PDF_Repair::RecordPage(uint64_t typeKey)
+{
+    const uint64_t opening = DictionaryOpening(typeKey);
+    if (opening == kNone)
         return;
-    uint64_t header = FindObjHeaderNear(q);
-    if (header == kNone)
-        return;
-    m_found.pages.push_back(PageRecord{HeaderNumberBefore(header, m_pageLineBreaks)});
+    if (std::optional<int64_t> number = NumberOfObjectAt(opening, m_pageLineBreaks))
+        m_found.pages.push_back(PageRecord{*number});
 }
 
 void PDF_Repair::RecordCatalog(uint64_t at)
@@ -115,50 +164,104 @@ void PDF_Repair::RecordCatalog(uint64_t at)
     }
     if (q == kNone)
         return;
-    uint64_t header = FindObjHeaderNear(q);
-    if (header == kNone)
-        return;
-    m_found.nCatalogObject = HeaderNumberBefore(header, m_catalogLineBreaks);
-    m_found.catalogs.push_back(m_found.nCatalogObject);
+    if (std::optional<int64_t> number = NumberOfObjectAt(q, m_catalogLineBreaks)) {
+        m_found.nCatalogObject = static_cast<int32_t>(std::min<int64_t>(*number, INT32_MAX));
+        m_found.catalogs.push_back(m_found.nCatalogObject);
+    }
+}
+
+// The number of the object whose dictionary's "<<" is at `opening`: its header of generation 0
+// stands right before it, apart from it by white space or comments only. A header written
+// " 0 obj" is read from its line, as the scan reads it.
+std::optional<int64_t> PDF_Repair::NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks)
+{
+    const uint64_t floor = PartStart(opening);
+    const uint64_t keywordEnd = PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, opening, floor);
+    if (keywordEnd < floor + 6 || !m_source.Matches(keywordEnd - 3, "obj"))
+        return std::nullopt;
+    const uint64_t objAt = keywordEnd - 3;
+    if (m_source.Matches(objAt - 3, " 0 ") && objAt - 3 != 0)
+        return HeaderNumberBefore(objAt - 3, lineBreaks);
+    if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(objAt); header && header->nGeneration == 0)
+        return header->nNumber;
+    return std::nullopt;
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
-// An array that does not close ends where the next "Kids" begins: that one's walk records the
-// references from there on, and a file of many unclosed arrays is still walked only once.
 bool PDF_Repair::ParseKids(uint64_t at)
 {
-    uint64_t holder = m_kidsHolders.Find(
-        at, 1, [this](uint64_t o) { return m_source.Matches(o, " 0 obj") || m_source.Matches(o, "endobj"); });
+    uint64_t holder = m_kidsHolders.Find(at, 1, [this](uint64_t o) {
+        switch (m_source.At(o)) {
+        case ' ':
+            return m_source.Matches(o, " 0 obj");
+        case 'e':
+            return m_source.Matches(o, "endobj");
+        case 'o': {
+            if (!m_source.Matches(o, "obj") || m_source.Matches(o - 3, " 0 "))
+                return false;
+            std::optional<ObjectHeaderTokens> header = TokenHeaderAt(o);
+            return header && header->nGeneration == 0;
+        }
+        default:
+            return false;
+        }
+    });
     if (holder == kNone)
         return true;
     int32_t holderNumber = 0;
     if (m_source.Matches(holder, " 0 obj")) {
         holderNumber = HeaderNumberBefore(holder, m_kidsLineBreaks);
         m_found.nTreeRootObject = holderNumber;
+    } else if (m_source.At(holder) == 'o') {
+        holderNumber = static_cast<int32_t>(std::min<int64_t>(TokenHeaderAt(holder)->nNumber, INT32_MAX));
+        m_found.nTreeRootObject = holderNumber;
     }
 
     // The walk stays within the source, or within the decoded objects for a /Kids found there.
-    const uint64_t length = m_source.EndOfPart(at);
-    uint64_t p = at + 4;
-    uint8_t c = m_source.At(p);
-    while (c != ']' && p < length) {
-        // Forward to the R that ends the next reference.
-        while (c != 'R' && p < length) {
-            if (c == ']' || c == '>' || (c == 'K' && m_source.Matches(p, "Kids")))
-                return false;
-            c = m_source.At(++p);
+    // An array that does not close ends where the next "Kids" begins: that one's walk records
+    // the references from there on, and a file of many unclosed arrays is still read only once.
+    const uint64_t from = at + 4;
+    const uint64_t room = m_source.EndOfPart(at) - std::min(from, m_source.EndOfPart(at));
+    std::vector<int32_t> numbers;
+    for (uint64_t size = kFirstKidsBytes;; size *= 4) {
+        const size_t n = static_cast<size_t>(std::min(size, room));
+        m_kidsBytes.resize(n);
+        m_source.Read(from, m_kidsBytes.data(), n);
+        numbers.clear();
+        if (ReadKidsReferences(m_kidsBytes.data(), n, numbers) || n == room || n >= kMaxKidsBytes)
+            break;
+    }
+    for (int32_t number : numbers)
+        m_found.kids.push_front(KidRecord{number, holderNumber});
+    return false;
+}
+
+// The references "N G R" of a /Kids array in bytes[0, n), whose "[" may be lost, as tokens.
+// True when the array ended within the bytes: at its "]", a ">>" or the next "Kids".
+bool PDF_Repair::ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers)
+{
+    PdfLexer lexer(bytes, n);
+    size_t begin = 0;
+    // The last two words, when they were whole numbers (`run` of them, up to 2): an R after
+    // them makes a reference.
+    int32_t number = 0;
+    int32_t generation = 0;
+    int run = 0;
+    for (PdfToken token = lexer.Next(begin); token != PdfToken::End; token = lexer.Next(begin)) {
+        const std::string_view word(reinterpret_cast<const char*>(bytes) + begin, lexer.Pos() - begin);
+        if (token == PdfToken::ArrayClose || token == PdfToken::DictClose || word == "Kids" || word == "/Kids")
+            return true;
+        if (token == PdfToken::Word && word == "R" && run == 2) {
+            numbers.push_back(number);
+            run = 0;
+        } else if (token == PdfToken::Word && !word.empty()
+                   && std::all_of(word.begin(), word.end(), [](char c) { return IsDigit(static_cast<uint8_t>(c)); })) {
+            number = generation;
+            generation = static_cast<int32_t>(ReadDecimal(word, 0, {.ceiling = INT32_MAX}).value);
+            run = std::min(run + 1, 2);
+        } else {
+            run = 0;
         }
-        // Back from the number's last digit to the blank or "[" before it.
-        uint64_t lastDigit = p - 4;
-        uint64_t before = m_kidsDelimiters.Find(lastDigit, 1, [this](uint64_t o) {
-            uint8_t d = m_source.At(o);
-            return d == '\n' || d == ' ' || d == '[';
-        });
-        uint64_t first = before == kNone ? 1 : before + 1;
-        uint64_t n = lastDigit + 1 - first;
-        m_found.kids.push_front(KidRecord{ParseDecimalAt(first, n), holderNumber});
-        p = first + n + 4;
-        c = m_source.At(p);
     }
     return false;
 }

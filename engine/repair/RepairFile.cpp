@@ -116,6 +116,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         m_treeSource.ShareDecodedOf(m_source);
         WriteHeader();
         ScanSource();
+        LocateDamagedHeaders();
         RecoverObjectStreams();
         KeepRevisionsOfOneEncryption();
         FinishOutput();
@@ -252,6 +253,7 @@ void PDF_Repair::ClearJobState()
     m_nCurrentNumber = 0;
     m_nCurrentStart = 0;
     m_nCurrentHeader = 0;
+    m_nLastObjectEnd = 0;
     m_bReplaceAllowed = false;
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
@@ -266,9 +268,8 @@ void PDF_Repair::ClearJobState()
     m_pageLineBreaks.Forget();
     m_catalogLineBreaks.Forget();
     m_kidsLineBreaks.Forget();
-    m_dictStarts.Forget();
+    m_pageWalk = {};
     m_kidsHolders.Forget();
-    m_kidsDelimiters.Forget();
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/PdfLexer.h"
 #include "repair/PDF_Repair.h"
 #include "repair/StreamMend.h"
 
@@ -14,6 +15,8 @@ constexpr uint64_t kScanStart = 8;
 // Progress and check points come at least this often.
 constexpr uint64_t kProgressStride = 512;
 constexpr uint64_t kEndobjLength = 6;
+// An object number is written with at most this many digits.
+constexpr uint64_t kMaxHeaderDigits = 10;
 
 // Which keyword tests run at a position.
 enum : unsigned {
@@ -110,6 +113,8 @@ void PDF_Repair::ScanSource()
     m_found.kids.clear();
     m_found.trailers.clear();
     m_out.xref.clear();
+    m_trailerKeywords.clear();
+    m_bUnreadHeaderSeen = false;
     m_nSourceLength = m_source.Length();
     BeginStep(1);
     if (m_nSourceLength <= kScanStart)
@@ -233,8 +238,10 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
             ObjectKeyword(at - 3);
         break;
     case 't':
-        if ((tests & kFileTests) && Holds(b, "trailer"))
+        if ((tests & kFileTests) && Holds(b, "trailer")) {
+            m_trailerKeywords.push_back(at);
             ParseTrailer(at);
+        }
         break;
     case 'K':
         if ((tests & kKidsTest) && Holds(b, "Kids") && ParseKids(at))
@@ -268,39 +275,105 @@ void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
     }
 }
 
-// TL: q is the "/" of a "/Page". Accepts /Type/Page and /Type with up to four blanks before
-// /Page, also when the type name is not /Page itself (/PageMode, /PageLayout, ...).
+// TL: q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
+// itself (not /PageMode, /PageLabels, ...), however much it holds before that key.
 void PDF_Repair::TypeLookBack(uint64_t q)
 {
-    uint64_t r = q - 7;
-    for (uint64_t back : {4, 5, 6}) {
-        if (m_source.Matches(q - back, "Type")) {
-            r = q - back;
-            break;
-        }
-    }
-    if (m_source.At(r - 2) == '/' || m_source.At(r - 1) == '/')
-        RecordPage(r);
+    if (IsPdfRegular(m_source.At(q + 5)))
+        return;
+    auto byteAt = [this](uint64_t o) { return m_source.At(o); };
+    const uint64_t key = PastBlanksBackward(byteAt, q, PartStart(q));
+    if (key < 5 || !m_source.Matches(key - 5, "/Type"))
+        return;
+    RecordPage(key - 5);
 }
 
 // OBJ: r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
-// closes the open one.
+// closes the open one; otherwise the header's numbers may stand apart from the keyword and
+// each other by any white space or comments.
 void PDF_Repair::ObjectKeyword(uint64_t r)
 {
     uint8_t w[3];
     m_source.Read(r, w, sizeof w);
     if (std::memcmp(w, " 0 ", 3) == 0) {
-        m_bInObject = 1;
-        m_nCurrentHeader = r;
-        // The object's bytes begin with its header line, but never before the endobj of the
-        // object recorded last has ended: on a line that holds many objects each copy would
-        // otherwise repeat all the objects before it, and the output would grow quadratically.
-        m_nCurrentStart = LineStartBefore(r, m_lineBreaks);
-        if (!m_found.objects.empty())
-            m_nCurrentStart = std::max(m_nCurrentStart, m_found.objects.front().nEnd + kEndobjLength);
-        m_nCurrentNumber = HeaderNumberBefore(r, m_lineBreaks);
-    } else if (std::memcmp(w, "end", 3) == 0 && m_bInObject) {
-        m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, r});
-        m_bInObject = 0;
+        uint64_t numberStart = r;
+        while (numberStart > 0 && r - numberStart < kMaxHeaderDigits && IsDigit(m_source.At(numberStart - 1)))
+            --numberStart;
+        m_bUnreadHeaderSeen = m_bUnreadHeaderSeen || numberStart == r;
+        EndUnfinishedObject(numberStart);
+        OpenObject(r, LineStartBefore(r, m_lineBreaks), HeaderNumberBefore(r, m_lineBreaks));
+    } else if (std::memcmp(w, "end", 3) == 0) {
+        if (m_bInObject)
+            CloseObject(r, r + kEndobjLength);
+    } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(r + 3); header && header->nGeneration == 0) {
+        EndUnfinishedObject(header->nNumberStart);
+        OpenObject(r, header->nNumberStart, header->nNumber);
+    } else if (!header && IsPdfWhiteSpace(w[2]) && !IsPdfRegular(m_source.At(r + 6))) {
+        // An "obj" standing as a keyword whose numbers do not read: the tables may tell more.
+        m_bUnreadHeaderSeen = true;
     }
+}
+
+// An object of generation 0 opens; its header's keyword lies three bytes after r.
+void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
+{
+    m_bInObject = 1;
+    m_nCurrentHeader = r;
+    // The object's bytes begin with its header line, but never before the object recorded
+    // last has ended: on a line that holds many objects each copy would otherwise repeat all
+    // the objects before it, and the output would grow quadratically.
+    m_nCurrentStart = start;
+    if (!m_found.objects.empty())
+        m_nCurrentStart = std::max(m_nCurrentStart, m_nLastObjectEnd);
+    m_nCurrentNumber = number;
+}
+
+// The open object is recorded up to `end`, its end keyword (if any) running to `past`.
+void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
+{
+    m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, end});
+    m_nLastObjectEnd = past;
+    m_bInObject = 0;
+}
+
+// A header whose number begins at headerStart, met while an object is open: that object lacks
+// its endobj. A stream whose data ends at an "endstream" where its /Length says ends after that
+// keyword; an object whose last word is "endstream" or a damaged endobj ends there. Any other
+// gives way to the new one.
+void PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
+{
+    if (!m_bInObject || headerStart <= m_nCurrentStart)
+        return;
+    const std::optional<uint64_t> dataEnd =
+        StreamMender::DeclaredDataEnd(m_source, m_nCurrentStart, headerStart, m_nSourceLength);
+    if (dataEnd && *dataEnd < headerStart) {
+        const uint64_t keyword = m_source.Find(*dataEnd, headerStart, kEndstreamKeyword);
+        if (keyword != headerStart) {
+            // The copy's endobj follows the white space after the keyword, or the header's own.
+            const uint64_t after = keyword + kEndstreamKeyword.size();
+            uint64_t end = after;
+            while (end < headerStart && IsPdfWhiteSpace(m_source.At(end)))
+                ++end;
+            CloseObject(end == after ? headerStart : end, headerStart);
+            return;
+        }
+    }
+    const uint64_t tokenEnd =
+        PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, headerStart, m_nCurrentStart);
+    if (EndsWithWord(tokenEnd, kEndstreamKeyword))
+        CloseObject(headerStart, headerStart);
+    else if (EndsWithWord(tokenEnd, "endobj", 1))
+        CloseObject(tokenEnd - kEndobjLength, tokenEnd);
+}
+
+// Whether the word before `end` within the open object is `word`, but for at most `wrong` of
+// its bytes.
+bool PDF_Repair::EndsWithWord(uint64_t end, std::string_view word, size_t wrong)
+{
+    if (end < m_nCurrentStart + word.size() + 1 || IsPdfRegular(m_source.At(end - word.size() - 1)))
+        return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < word.size(); ++i)
+        differ += m_source.At(end - word.size() + i) != static_cast<uint8_t>(word[i]);
+    return differ <= wrong;
 }

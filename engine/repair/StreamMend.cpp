@@ -17,6 +17,8 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr size_t kMaxHead = 16 * 1024;
 // What is read of an object first: enough for nearly every stream's head.
 constexpr size_t kFirstHead = 1024;
+// A header split over lines or by comments is looked for this far into an object.
+constexpr size_t kMaxSplitHeader = 1024;
 // An indirect /Length is an object this short.
 constexpr size_t kMaxLengthObject = 64;
 constexpr std::string_view kStream = "stream";
@@ -51,6 +53,16 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
     return found == std::string_view::npos ? bytes.size() : found;
 }
 
+// Where the body of a recorded object begins in its first bytes b: past its header " 0 obj",
+// or, for a header whose numbers stand apart by other white space or comments (the record then
+// begins at its number), past its first obj.
+std::optional<size_t> RecordBodyStart(const std::vector<uint8_t>& b)
+{
+    if (std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false))
+        return body;
+    return ObjectBodyStart(b.data(), b.size(), "obj", kMaxSplitHeader, false);
+}
+
 } // namespace
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
@@ -66,6 +78,19 @@ bool StreamMender::HoldsStream(SourceReader& source, uint64_t start, uint64_t en
 {
     Head head;
     return ReadHead(source, start, end, head);
+}
+
+std::optional<uint64_t> StreamMender::DeclaredDataEnd(SourceReader& source, uint64_t start, uint64_t end,
+                                                      uint64_t limit)
+{
+    Head head;
+    if (!ReadHead(source, start, end, head))
+        return std::nullopt;
+    const std::optional<uint64_t> length = head.dictionary.Integer("Length");
+    const uint64_t dataStart = start + head.bytes.size();
+    if (!length || dataStart > limit || *length > limit - dataStart || !EndstreamAt(source, dataStart + *length, limit))
+        return std::nullopt;
+    return dataStart + *length;
 }
 
 // The object's header, its dictionary, and "stream" ending its line; the bytes up to the data.
@@ -88,7 +113,7 @@ bool StreamMender::ReadHeadWithin(SourceReader& source, uint64_t start, size_t s
     std::vector<uint8_t>& b = head.bytes;
     b.resize(size);
     source.Read(start, b.data(), b.size());
-    std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false);
+    std::optional<size_t> body = RecordBodyStart(b);
     // Most objects are no streams: they go no further than this.
     if (!body || Find(b, kStream, *body) == b.size())
         return false;
@@ -158,7 +183,7 @@ bool StreamMender::Locate(const ObjectRecord& record, StreamSpan& span)
 uint64_t StreamMender::DataEnd(uint64_t dataStart, uint64_t limit, const std::optional<uint64_t>& declared, bool& ended)
 {
     const bool fits = declared && *declared <= limit - dataStart;
-    if (fits && EndstreamAt(dataStart + *declared, limit))
+    if (fits && EndstreamAt(m_source, dataStart + *declared, limit))
         return dataStart + *declared;
     if (uint64_t found = FindEndstream(dataStart, limit); found < limit)
         return DataEndBefore(dataStart, found);
@@ -236,7 +261,7 @@ std::optional<uint64_t> StreamMender::IndirectInteger(int32_t number)
         return std::nullopt;
     std::vector<uint8_t> b(static_cast<size_t>(record.nEnd - record.nStart));
     m_source.Read(record.nStart, b.data(), b.size());
-    std::optional<size_t> body = ObjectBodyStart(b.data(), b.size(), kObjHeader, b.size(), false);
+    std::optional<size_t> body = RecordBodyStart(b);
     if (!body)
         return std::nullopt;
     const DecimalRun run = ReadDecimal([&b](uint64_t i) { return b[i]; }, *body, b.size(), {.maxDigits = 18});
@@ -248,10 +273,10 @@ std::optional<uint64_t> StreamMender::IndirectInteger(int32_t number)
 }
 
 // True when "endstream" follows `at`, after a few blanks at most, before limit.
-bool StreamMender::EndstreamAt(uint64_t at, uint64_t limit)
+bool StreamMender::EndstreamAt(SourceReader& source, uint64_t at, uint64_t limit)
 {
     uint8_t b[kMaxBlanksBeforeEndstream + kEndstreamKeyword.size()];
-    m_source.Read(at, b, sizeof b);
+    source.Read(at, b, sizeof b);
     size_t p = 0;
     while (p < kMaxBlanksBeforeEndstream && IsPdfWhiteSpace(b[p]) && b[p] != '\0')
         ++p;

@@ -59,6 +59,10 @@ public:
     // dictionary, "stream" and its line end.
     static bool HoldsStream(SourceReader& source, uint64_t start, uint64_t end);
 
+    // Where the data of the stream object whose head lies in [start, end) ends by its direct
+    // /Length, when "endstream" follows there (within limit); nothing otherwise.
+    static std::optional<uint64_t> DeclaredDataEnd(SourceReader& source, uint64_t start, uint64_t end, uint64_t limit);
+
 private:
     struct Head {
         std::vector<uint8_t> bytes; // the object's first bytes, up to its data
@@ -71,7 +75,7 @@ private:
     static bool ReadHeadWithin(SourceReader& source, uint64_t start, size_t size, Head& head);
     std::optional<uint64_t> DeclaredLength(const PdfDictionary& dictionary);
     std::optional<uint64_t> IndirectInteger(int32_t number);
-    bool EndstreamAt(uint64_t at, uint64_t limit);
+    static bool EndstreamAt(SourceReader& source, uint64_t at, uint64_t limit);
     uint64_t DataEnd(uint64_t dataStart, uint64_t limit, const std::optional<uint64_t>& declared, bool& ended);
     uint64_t FindEndstream(uint64_t from, uint64_t to);
     uint64_t DataEndBefore(uint64_t dataStart, uint64_t keyword);

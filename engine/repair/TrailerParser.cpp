@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
 
@@ -136,28 +137,16 @@ uint64_t PDF_Repair::CountUntilBlankOrCr(uint64_t p, uint64_t limit)
 // the array does not close within 1024 bytes.
 uint64_t PDF_Repair::ReadIdArray(uint64_t p)
 {
-    const uint64_t end = std::min(p + kMaxValueText, m_nSourceLength);
-    uint64_t o = p + 1;
-    while (o < end) {
-        uint8_t c = m_source.At(o);
-        if (c == ']')
-            return o;
-        if (c == '<') {
-            while (++o < end && m_source.At(o) != '>') {
-            }
-        } else if (c == '(') {
-            int depth = 1;
-            while (++o < end) {
-                uint8_t d = m_source.At(o);
-                if (d == '\\')
-                    ++o;
-                else if (d == '(')
-                    ++depth;
-                else if (d == ')' && --depth == 0)
-                    break;
-            }
-        }
-        ++o;
+    uint8_t bytes[kMaxValueText];
+    const size_t n = static_cast<size_t>(std::min(kMaxValueText, m_nSourceLength - std::min(p, m_nSourceLength)));
+    m_source.Read(p, bytes, n);
+    PdfLexer lexer(bytes, n);
+    size_t begin = 0;
+    if (lexer.Next(begin) != PdfToken::ArrayOpen)
+        return kNone;
+    for (PdfToken token = lexer.Next(begin); token != PdfToken::End; token = lexer.Next(begin)) {
+        if (token == PdfToken::ArrayClose)
+            return p + begin;
     }
     return kNone;
 }
