@@ -378,6 +378,10 @@ void tst_analysis::escapeAnsweredYesEndsProcess()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kChildVariable, "1");
+    // The child ends its process at once, as the program does, while the job's threads are still
+    // there, some finished and not yet joined: a thread sanitizer would report those as leaked.
+    if (environment.contains("TSAN_OPTIONS"))
+        environment.insert("TSAN_OPTIONS", environment.value("TSAN_OPTIONS") + ":report_thread_leaks=0");
     const QString childRoot = m_env->Path("child");
     QDir().mkpath(childRoot);
     environment.insert("TMPDIR", childRoot);
