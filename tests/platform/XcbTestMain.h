@@ -16,7 +16,8 @@ constexpr int kSkippedExitCode = 77;
     {                                                                                                                  \
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                                                  \
             const bool required = ToolsAreRequired();                                                                  \
-            std::printf("%s: no X display (ctest runs it on one of its own, tests/own-display)\n", required ? "FAIL" : "SKIP");                        \
+            std::printf("%s: no X display (ctest runs it on one of its own, tests/own-display)\n",                     \
+                        required ? "FAIL" : "SKIP");                                                                   \
             return required ? 1 : kSkippedExitCode;                                                                    \
         }                                                                                                              \
         qputenv("QT_QPA_PLATFORM", "xcb");                                                                             \
