@@ -31,6 +31,23 @@ void AppendEscape(std::string& out, const char* format, unsigned value)
     out += escape;
 }
 
+// The escape both forms share for a backslash and the three white-space controls; null for others.
+const char* SharedEscape(unsigned char c)
+{
+    switch (c) {
+    case '\\':
+        return "\\\\";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::string JsonString(std::string_view bytes)
@@ -47,21 +64,14 @@ std::string JsonString(std::string_view bytes)
             i += length == 0 ? 1 : length;
             continue;
         }
+        if (const char* escape = SharedEscape(c)) {
+            out += escape;
+            ++i;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
             break;
         case '\b':
             out += "\\b";
@@ -98,25 +108,12 @@ std::string TextName(std::string_view bytes)
             i += std::max<size_t>(length, 1);
             continue;
         }
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F)
-                AppendEscape(out, "\\x%02x", c);
-            else
-                out += static_cast<char>(c);
-        }
+        if (const char* escape = SharedEscape(c))
+            out += escape;
+        else if (c < 0x20 || c == 0x7F)
+            AppendEscape(out, "\\x%02x", c);
+        else
+            out += static_cast<char>(c);
         ++i;
     }
     return out;
