@@ -746,7 +746,7 @@ def rebuild(tool, repair, source, folder):
         return None, "could not start: %s" % error.strerror, time.monotonic() - start
     seconds = time.monotonic() - start
     if not produced(target):
-        reason = result.stderr.decode(errors="replace").strip().splitlines()
+        reason = (result.stderr or result.stdout).decode(errors="replace").strip().splitlines()
         return None, "exit %d%s" % (result.returncode, ": " + reason[-1][:100] if reason else ""), seconds
     return target, "", seconds
 
