@@ -492,7 +492,13 @@ def pdf_bytes(path, max_bytes):
 def candidates(origin, tree):
     for path in sorted(glob.glob(os.path.join(tree, "**", "*"), recursive=True)):
         if re.search(r"\.pdf(\.gz)?$", path, re.I) and os.path.isfile(path) and not os.path.islink(path):
-            yield origin, path
+            yield origin, path, os.path.basename(path)
+
+
+def plain_name(origin, name):
+    """The file's place in the corpus without its hash."""
+    name = re.sub(r"\.pdf(\.gz)?$", "", name.replace(os.sep, "_"), flags=re.I)
+    return os.path.join(origin, re.sub(r"[^A-Za-z0-9._+-]", "_", name)[:60])
 
 
 def main():
@@ -517,33 +523,33 @@ def main():
             made.log("%s failed: %s" % (name, error))
         found = outputs(place)
         made.log("%s: %d files" % (name, len(found)))
-        return [("made-" + name, p) for p in found]
+        return [("made-" + name, p, os.path.relpath(p, place)) for p in found]
 
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
         shipped = pool.submit(fetch_shipped, os.path.join(work, "debs"))
         written = [f for group in pool.map(produce, PRODUCERS) for f in group]
-        doc_inputs = [p for _, p in written if "/made/tex/" in p or "/made/groff/" in p]
-        written += produce(("rewriters", lambda place: rewriters(place, doc_inputs + [p for _, p in written][::7])))
+        doc_inputs = [p for _, p, _ in written if "/made/tex/" in p or "/made/groff/" in p]
+        written += produce(("rewriters", lambda place: rewriters(place, doc_inputs + [p for _, p, _ in written][::7])))
         shipped = [c for package, tree in shipped.result() for c in candidates(package, tree)]
     made.log("%d written, %d shipped candidates" % (len(written), len(shipped)))
 
     max_bytes = int(options.max_mb * 1e6)
     entries = corpus.read_manifest(top)
     seen = {e["sha256"] for e in entries}
+    # A written file differs from run to run (its dates); gathered again, the first one stays.
+    written_before = {re.sub(r"-[0-9a-f]{8}\.pdf$", "", e["path"]) for e in entries}
     chosen = []
 
-    def consider(origin, path):
+    def consider(origin, path, name):
         data = pdf_bytes(path, max_bytes)
         if data is None:
             return None
         digest = hashlib.sha256(data).hexdigest()
-        return origin, path, digest, data
+        return origin, path, digest, data, name
 
     def admit(item, info):
-        origin, path, digest, data = item
-        name = re.sub(r"\.pdf(\.gz)?$", "", os.path.basename(path), flags=re.I)
-        name = re.sub(r"[^A-Za-z0-9._+-]", "_", name)[:60]
-        relative = os.path.join(origin, "%s-%s.pdf" % (name, digest[:8]))
+        origin, path, digest, data, name = item
+        relative = "%s-%s.pdf" % (plain_name(origin, name), digest[:8])
         target = os.path.join(top, relative)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
@@ -556,7 +562,7 @@ def main():
             return item, corpus.describe(item[1])
         # Written files all go in; shipped ones by turns of producer.
         for item, info in pool.map(described, [x for x in map(lambda c: consider(*c), written) if x]):
-            if item[2] not in seen and info["pages"] != "0":
+            if item[2] not in seen and info["pages"] != "0" and plain_name(item[0], item[4]) not in written_before:
                 admit(item, info)
         room = options.limit - len(entries) - len(chosen)
         pool_items = [x for x in pool.map(lambda c: consider(*c), shipped) if x and x[2] not in seen]
