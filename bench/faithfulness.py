@@ -747,7 +747,8 @@ def rebuild(tool, repair, source, folder):
     seconds = time.monotonic() - start
     if not produced(target):
         reason = (result.stderr or result.stdout).decode(errors="replace").strip().splitlines()
-        return None, "exit %d%s" % (result.returncode, ": " + reason[-1][:100] if reason else ""), seconds
+        said = reason[-1].replace(source, "FILE")[:100] if reason else ""
+        return None, "exit %d%s" % (result.returncode, ": " + said if said else ""), seconds
     return target, "", seconds
 
 

@@ -15,11 +15,13 @@ peer succeeds, so that their causes can be looked for.
 Without --all-kinds each file gets one kind of each chosen group, in turn by its hash, so that
 every kind is measured on a share of the corpus at the cost of one damaged copy per group.
 
-Usage: /usr/bin/python3 bench/realworld.py [--before PATH] [--groups structure,line-ends,cut]
-           [--all-kinds] [--limit N] [--jobs N] [--timeout S] [--keep DIR] DOVREL_REPAIR CORPUS_DIR
+Usage: /usr/bin/python3 bench/realworld.py [--before PATH] [--groups intact,structure,line-ends,cut]
+           [--all-kinds] [--limit N] [--match REGEX] [--jobs N] [--timeout S] [--keep DIR]
+           DOVREL_REPAIR CORPUS_DIR
 Progress goes to stderr, the figures to stdout. --keep DIR keeps the inputs and outputs of the
 failures listed, and results.jsonl with every measurement."""
 import argparse
+import collections
 import concurrent.futures
 import importlib.util
 import json
@@ -75,7 +77,7 @@ def qpdf_check(path):
     result = made.run(["qpdf", "--check", path])
     if result is None:
         return False, False, "timed out"
-    said = (result.stderr + result.stdout).decode(errors="replace").strip().splitlines()
+    said = (result.stderr + result.stdout).decode(errors="replace").replace(path, "FILE").strip().splitlines()
     last = "" if result.returncode == 0 else next(
         (line for line in reversed(said) if "WARNING" in line or "error" in line.lower()), said[-1] if said else "")
     return result.returncode in (0, 3), result.returncode == 0, last[:160]
@@ -165,6 +167,24 @@ def symptom(record, reference_pages):
         parts.append("not opened by " + "/".join(shut) + (" (qpdf: %s)" % opened["qpdf said"]
                                                             if "qpdf" in shut and opened.get("qpdf said") else ""))
     return "; ".join(parts)
+
+
+def symptom_classes(record, reference_pages):
+    """The symptoms of a failure, without the file's particulars, so that failures can be counted."""
+    if not record["written"]:
+        reason = re.sub(r"^exit \d+: FILE: not repaired: ", "", record["note"])
+        return ["no output: " + re.sub(r"\d+", "N", reason)[:80]]
+    out = []
+    pages = record.get("pages") or 0
+    if pages != reference_pages:
+        out.append("fewer pages" if pages < reference_pages else "more pages")
+    out += ["differs: " + aspect for aspect in record.get("differ", []) if aspect != "pages"]
+    out += ["not opened by " + r for r in READERS if not record.get("readers", {}).get(r)]
+    if record.get("again"):
+        out.append("repaired again differs")
+    if record.get("no page, readers see"):
+        out.append("no page, yet a reader sees one")
+    return out
 
 
 def examine(entry, top, inputs, tools, programs, work, keep):
@@ -265,6 +285,11 @@ def report(tools, results, seconds):
     failing = [(entry, pages, r) for entry, pages, records in results for r in records
                if r["tool"] == OURS and (r["fails where a peer succeeds"] or r.get("no page, readers see")
                                          or r.get("again"))]
+    symptoms = collections.Counter(s for _, pages, record in failing for s in symptom_classes(record, pages))
+    print("dovrel-repair's failures below, by symptom:")
+    for name, count in sorted(symptoms.items(), key=lambda item: (-item[1], item[0])):
+        print("  %5d  %s" % (count, name))
+    print()
     print("dovrel-repair fails where qpdf or mutool clean succeeds, or says no page, or differs when "
           "repaired again (%d):" % len(failing))
     for entry, pages, record in sorted(failing, key=lambda x: (x[2]["kind"], x[0]["path"])):
@@ -277,19 +302,39 @@ def report(tools, results, seconds):
                                        "; ".join([s for s in [symptom(record, pages)] + extra if s])))
 
 
+def reprint(results_file, top):
+    entries = {e["path"]: e for e in corpus.read_manifest(top)}
+    by_file = collections.OrderedDict()
+    with open(results_file) as f:
+        for line in f:
+            record = json.loads(line)
+            by_file.setdefault(record["file"], (entries.get(record["file"], {"path": record["file"]}),
+                                                record["source_pages"], []))[2].append(record)
+    tools = list(dict.fromkeys(r["tool"] for _, _, records in by_file.values() for r in records))
+    print("Real-world corpus: %d files in %s (from %s)" % (len(by_file), top, results_file))
+    print()
+    report(tools, list(by_file.values()), 0)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("repair", metavar="DOVREL_REPAIR")
     parser.add_argument("corpus", metavar="CORPUS_DIR")
     parser.add_argument("--before", metavar="PATH", help="an earlier dovrel-repair, in a column of its own")
-    parser.add_argument("--groups", default="structure",
-                        help="kinds of damage besides intact, of: structure, line-ends, cut (default structure)")
+    parser.add_argument("--groups", default="intact,structure",
+                        help="of: intact, structure, line-ends, cut (default intact,structure)")
     parser.add_argument("--all-kinds", action="store_true", help="every kind of each group on every file")
     parser.add_argument("--limit", type=int, help="only the first N files (in the order of their hashes)")
+    parser.add_argument("--match", metavar="REGEX", help="only the files whose path in the corpus matches")
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 2))
     parser.add_argument("--timeout", type=int, default=60, help="seconds for each run of a tool or reader")
     parser.add_argument("--keep", metavar="DIR", help="keep the failures' files and results.jsonl in DIR")
+    parser.add_argument("--results", metavar="FILE",
+                        help="print the figures of a results.jsonl that --keep left, running nothing")
     options = parser.parse_args()
+    if options.results:
+        reprint(options.results, os.path.abspath(options.corpus))
+        return
     made.TIMEOUT = options.timeout
     programs = {OURS: os.path.abspath(options.repair)}
     if options.before:
@@ -301,13 +346,14 @@ def main():
     if missing:
         sys.exit("%s: the readers need %s (poppler-utils, mupdf-tools, qpdf)" % (sys.argv[0], ", ".join(missing)))
     top = os.path.abspath(options.corpus)
-    entries = sorted(corpus.read_manifest(top), key=lambda e: e["sha256"])[:options.limit]
+    entries = sorted((e for e in corpus.read_manifest(top) if not options.match or re.search(options.match, e["path"])),
+                     key=lambda e: e["sha256"])[:options.limit]
     if not entries:
         sys.exit("%s: no %s in %s (make the corpus with bench/gather-corpus.py)" % (sys.argv[0], corpus.MANIFEST,
                                                                                    top))
     groups = kinds_of_damage()
     chosen = [g.strip() for g in options.groups.split(",") if g.strip()]
-    unknown = [g for g in chosen if g not in groups]
+    unknown = [g for g in chosen if g not in groups and g != "intact"]
     if unknown:
         sys.exit("%s: no group of damage named %s" % (sys.argv[0], ", ".join(unknown)))
     tools = list(programs) + list(PEERS)
@@ -318,9 +364,9 @@ def main():
     began = time.monotonic()
 
     def inputs_of(entry):
-        out = [("intact", None)]
+        out = [("intact", None)] if "intact" in chosen else []
         turn = int(entry["sha256"][:8], 16)
-        for group in chosen:
+        for group in (g for g in chosen if g != "intact"):
             kinds = groups[group]
             out += kinds if options.all_kinds else [kinds[turn % len(kinds)]]
         return out
