@@ -152,11 +152,6 @@ def libreoffice(folder):
                '"ExportBookmarks":{"type":"boolean","value":"true"}}')
     run(["soffice", profile, "--headless", "--convert-to", options, "--outdir", os.path.join(folder, "pdfa")]
         + inputs[:6], folder)
-    odp = os.path.join(folder, "slides.txt")
-    with open(odp, "w") as f:
-        f.write(license_text(0))
-    run(["soffice", profile, "--headless", "--convert-to", "odp", "--outdir", folder,
-         "--infilter=Text", odp], folder)
 
 
 def chromium(folder):
@@ -358,19 +353,12 @@ except Exception as error:
 def image_tools(folder):
     images = png_files(8)
     run(["img2pdf", "-o", "img2pdf-shipped.pdf"] + images[:4], folder)
-    policy = os.path.join(folder, "magick")
-    os.makedirs(policy, exist_ok=True)
-    with open(os.path.join(policy, "policy.xml"), "w") as f:
-        f.write("<policymap></policymap>\n")
+    # Debian's ImageMagick may not write PDF; a TIFF for tiff2pdf it writes.
     convert = shutil.which("convert-im6.q16") or "convert"
-    run([convert] + images[4:7] + ["imagemagick.pdf"], folder, env={"MAGICK_CONFIGURE_PATH": policy})
-    run([convert, images[0], "picture.tif"], folder, env={"MAGICK_CONFIGURE_PATH": policy})
-    for k, tif in enumerate(sorted(glob.glob(os.path.join(folder, "*.tif")))):
-        run(["tiff2pdf", "-o", "tiff2pdf%d.pdf" % k, tif], folder)
-    run(["podofoimg2pdf", "podofo.pdf"] + [p for p in images if p.endswith(".png")][:3], folder)
-    run([convert, images[1], "picture.ppm"], folder, env={"MAGICK_CONFIGURE_PATH": policy})
-    run(["c44", "picture.ppm", "picture.djvu"], folder)
-    run(["ddjvu", "-format=pdf", "picture.djvu", "djvulibre.pdf"], folder)
+    for k, image in enumerate(images[:2]):
+        run([convert, image, "picture%d.tif" % k], folder)
+        run(["tiff2pdf", "-o", "tiff2pdf%d.pdf" % k, "picture%d.tif" % k], folder)
+    run(["podofoimg2pdf", "podofo.pdf"] + images[:3], folder)
     run(["tesseract", images[2], "tesseract", "pdf"], folder)
 
 
