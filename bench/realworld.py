@@ -84,12 +84,12 @@ def qpdf_check(path):
 
 
 def mutool_pages(path):
-    """The pages mutool can tell the size of, and whether it complained. Where it finds no page
-    tree it still lists pages, each saying "Failed to gather information": those are not pages."""
+    """The pages mutool can read, and whether it complained. Where it finds no page tree it still
+    lists pages, each saying "Failed to gather information": those are not pages."""
     result = made.run(["mutool", "pages", path])
     if result is None or result.returncode != 0:
         return 0, True
-    found = sum(1 for page in re.findall(rb"<page pagenum=.*?</page>", result.stdout, re.S) if b"<MediaBox" in page)
+    found = sum(1 for page in re.findall(rb"<page pagenum=.*?</page>", result.stdout, re.S) if b"Failed" not in page)
     return found, bool(result.stderr.strip())
 
 
