@@ -84,28 +84,26 @@ def qpdf_check(path):
 
 
 def mutool_pages(path):
-    """The pages mutool can read, and whether it complained. Where it finds no page tree it still
-    lists pages, each saying "Failed to gather information": those are not pages."""
+    """The pages mutool can read. Where it finds no page tree it still lists pages, each saying
+    "Failed to gather information": those are not pages."""
     result = made.run(["mutool", "pages", path])
     if result is None or result.returncode != 0:
-        return 0, True
-    found = sum(1 for page in re.findall(rb"<page pagenum=.*?</page>", result.stdout, re.S) if b"Failed" not in page)
-    return found, bool(result.stderr.strip())
+        return 0
+    return sum(1 for page in re.findall(rb"<page pagenum=.*?</page>", result.stdout, re.S) if b"Failed" not in page)
 
 
 def readers(path, seen):
     """Reader -> whether it opens the file with a page."""
     opens, clean, said = qpdf_check(path)
-    pages, complained = mutool_pages(path)
-    return {"qpdf": opens, "mutool": pages > 0, "poppler": bool(seen["pages"]) and seen["text"] is not None,
-            "qpdf clean": clean, "mutool clean": not complained, "qpdf said": said}
+    return {"qpdf": opens, "mutool": mutool_pages(path) > 0, "poppler": bool(seen["pages"]) and seen["text"] is not None,
+            "qpdf clean": clean, "qpdf said": said}
 
 
 def pages_seen(path):
     """The most pages any reader sees in a file (for an input: did it have a page to give?)."""
     info = made.pdfinfo(path)
     found = re.search(r"^Pages:\s+(\d+)", info or "", re.M)
-    return max(int(found.group(1)) if found else 0, mutool_pages(path)[0])
+    return max(int(found.group(1)) if found else 0, mutool_pages(path))
 
 
 def comparable(reference, seen):
@@ -134,8 +132,7 @@ def measure(tool, program, source, kind, reference, folder):
         if again is None:
             record["again"] = "no output: " + note_again
         else:
-            unlike = [a for a in made.differing(seen, made.view(again)) if seen[a] is not None]
-            record["again"] = ", ".join(unlike)
+            record["again"] = ", ".join(comparable(seen, made.view(again)))
     return record, target
 
 
@@ -281,7 +278,7 @@ def report(tools, results, seconds):
     print()
     spent = {t: sum(r["seconds"] for _, _, records in results for r in records if r["tool"] == t) for t in tools}
     print("time in each tool: " + ", ".join("%s %.0f s" % (t, spent[t]) for t in tools)
-          + "; whole run %.0f s" % seconds)
+          + ("; whole run %.0f s" % seconds if seconds is not None else ""))
     print()
     failing = [(entry, pages, r) for entry, pages, records in results for r in records
                if r["tool"] == OURS and (r["fails where a peer succeeds"] or r.get("no page, readers see")
@@ -314,7 +311,7 @@ def reprint(results_file, top):
     tools = list(dict.fromkeys(r["tool"] for _, _, records in by_file.values() for r in records))
     print("Real-world corpus: %d files in %s (from %s)" % (len(by_file), top, results_file))
     print()
-    report(tools, list(by_file.values()), 0)
+    report(tools, list(by_file.values()), None)
 
 
 def main():
