@@ -746,8 +746,9 @@ def rebuild(tool, repair, source, folder):
         return None, "could not start: %s" % error.strerror, time.monotonic() - start
     seconds = time.monotonic() - start
     if not produced(target):
-        reason = result.stderr.decode(errors="replace").strip().splitlines()
-        return None, "exit %d%s" % (result.returncode, ": " + reason[-1][:100] if reason else ""), seconds
+        reason = (result.stderr or result.stdout).decode(errors="replace").strip().splitlines()
+        said = reason[-1].replace(source, "FILE")[:100] if reason else ""
+        return None, "exit %d%s" % (result.returncode, ": " + said if said else ""), seconds
     return target, "", seconds
 
 
