@@ -33,7 +33,12 @@ public:
     }
     void ShowMessage(const std::string& text) override
     {
-        m_strNotice = QString::fromStdString(text).trimmed();
+        // A notice with its reason on a line of its own reads as one line, as the command line
+        // writes it: "notice: reason".
+        QStringList lines = QString::fromStdString(text).split('\n');
+        for (QString& line : lines)
+            line = line.trimmed();
+        m_strNotice = lines.join(QStringLiteral(": "));
         if (!m_bKeepNotices)
             m_inner->ShowMessage(text + "\n\n" + m_strPath.toStdString());
     }

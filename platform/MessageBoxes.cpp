@@ -2,7 +2,10 @@
 
 #include "platform/WindowFrame.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QStyle>
 #include <QThread>
@@ -59,34 +62,64 @@ MsgResult FromQt(int button)
     }
 }
 
-// Qt's box sizes itself to its text, and leaves its caption the room the caption takes in the
-// dialog font and a little more; window managers set the caption in a bold font beside the
-// window's icon and its boxes, and cut it. This box is at least as wide as that needs.
-class CaptionFittingBox final : public QMessageBox {
+// Qt lays its box out as the box shows and again on each layout request, at a fixed size from
+// then on. The box's window, though, is made at the size the box has when it first shows: for a
+// box with an owner, a child widget's default of 100 x 30 pixels. A window manager that answers
+// that first size after Qt's own (on a busy machine) gives the box those 30 pixels back; a size
+// read from the window then stays, and the box is a strip of caption with nothing in it. So the
+// box is laid out before it shows, its window is made at its size, its height always comes from
+// its layout, and a window manager's smaller size is asked back.
+// Also: Qt leaves the caption the room the caption takes in the dialog font and a little more;
+// window managers set it in a bold font beside the window's icon and its boxes, and cut it. The
+// box is at least as wide as that needs.
+class LaidOutBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+
+    // Before the box first shows: its window is then made at this size, not at a default one.
+    void LayOut()
+    {
+        ensurePolished();
+        Fit(sizeHint().width());
+    }
 
 protected:
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);
-        // Qt sizes the box again on these, to the narrower width.
-        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
-            WidenForCaption();
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+            // Qt has sized the box again, to the narrower width; its fixed width is Qt's choice,
+            // which no window manager changes.
+            if (isVisible())
+                Fit(minimumWidth());
+            break;
+        case QEvent::Resize:
+            if (isVisible() && (width() < minimumWidth() || height() < minimumHeight()))
+                resize(minimumSize());
+            break;
+        default:
+            break;
+        }
         return handled;
     }
 
 private:
-    void WidenForCaption()
+    // At least this width and the caption's, as high as the layout needs at that width.
+    void Fit(int width)
     {
         QFont captionFont = font();
         captionFont.setBold(true);
         // The window's icon, the boxes (some window managers draw a minimise and a maximise box
         // on any window) and the margins between them take about six caption bars' heights.
-        const int needed = QFontMetrics(captionFont).horizontalAdvance(windowTitle())
-                           + 6 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        if (width() < needed)
-            setFixedSize(needed, height());
+        width = std::max(width, QFontMetrics(captionFont).horizontalAdvance(windowTitle())
+                                    + 6 * style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        if (minimumSize() != QSize(width, height) || maximumSize() != QSize(width, height))
+            setFixedSize(width, height);
     }
 };
 
@@ -103,10 +136,11 @@ public:
                 qApp, [&] { return Show(owner, text, caption, icon, buttons); }, Qt::BlockingQueuedConnection, &result);
             return result;
         }
-        CaptionFittingBox box(QtIcon(icon), caption, text, QtButtons(buttons), owner);
+        LaidOutBox box(QtIcon(icon), caption, text, QtButtons(buttons), owner);
         // A box cannot grow: no maximise box on its frame.
         box.setWindowFlags(FixedWindowFrame(Qt::Dialog, false));
         box.setWindowModality(Qt::ApplicationModal);
+        box.LayOut();
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         return clicked ? FromQt(box.standardButton(clicked)) : FromQt(QMessageBox::Cancel);

@@ -154,6 +154,11 @@ FilterMethod CryptFilterMethod(const PdfDictionary& encrypt, std::string_view ke
 
 } // namespace
 
+bool StandardSecurity::EncryptsStreams(const PdfDictionary& encrypt)
+{
+    return encrypt.Integer("V").value_or(0) != 4 || CryptFilterMethod(encrypt, "StmF") != FilterMethod::Identity;
+}
+
 StandardSecurity::Opening StandardSecurity::OpenRevision2To4(const PdfDictionary& encrypt, int revision,
                                                              const std::string& firstId)
 {

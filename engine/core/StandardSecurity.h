@@ -21,6 +21,10 @@ public:
         Unsupported,   // another handler, an unknown method, or values missing
     };
 
+    // Whether revisions 2 to 4 of this /Encrypt dictionary encrypt streams: a crypt filter of
+    // version 4 may leave them in clear.
+    static bool EncryptsStreams(const PdfDictionary& encrypt);
+
     // Reads the /Encrypt dictionary and the first string of the trailer's /ID (empty when the
     // file has none) and derives the file key.
     Opening Open(const PdfDictionary& encrypt, const std::string& firstId);

@@ -34,6 +34,11 @@ void PDF_Repair::FinishOutput()
     // Strings moved into the new catalog or into a page must be encrypted with its key.
     if (m_found.bEncrypt)
         OpenSecurityForStrings();
+    // Pages whose content is coded with a lost key would come out blank: no page is recovered.
+    if (m_found.bKeyLostWithTrailer) {
+        CheckSourceUnchanged();
+        throw JobAbort{JobAbort::NoPageRecovered};
+    }
     DocumentParts parts = CopyObjects();
     // A document without a page is no repair, whatever else was found: unless the source was
     // cut or written over while it was read, which is then the reason.

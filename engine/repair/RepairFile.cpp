@@ -222,9 +222,12 @@ std::string PDF_Repair::SystemReason() const
         return "it changed during the repair";
     if (m_bOutputIsSource)
         return "it would be the source file itself";
-    return m_result.outcome == Outcome::NoPage && m_found.bKeyLostWithTrailer
+    if (m_result.outcome != Outcome::NoPage || !m_found.bKeyLostWithTrailer)
+        return "";
+    // Pages kept in coded object streams are not even found; pages found have coded content.
+    return m_found.pages.empty() && m_found.kids.empty()
                ? "encrypted, and the key is lost with the trailer"
-               : "";
+               : "encrypted, and the key to its content was lost: its pages cannot be read";
 }
 
 // The box says the reason, when there is one, on a line of its own; the job's message is the

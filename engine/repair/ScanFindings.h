@@ -105,6 +105,7 @@ struct ScanFindings {
     bool bSecurityTried = false;
     // An /Encrypt dictionary written inside the trailer, as its text.
     std::string inlineEncrypt;
-    // The trailer is lost and the file's key was made with its /ID (revisions 2 to 4).
+    // The trailer is lost, the file's key was made with its /ID (revisions 2 to 4), and its
+    // streams are coded with that key: no page's content can be read.
     bool bKeyLostWithTrailer = false;
 };

@@ -114,7 +114,8 @@ bool PDF_Repair::DecryptObjectStream(const MarkedStream& stream, std::vector<uin
 // A file whose trailer is lost (no trailer, no cross-reference stream) still holds its standard
 // security handler's dictionary among its objects. At revisions 5 and 6 the file key needs no
 // /ID: the file is opened with it, and the new trailer names it, with an /ID of its own. At
-// revisions 2 to 4 the key was made with the lost /ID: it cannot be had.
+// revisions 2 to 4 the key was made with the lost /ID: it cannot be had, and streams coded with
+// it cannot be read.
 void PDF_Repair::FindLostEncryption()
 {
     if (!m_found.trailers.empty() || m_found.bEncrypt)
@@ -144,7 +145,7 @@ void PDF_Repair::FindLostEncryption()
             m_found.nEncryptObject = static_cast<int32_t>(record.nNumber);
             MakeNewId(bytes);
         } else if (revision >= 2 && revision <= 4) {
-            m_found.bKeyLostWithTrailer = true;
+            m_found.bKeyLostWithTrailer = StandardSecurity::EncryptsStreams(encrypt);
         }
         return;
     }

@@ -670,7 +670,9 @@ TEST_F(CommandLine, UserPasswordNote)
 }
 
 // An encrypted file (AES-128, revision 4) whose pages lie in object streams, cut before its
-// cross-reference stream: its key was made with the lost /ID, and the file's line says so.
+// cross-reference stream: its key was made with the lost /ID, and the file's line says so. With
+// its pages as plain objects, cut before its cross-reference table, the pages are found but not
+// their content: not repaired either, no page counted, in the line and in JSON.
 TEST_F(CommandLine, KeyLostWithTheTrailer)
 {
     if (std::system("command -v qpdf >/dev/null") != 0)
@@ -689,6 +691,26 @@ TEST_F(CommandLine, KeyLostWithTheTrailer)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "cut.pdf: not repaired: No page could be recovered from this file !!: encrypted, and the key is "
                        "lost with the trailer\n");
+
+    command = "cd '" + dir.string()
+              + "' && qpdf --warning-exit-0 --object-streams=disable --encrypt '' owner 128 --use-aes=y -- "
+                "sample.pdf plain.pdf 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string plain = ReadBytes(dir / "plain.pdf");
+    const size_t table = plain.rfind("\nxref\n");
+    ASSERT_NE(table, std::string::npos);
+    std::ofstream(dir / "blank.pdf", std::ios::binary) << plain.substr(0, table + 1);
+    const std::string reason = "No page could be recovered from this file !!: encrypted, and the key to its content "
+                               "was lost: its pages cannot be read";
+    run = Repair("-q -o out blank.pdf");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "blank.pdf: not repaired: " + reason + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out/blank.pdf"));
+    run = Repair("-q --json -o out blank.pdf");
+    std::map<std::string, std::string> json = JsonMembers(Lines(run.out).at(0));
+    EXPECT_EQ(json["status"], "failed") << run.out;
+    EXPECT_EQ(json["reason"], reason) << run.out;
+    EXPECT_EQ(json["pages"], "0") << run.out;
 }
 
 // What is not a regular file is refused with that reason, in one job and in several, in the

@@ -147,6 +147,7 @@ private slots:
     void repairedFileEndsWithOk();
     void refusedOverwriteEndsWithCancel();
     void engineBoxIsShownOnUserInterfaceThread();
+    void noPageEndsWithCancel_data();
     void noPageEndsWithCancel();
     void pauseHoldsJobUntilResume();
     void stopAnsweredNoWhilePausedStaysPaused();
@@ -233,19 +234,31 @@ void tst_analysis::engineBoxIsShownOnUserInterfaceThread()
     QCOMPARE(boxes.threads.first(), qApp->thread());
 }
 
-// A file in which no page is found gives no preview: the engine's plain box, Cancel, and
-// nothing in the workspace folder.
+void tst_analysis::noPageEndsWithCancel_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no page") << QByteArray("just some text\n") << " No page could be recovered from this file !! ";
+    QTest::newRow("key lost") << KeyLostPdf()
+                              << " No page could be recovered from this file !! \nencrypted, and the key to its "
+                                 "content was lost: its pages cannot be read";
+}
+
+// A file in which no page is found, or none can be read, gives no preview: the engine's plain
+// box says why, Cancel, and nothing in the workspace folder.
 void tst_analysis::noPageEndsWithCancel()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
     m_boxes.reset();
     ThreadRecordingBoxes boxes;
-    SetSingleFileList(m_env->MakeFile("notes.pdf", "just some text\n"));
+    SetSingleFileList(m_env->MakeFile("notes.pdf", bytes));
     const QString folder = m_env->TempFolder() + "/" + m_host.NextFolderName();
 
     QCOMPARE(RunAnalysis(), int(QDialog::Rejected));
 
     QCOMPARE(g_bRepairDone, 0);
-    QCOMPARE(boxes.texts, QStringList{" No page could be recovered from this file !! "});
+    QCOMPARE(boxes.texts, QStringList{text});
     QCOMPARE(boxes.captions, QStringList{"tst_analysis"});
     QCOMPARE(boxes.icons.first(), MsgIcon::Exclamation);
     QVERIFY(QDir(folder).exists());

@@ -94,6 +94,19 @@ inline QByteArray DamagedPdf(int pages)
     return pdf;
 }
 
+// An encrypted document that lost its trailer, and with it the /ID its key (revision 3) was made
+// with: its page is found, the content of none can be read.
+inline QByteArray KeyLostPdf()
+{
+    return "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n"
+           "2 0 obj\n<</Type/Pages/Kids [3 0 R]/Count 1>>\nendobj\n"
+           "3 0 obj\n<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]/Contents 4 0 R>>\nendobj\n"
+           "4 0 obj\n<</Length 8>>\nstream\n\x8f\x12\xa4\x07\x5c\xe1\x33\x90\nendstream\nendobj\n"
+           "5 0 obj\n<</Filter/Standard/V 2/R 3/Length 128/P -4"
+           "/O <0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef>"
+           "/U <fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210>>>\nendobj\n";
+}
+
 // Two damaged sources in that folder: first.pdf of 2 pages and second.pdf of 3; returns their paths.
 inline QStringList WriteFirstAndSecond(const QString& folder)
 {

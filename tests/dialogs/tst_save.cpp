@@ -363,6 +363,10 @@ void tst_save::saveAllWithAFileNotWritten_data()
                              << " No page could be recovered from this file !! ";
     QTest::newRow("no page, last") << QByteArray("just some text\n") << true
                                    << " No page could be recovered from this file !! ";
+    // The box's reason, on a line of its own there, follows the notice on the file's one line.
+    QTest::newRow("key lost") << KeyLostPdf() << false
+                              << "No page could be recovered from this file !!: encrypted, and the key to its "
+                                 "content was lost: its pages cannot be read";
 }
 
 // A file that could not be written, or in which no page was found, is not passed over in

@@ -1,6 +1,7 @@
 // Files encrypted with an empty user password whose pages lie in object streams, made by qpdf
 // at each revision of the standard security handler, their cross-reference data lost: the
 // rebuilt file must show every page and its text, and its strings must decrypt as they were.
+// Where the lost data held what the key was made of, no page is recovered, and the reason says so.
 #include <string>
 #include <vector>
 
@@ -62,16 +63,19 @@ struct EncryptionCase {
 
 class EncryptedObjectStreams : public ReaderCheckedTest {
 protected:
-    // plain encrypted by qpdf with the user password `user`.
-    std::string Encrypted(const std::string& plain, const std::string& user, const std::string& options)
+    // plain encrypted by qpdf with the user password `user`, its objects in object streams
+    // unless told otherwise.
+    std::string Encrypted(const std::string& plain, const std::string& user, const std::string& options,
+                          bool objectStreams = true)
     {
         WriteFileBytes(dir.Path("plain.pdf"), plain);
         auto [status, text] =
-            RunCommand("qpdf --allow-weak-crypto --object-streams=generate --encrypt '" + user + "' owner " + options
-                       + " -- '" + dir.Path("plain.pdf") + "' '" + dir.Path("encrypted.pdf") + "'");
+            RunCommand("qpdf --allow-weak-crypto --object-streams="
+                       + std::string(objectStreams ? "generate" : "disable") + " --encrypt '" + user + "' owner "
+                       + options + " -- '" + dir.Path("plain.pdf") + "' '" + dir.Path("encrypted.pdf") + "'");
         EXPECT_EQ(status, 0) << text;
         std::string encrypted = ReadFileBytes(dir.Path("encrypted.pdf"));
-        EXPECT_NE(encrypted.find("/ObjStm"), std::string::npos);
+        EXPECT_EQ(encrypted.find("/ObjStm") != std::string::npos, objectStreams);
         return encrypted;
     }
 };
@@ -237,6 +241,31 @@ TEST_F(EncryptedObjectStreams, Revision4WithoutItsTrailerSaysTheKeyIsLost)
     EXPECT_EQ(lastJob.outcome, RepairResult::Outcome::NoPage);
     EXPECT_EQ(engine.SystemReason(), "");
     EXPECT_EQ(host.messages, std::vector<std::string>{kNoPageMessage});
+}
+
+// Pages kept as plain objects are found, but their content was coded with the key the lost /ID
+// made: they would come out blank. No page is recovered, and the reason says why.
+TEST_F(EncryptedObjectStreams, PagesWhoseContentKeyIsLostAreNotRecovered)
+{
+    const EncryptionCase cases[] = {{"RC4 128 bits, revision 3", "128 --use-aes=n"},
+                                    {"AES-128, revision 4", "128 --use-aes=y"}};
+    const std::string reason = "encrypted, and the key to its content was lost: its pages cannot be read";
+    for (const EncryptionCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string encrypted = Encrypted(PlainPages(), "", test.qpdfOptions, false);
+        // Cut before the cross-reference table: the trailer and its /ID go with it.
+        const size_t xref = encrypted.rfind("\nxref\n");
+        ASSERT_NE(xref, std::string::npos);
+        const std::string source = encrypted.substr(0, xref + 1);
+        ASSERT_NE(source.find("/Type /Page"), std::string::npos);
+        PDF_Repair engine;
+        host.messages.clear();
+        RunJob(MakeSource(source), engine);
+        EXPECT_EQ(lastJob.outcome, RepairResult::Outcome::NoPage);
+        EXPECT_EQ(lastJob.message, kNoPageMessage);
+        EXPECT_EQ(engine.SystemReason(), reason);
+        EXPECT_EQ(host.messages, std::vector<std::string>{kNoPageMessage + "\n" + reason});
+    }
 }
 
 // An /Encrypt dictionary written inside a classic trailer opens the file as an object would,
