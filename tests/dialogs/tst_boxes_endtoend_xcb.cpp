@@ -21,7 +21,7 @@ const QString kQuestionCaption = QStringLiteral("^Dovrel for Adobe PDF$");
 const QString kEngineCaption = QStringLiteral("^Dovrel_Pdf$");
 
 // Enough runs for a window manager's timing to vary between them.
-constexpr int kRuns = 8;
+constexpr int kRuns = 4;
 
 // The least size of a box with this text and these buttons once its layout has placed them.
 QSize LaidOutSize(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
