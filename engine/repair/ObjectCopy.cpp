@@ -221,6 +221,7 @@ void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend&
         CopyRange(ObjectRecord{record.nNumber, mend.nDataFrom, mend.nDataTo}, false, buffer);
     m_fileDest.Write("\nendstream\n");
     ++m_out.nStreamsMended;
+    m_out.nBytesFoundAgain += mend.nBytesFound;
 }
 
 // Copies an object small enough to pass through memory whole, leaving its bytes at the start of

@@ -76,7 +76,8 @@ class StreamMender;
 //                        admission test the page order applies
 //     CatalogChoice.cpp  the catalog in use: the named one that leads to pages; the others left out
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
-//     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
+//     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data (a
+//                        changed byte set back, or what inflates compressed again)
 //     PageInheritance.cpp  what each page inherited from the nodes above it
 //     LostContents.cpp   pages whose content streams were lost, given an empty content
 //     LostParts.cpp      where objects were lost: what survives tells, resources built again
@@ -117,6 +118,8 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_out.nPagesListed; }
     uint64_t StreamsMended() const { return m_out.nStreamsMended; }
+    // Of those streams' bytes, the damaged ones set back to what they were.
+    uint64_t BytesFoundAgain() const { return m_out.nBytesFoundAgain; }
     // Of the pages listed, those made of content streams whose page dictionaries were lost;
     // and the lost fonts that standard fonts stand in for.
     uint64_t PagesFromContent() const { return m_out.nPagesFromContent; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FlateByteRestore.h"
 #include "core/FlateRecode.h"
 #include "core/LineEndRestore.h"
 #include "core/PdfDictionary.h"
@@ -15,13 +16,15 @@
 
 // How a mended stream object is written in place of its bytes: `head` (its header, its
 // dictionary with the true /Length, and "stream" with its line end), then either the source's
-// bytes [nDataFrom, nDataTo) or `recoded`, then "\nendstream\n".
+// bytes [nDataFrom, nDataTo) or `recoded`, then "\nendstream\n". nBytesFound counts the
+// damaged bytes of the data set back to their original values in `recoded`.
 struct StreamMend {
     std::string head;
     uint64_t nDataFrom = 0;
     uint64_t nDataTo = 0;
     bool bRecoded = false;
     std::vector<uint8_t> recoded;
+    uint64_t nBytesFound = 0;
 };
 
 // Decides, object by object, whether a copied stream must be mended so that strict readers
@@ -78,7 +81,8 @@ private:
     uint64_t EndOfCutData(uint64_t dataStart, uint64_t to);
     bool ReadConvertedData(const ObjectRecord& record, uint64_t& dataStart, std::vector<uint8_t>& data);
     bool RestoreLineEnds(const ObjectRecord& record, StreamMend& mend);
-    bool Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, std::vector<uint8_t>& recoded);
+    bool Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, bool bWhole, StreamMend& mend);
+    bool RestoreChangedByte(uint64_t from, uint64_t to, StreamMend& mend);
     static std::string HeadWithLength(const Head& head, uint64_t length);
 
     SourceReader& m_source;
@@ -92,6 +96,8 @@ private:
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.
     uint64_t m_nInflateBudget;
+    // What finding changed bytes of Flate data may still spend in this job.
+    ByteRestoreWork m_byteRestoreWork;
     // Indexes of m_objects sorted by number, made when an indirect /Length is first met.
     std::vector<size_t> m_byNumber;
     // Reused for every object, so that most objects cost no allocation.
