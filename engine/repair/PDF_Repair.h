@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/BackwardSearch.h"
+#include "core/FlateByteRestore.h"
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
@@ -118,8 +119,8 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_out.nPagesListed; }
     uint64_t StreamsMended() const { return m_out.nStreamsMended; }
-    // Of those streams' bytes, the damaged ones set back to what they were.
-    uint64_t BytesFoundAgain() const { return m_out.nBytesFoundAgain; }
+    // Damaged bytes set back to what they were: of those streams, and of object streams.
+    uint64_t BytesFoundAgain() const { return m_found.nBytesFoundAgain + m_out.nBytesFoundAgain; }
     // Of the pages listed, those made of content streams whose page dictionaries were lost;
     // and the lost fonts that standard fonts stand in for.
     uint64_t PagesFromContent() const { return m_out.nPagesFromContent; }
@@ -359,6 +360,9 @@ private:
 
     // What restoring streams that went through a line-end conversion may still spend.
     RestoreWork m_restoreWork;
+    // What finding damaged bytes of Flate data again (object streams, then copied streams) may
+    // still spend.
+    ByteRestoreWork m_byteRestoreWork;
     // The scan's object state, kept across the whole step.
     int m_bInObject = 0;
     int64_t m_nCurrentNumber = 0;

@@ -55,10 +55,11 @@ size_t Find(const std::vector<uint8_t>& bytes, std::string_view text, size_t fro
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
                            const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork,
-                           CheckPointFunction checkPoint, const StandardSecurity* security)
+                           CheckPointFunction checkPoint, const StandardSecurity* security,
+                           ByteRestoreWork* byteRestoreWork)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
       m_pEndstreams(endstreams), m_restoreWork(restoreWork), m_security(security), m_checkPoint(std::move(checkPoint)),
-      m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance), m_byteRestoreWork{m_checkPoint}
+      m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance), m_byteRestoreWork(byteRestoreWork)
 {
 }
 
@@ -314,9 +315,7 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
 {
     mend.recoded.clear();
     mend.nBytesFound = 0;
-    std::optional<std::vector<std::string>> filters = StreamFilters(dictionary);
-    if (!m_bDecodeFlate || m_nInflateBudget == 0 || !filters || filters->size() != 1
-        || filters->front() != "FlateDecode")
+    if (!m_bDecodeFlate || m_nInflateBudget == 0 || !FlateAlone(dictionary))
         return false;
     const uint64_t allowance =
         std::min(m_nInflateBudget, std::max(kInflateExpansion * (to - from), kMinInflateAllowance));
@@ -324,7 +323,7 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
     m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
     if (check.status != DecodeStatus::Partial)
         return false;
-    if (bWhole && RestoreChangedByte(from, to, mend))
+    if (bWhole && m_byteRestoreWork && RestoreChangedByte(from, to, mend))
         return true;
     if (check.nGood == 0)
         return false;
@@ -340,7 +339,7 @@ bool StreamMender::RestoreChangedByte(uint64_t from, uint64_t to, StreamMend& me
         return false;
     mend.recoded.resize(static_cast<size_t>(to - from));
     m_source.ReadDirect(from, mend.recoded.data(), mend.recoded.size());
-    if (!::RestoreChangedByte(mend.recoded, m_byteRestoreWork)) {
+    if (!::RestoreChangedByte(mend.recoded, *m_byteRestoreWork)) {
         mend.recoded.clear();
         return false;
     }

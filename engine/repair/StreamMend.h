@@ -46,10 +46,12 @@ public:
     // With restoreWork, a stream whose data shows a line-end conversion of its own is first
     // restored to its original, spending from it; security, the handler that opened an
     // encrypted source, lets AES data prove its original. checkPoint runs while Flate data is
-    // checked.
+    // checked. With byteRestoreWork, Flate data that fails is first searched for one damaged
+    // byte, spending from it.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
                  const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork = nullptr,
-                 CheckPointFunction checkPoint = {}, const StandardSecurity* security = nullptr);
+                 CheckPointFunction checkPoint = {}, const StandardSecurity* security = nullptr,
+                 ByteRestoreWork* byteRestoreWork = nullptr);
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
@@ -96,8 +98,7 @@ private:
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.
     uint64_t m_nInflateBudget;
-    // What finding changed bytes of Flate data may still spend in this job.
-    ByteRestoreWork m_byteRestoreWork;
+    ByteRestoreWork* m_byteRestoreWork;
     // Indexes of m_objects sorted by number, made when an indirect /Length is first met.
     std::vector<size_t> m_byNumber;
     // Reused for every object, so that most objects cost no allocation.

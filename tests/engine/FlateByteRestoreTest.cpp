@@ -172,3 +172,24 @@ TEST_F(FlateByteRestore, FileIsRebuiltAsFromTheUndamagedSource)
     data[sound.size() / 2] ^= 0x5A;
     ExpectReadable(OnePage(data), 1, {"Found 0", "Found 29"});
 }
+
+// An object stream holding the page tree, the page and its font: with a damaged byte none of
+// them would be read; found again, every object is there and the page's text is read.
+TEST_F(FlateByteRestore, ObjectStreamComesBackWhole)
+{
+    std::string packed = ObjectStreamBody({{1, "<</Type/Catalog/Pages 2 0 R>>"},
+                                           {2, "<</Type/Pages/Kids [3 0 R]/Count 1/MediaBox [0 0 612 792]>>"},
+                                           {3, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 5 0 R>>>>"
+                                               "/Contents 4 0 R>>"},
+                                           {5, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"}});
+    const size_t data = packed.find("stream\n") + 7;
+    const size_t middle = data + (packed.find("\nendstream", data) - data) / 2;
+    packed[middle] = static_cast<char>(packed[middle] ^ 0x5A);
+    PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    pdf.Object(10, packed);
+    pdf.Stream(4, Deflate(TextLines("Packed", 30)), "/Filter/FlateDecode");
+    pdf.Xref("/Root 1 0 R");
+    const Run run = Repair(pdf.Bytes());
+    EXPECT_EQ(run.found, 1u);
+    ExpectReadable(pdf.Bytes(), 1, {"Packed 0", "Packed 29"});
+}
