@@ -178,7 +178,7 @@ private:
 
 bool RestoreChangedByte(std::vector<uint8_t>& data, ByteRestoreWork& work)
 {
-    if (data.empty() || data.size() > UINT32_MAX || work.nJobTries == 0 || work.nJobWork == 0)
+    if (data.empty() || data.size() > UINT32_MAX || work.Spent())
         return false;
     return ByteSearch(data, work).Run();
 }

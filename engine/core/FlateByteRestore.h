@@ -24,6 +24,8 @@ struct ByteRestoreWork {
     std::function<void()> checkPoint; // called now and then during long work (none when empty)
     uint64_t nJobTries = kJobByteRestoreTries;
     uint64_t nJobWork = kJobByteRestoreWork;
+
+    bool Spent() const { return nJobTries == 0 || nJobWork == 0; }
 };
 
 // True when zlib data that fails to inflate was mended by setting one of its bytes back: `data`

@@ -335,7 +335,7 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
 // Zlib data [from, to) of the source with one damaged byte set back, into mend.recoded.
 bool StreamMender::RestoreChangedByte(uint64_t from, uint64_t to, StreamMend& mend)
 {
-    if (to - from > kMaxRecoded)
+    if (to - from > kMaxRecoded || m_byteRestoreWork->Spent())
         return false;
     mend.recoded.resize(static_cast<size_t>(to - from));
     m_source.ReadDirect(from, mend.recoded.data(), mend.recoded.size());
