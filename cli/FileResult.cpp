@@ -27,9 +27,9 @@ std::string JsonLine(const FileResult& result)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
     return "{\"source\":" + JsonString(result.source) + ",\"output\":" + JsonString(result.output) + ",\"status\":\""
-           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason)
-           + ",\"pages\":" + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects)
-           + ",\"streams_mended\":" + std::to_string(result.streamsMended)
+           + StatusName(result.status) + "\",\"reason\":" + JsonString(result.reason) + ",\"pages\":"
+           + std::to_string(result.pages) + ",\"objects\":" + std::to_string(result.objects) + ",\"streams_mended\":"
+           + std::to_string(result.streamsMended) + ",\"bytes_found_again\":" + std::to_string(result.bytesFoundAgain)
            + ",\"pages_from_content\":" + std::to_string(result.pagesFromContent) + ",\"pages_lost_content\":"
            + std::to_string(result.pagesLostContent) + ",\"fonts_replaced\":" + std::to_string(result.fontsReplaced)
            + ",\"object_streams_left\":" + std::to_string(result.objectStreamsLeft) + ",\"seconds\":" + seconds + "}\n";
@@ -42,7 +42,7 @@ std::string FileLine(const FileResult& result, bool quiet)
         return TextName(result.source) + " -> " + TextName(result.output)
                + (quiet ? ""
                         : RecoveredCounts(result.pages, result.pagesFromContent, result.pagesLostContent,
-                                          result.streamsMended, result.fontsReplaced))
+                                          result.streamsMended, result.bytesFoundAgain, result.fontsReplaced))
                + "\n";
     return TextName(result.source) + ": not repaired" + (result.reason.empty() ? "" : ": " + result.reason) + "\n";
 }

@@ -16,6 +16,8 @@ struct FileResult {
     uint64_t pages = 0;
     uint64_t objects = 0;
     uint64_t streamsMended = 0;
+    // Damaged bytes of those streams set back to their original values.
+    uint64_t bytesFoundAgain = 0;
     // Pages made of content streams whose page dictionaries were lost; lost fonts stood in for.
     uint64_t pagesFromContent = 0;
     // Pages of the source's tree kept empty: their content streams were lost.

@@ -79,6 +79,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, const 
         result.pages = engine.PagesListed();
         result.objects = engine.ObjectsCopied();
         result.streamsMended = engine.StreamsMended();
+        result.bytesFoundAgain = engine.BytesFoundAgain();
         result.pagesFromContent = engine.PagesFromContent();
         result.pagesLostContent = engine.PagesLostContent();
         result.fontsReplaced = engine.FontsReplaced();

@@ -19,8 +19,9 @@ FlateCheck InflatePieces(SourceReader& source, uint64_t from, uint64_t to, uint6
     ZlibStream inflater(ZlibStream::Kind::Inflate);
     if (!inflater.Ready())
         return check;
-    std::vector<uint8_t> in(kPiece);
-    std::vector<uint8_t> out(kPiece);
+    // No larger than the data and the output allowed need: a small stream costs little memory.
+    std::vector<uint8_t> in(static_cast<size_t>(std::min<uint64_t>(kPiece, to - from)));
+    std::vector<uint8_t> out(static_cast<size_t>(std::clamp<uint64_t>(limit, 1, kPiece)));
     // Counts the output, up to the limit, and its last line end before handing it on.
     const InflateSink take = [&](const uint8_t* bytes, size_t got) {
         if (got > limit - check.nGood) {
@@ -78,7 +79,8 @@ bool RecodeFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t good
     if (!deflater.Ready())
         return false;
     z_stream& zs = deflater.Stream();
-    std::vector<uint8_t> piece(kPiece);
+    std::vector<uint8_t> piece(static_cast<size_t>(
+        std::min<uint64_t>(kPiece, deflateBound(&zs, static_cast<uLong>(std::min<uint64_t>(good, kPiece))))));
     // Compresses what zs holds as input onto out; with Z_FINISH also ends the zlib stream.
     auto compress = [&](int flush) {
         for (;;) {

@@ -57,6 +57,12 @@ std::optional<std::vector<std::string>> StreamFilters(const PdfDictionary& dicti
     return names;
 }
 
+bool FlateAlone(const PdfDictionary& dictionary)
+{
+    std::optional<std::vector<std::string>> filters = StreamFilters(dictionary);
+    return filters && filters->size() == 1 && filters->front() == "FlateDecode";
+}
+
 DecodeStatus DecodeAsciiHex(const uint8_t* in, size_t n, size_t maxOut, std::vector<uint8_t>& out)
 {
     out.clear();

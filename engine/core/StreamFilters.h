@@ -20,6 +20,9 @@ std::string FullFilterName(std::string_view name);
 // Nothing when /Filter is neither a name nor an array of names.
 std::optional<std::vector<std::string>> StreamFilters(const PdfDictionary& dictionary);
 
+// True when /FlateDecode is the stream's one filter.
+bool FlateAlone(const PdfDictionary& dictionary);
+
 // The filters of text and general data. Each decodes all of `in` into `out`, at most maxOut
 // bytes: Complete up to the end-of-data mark or the end of the input, Partial with the bytes
 // before a fault, TooLarge (out empty) beyond maxOut.

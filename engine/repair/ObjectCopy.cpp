@@ -81,7 +81,8 @@ DocumentParts PDF_Repair::CopyObjects()
     // Encrypted stream data cannot be inflated to be checked.
     StreamMender mender(
         m_source, m_found.objects, m_nSourceLength, m_found.bEndstreamsWhole ? &m_found.endstreams : nullptr,
-        !m_found.bEncrypt, &m_restoreWork, [this] { CheckPoint(); }, m_found.security ? &*m_found.security : nullptr);
+        !m_found.bEncrypt, &m_restoreWork, [this] { CheckPoint(); }, m_found.security ? &*m_found.security : nullptr,
+        &m_byteRestoreWork);
     StreamMend mend;
     // The order of the pages and what the new catalog and trailer carry depend on the scan's
     // findings only: they are worked out on a second thread (with a reader of its own) while
@@ -222,6 +223,7 @@ void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend&
         CopyRange(ObjectRecord{record.nNumber, mend.nDataFrom, mend.nDataTo}, false, buffer);
     m_fileDest.Write("\nendstream\n");
     ++m_out.nStreamsMended;
+    m_out.nBytesFoundAgain += mend.nBytesFound;
 }
 
 // Copies an object small enough to pass through memory whole, leaving its bytes at the start of

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/FlateByteRestore.h"
 #include "core/LineEndRestore.h"
 #include "core/ObjectStreamIndex.h"
 #include "core/PdfSyntax.h"
 #include "core/StreamDecode.h"
+#include "core/StreamFilters.h"
 #include "repair/PDF_Repair.h"
 
 namespace {
@@ -222,6 +224,12 @@ void PDF_Repair::ExpandObjectStream(const MarkedStream& stream, RecoveredObjects
     const size_t maxOut = static_cast<size_t>(std::min(allowance, jobRoom));
     std::vector<uint8_t> decoded;
     DecodeStatus status = DecodeStreamData(stream.dictionary, data->data(), encoded, maxOut, decoded);
+    // Clear Flate data that fails may have one damaged byte to set back: its objects are then all there.
+    if (status == DecodeStatus::Partial && ended && !m_found.security && !m_found.bEncrypt
+        && FlateAlone(stream.dictionary) && RestoreChangedByte(*data, m_byteRestoreWork)) {
+        ++m_found.nBytesFoundAgain;
+        status = DecodeStreamData(stream.dictionary, data->data(), encoded, maxOut, decoded);
+    }
     if (status == DecodeStatus::TooLarge && jobRoom < allowance)
         ++m_found.nStreamsBeyondJobLimit;
     if (status == DecodeStatus::TooLarge || status == DecodeStatus::Unsupported)

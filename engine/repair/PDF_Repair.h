@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/BackwardSearch.h"
+#include "core/FlateByteRestore.h"
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
@@ -79,7 +80,8 @@ class StreamMender;
 //                        admission test the page order applies
 //     CatalogChoice.cpp  the catalog in use: the named one that leads to pages; the others left out
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
-//     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data
+//     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data (a
+//                        changed byte set back, or what inflates compressed again)
 //     PageInheritance.cpp  what each page inherited from the nodes above it
 //     LostContents.cpp   pages whose content streams were lost, given an empty content
 //     LostParts.cpp      where objects were lost: what survives tells, resources built again
@@ -120,6 +122,8 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_out.nPagesListed; }
     uint64_t StreamsMended() const { return m_out.nStreamsMended; }
+    // Damaged bytes set back to what they were: of those streams, and of object streams.
+    uint64_t BytesFoundAgain() const { return m_found.nBytesFoundAgain + m_out.nBytesFoundAgain; }
     // Of the pages listed, those made of content streams whose page dictionaries were lost;
     // and the lost fonts that standard fonts stand in for.
     uint64_t PagesFromContent() const { return m_out.nPagesFromContent; }
@@ -375,6 +379,9 @@ private:
 
     // What restoring streams that went through a line-end conversion may still spend.
     RestoreWork m_restoreWork;
+    // What finding damaged bytes of Flate data again (object streams, then copied streams) may
+    // still spend.
+    ByteRestoreWork m_byteRestoreWork;
     // The scan's object state, kept across the whole step.
     int m_bInObject = 0;
     int64_t m_nCurrentNumber = 0;

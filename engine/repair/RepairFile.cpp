@@ -252,6 +252,7 @@ void PDF_Repair::ClearJobState()
     m_index = ObjectIndex{};
     m_out = OutputState{};
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
+    m_byteRestoreWork = ByteRestoreWork{[this] { CheckPoint(); }};
     m_bInObject = 0;
     m_nCurrentNumber = 0;
     m_nCurrentStart = 0;

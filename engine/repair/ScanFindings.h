@@ -97,6 +97,8 @@ struct ScanFindings {
     uint64_t nContainedObjects = 0;
     // Object streams left as they are because the job had decoded as much as it may hold.
     uint64_t nStreamsBeyondJobLimit = 0;
+    // Damaged bytes of object streams set back to their original values.
+    uint64_t nBytesFoundAgain = 0;
     // The security handler that opened an encrypted source with the empty user password, or
     // the finding that it needs a real one.
     std::optional<StandardSecurity> security;

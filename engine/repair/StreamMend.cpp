@@ -67,10 +67,11 @@ std::optional<size_t> RecordBodyStart(const std::vector<uint8_t>& b)
 
 StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
                            const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork,
-                           CheckPointFunction checkPoint, const StandardSecurity* security)
+                           CheckPointFunction checkPoint, const StandardSecurity* security,
+                           ByteRestoreWork* byteRestoreWork)
     : m_source(source), m_objects(objects), m_nSourceLength(sourceLength), m_bDecodeFlate(bDecodeFlate),
       m_pEndstreams(endstreams), m_restoreWork(restoreWork), m_security(security), m_checkPoint(std::move(checkPoint)),
-      m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance)
+      m_nInflateBudget(kInflateExpansion * sourceLength + kJobInflateAllowance), m_byteRestoreWork(byteRestoreWork)
 {
 }
 
@@ -152,7 +153,7 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     const std::optional<uint64_t> declared = DeclaredLength(m_head.dictionary);
     bool ended = true;
     const uint64_t dataEnd = DataEnd(dataStart, limit, declared, ended);
-    mend.bRecoded = Recode(m_head.dictionary, dataStart, dataEnd, mend.recoded);
+    mend.bRecoded = Recode(m_head.dictionary, dataStart, dataEnd, ended && !cut, mend);
     // A /Length that is missing, or a reference to no recorded object, gives nothing to
     // compare: it is written only when the stream is rewritten anyway.
     const PdfDictionary& dictionary = m_head.dictionary;
@@ -229,6 +230,7 @@ bool StreamMender::RestoreLineEnds(const ObjectRecord& record, StreamMend& mend)
     mend.nDataFrom = dataStart;
     mend.nDataTo = dataStart + m_converted.size();
     mend.bRecoded = true;
+    mend.nBytesFound = 0;
     mend.recoded = std::move(*restored);
     return true;
 }
@@ -328,26 +330,46 @@ uint64_t StreamMender::EndOfCutData(uint64_t dataStart, uint64_t to)
     return DataEndBefore(dataStart, end);
 }
 
-// For a Flate stream, alone in its /Filter, whose data fails part-way: the bytes that inflate
-// before the fault, up to their last line end, compressed again (a content stream then ends
-// with a whole operator; without any line end all of them). False for any other stream and
-// for one nothing of which inflates (its data may still be read by a lenient reader).
-bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, std::vector<uint8_t>& recoded)
+// For a Flate stream, alone in its /Filter, whose data fails part-way: when the data is whole
+// (bWhole: "endstream" closes it) and one byte set back mends it, the data so mended; else the
+// bytes that inflate before the fault, up to their last line end, compressed again (a content
+// stream then ends with a whole operator; without any line end all of them). False for any
+// other stream and for one nothing of which inflates (its data may still be read by a lenient
+// reader).
+bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, bool bWhole, StreamMend& mend)
 {
-    recoded.clear();
-    std::optional<std::vector<std::string>> filters = StreamFilters(dictionary);
-    if (!m_bDecodeFlate || m_nInflateBudget == 0 || !filters || filters->size() != 1
-        || filters->front() != "FlateDecode")
+    mend.recoded.clear();
+    mend.nBytesFound = 0;
+    if (!m_bDecodeFlate || m_nInflateBudget == 0 || !FlateAlone(dictionary))
         return false;
     const uint64_t allowance =
         std::min(m_nInflateBudget, std::max(kInflateExpansion * (to - from), kMinInflateAllowance));
     FlateCheck check = CheckFlate(m_source, from, to, allowance, m_checkPoint);
     m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
-    if (check.status != DecodeStatus::Partial || check.nGood == 0)
+    if (check.status != DecodeStatus::Partial)
+        return false;
+    if (bWhole && m_byteRestoreWork && RestoreChangedByte(from, to, mend))
+        return true;
+    if (check.nGood == 0)
         return false;
     const uint64_t good = check.nGoodLines > 0 ? check.nGoodLines : check.nGood;
     m_nInflateBudget -= std::min(m_nInflateBudget, good);
-    return RecodeFlate(m_source, from, to, good, kMaxRecoded, recoded, m_checkPoint);
+    return RecodeFlate(m_source, from, to, good, kMaxRecoded, mend.recoded, m_checkPoint);
+}
+
+// Zlib data [from, to) of the source with one damaged byte set back, into mend.recoded.
+bool StreamMender::RestoreChangedByte(uint64_t from, uint64_t to, StreamMend& mend)
+{
+    if (to - from > kMaxRecoded || m_byteRestoreWork->Spent())
+        return false;
+    mend.recoded.resize(static_cast<size_t>(to - from));
+    m_source.ReadDirect(from, mend.recoded.data(), mend.recoded.size());
+    if (!::RestoreChangedByte(mend.recoded, *m_byteRestoreWork)) {
+        mend.recoded.clear();
+        return false;
+    }
+    mend.nBytesFound = 1;
+    return true;
 }
 
 // The head with /Length set to length: its value replaced, or the key added at the end of the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FlateByteRestore.h"
 #include "core/FlateRecode.h"
 #include "core/LineEndRestore.h"
 #include "core/PdfDictionary.h"
@@ -15,13 +16,15 @@
 
 // How a mended stream object is written in place of its bytes: `head` (its header, its
 // dictionary with the true /Length, and "stream" with its line end), then either the source's
-// bytes [nDataFrom, nDataTo) or `recoded`, then "\nendstream\n".
+// bytes [nDataFrom, nDataTo) or `recoded`, then "\nendstream\n". nBytesFound counts the
+// damaged bytes of the data set back to their original values in `recoded`.
 struct StreamMend {
     std::string head;
     uint64_t nDataFrom = 0;
     uint64_t nDataTo = 0;
     bool bRecoded = false;
     std::vector<uint8_t> recoded;
+    uint64_t nBytesFound = 0;
 };
 
 // Decides, object by object, whether a copied stream must be mended so that strict readers
@@ -43,10 +46,12 @@ public:
     // With restoreWork, a stream whose data shows a line-end conversion of its own is first
     // restored to its original, spending from it; security, the handler that opened an
     // encrypted source, lets AES data prove its original. checkPoint runs while Flate data is
-    // checked.
+    // checked. With byteRestoreWork, Flate data that fails is first searched for one damaged
+    // byte, spending from it.
     StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
                  const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork = nullptr,
-                 CheckPointFunction checkPoint = {}, const StandardSecurity* security = nullptr);
+                 CheckPointFunction checkPoint = {}, const StandardSecurity* security = nullptr,
+                 ByteRestoreWork* byteRestoreWork = nullptr);
 
     // True when the object of `record` is a stream that must be written as `mend` says.
     bool Mend(const ObjectRecord& record, StreamMend& mend);
@@ -82,7 +87,8 @@ private:
     uint64_t EndOfCutData(uint64_t dataStart, uint64_t to);
     bool ReadConvertedData(const ObjectRecord& record, uint64_t& dataStart, std::vector<uint8_t>& data);
     bool RestoreLineEnds(const ObjectRecord& record, StreamMend& mend);
-    bool Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, std::vector<uint8_t>& recoded);
+    bool Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, bool bWhole, StreamMend& mend);
+    bool RestoreChangedByte(uint64_t from, uint64_t to, StreamMend& mend);
     static std::string HeadWithLength(const Head& head, uint64_t length);
 
     SourceReader& m_source;
@@ -96,6 +102,7 @@ private:
     // What inflating may still produce in this job: hostile data cannot make the work grow
     // faster than the source.
     uint64_t m_nInflateBudget;
+    ByteRestoreWork* m_byteRestoreWork;
     // Indexes of m_objects sorted by number, made when an indirect /Length is first met.
     std::vector<size_t> m_byNumber;
     // Reused for every object, so that most objects cost no allocation.

@@ -32,6 +32,7 @@
 #include "tests/RequiredTools.h"
 #include "tests/TmpfsMount.h"
 #include "testsupport/AmplifyingSources.h"
+#include "testsupport/PdfWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -453,7 +454,7 @@ TEST_F(CommandLine, JsonLines)
         };
         for (size_t i = 0; i < lines.size(); ++i) {
             std::map<std::string, std::string> members = JsonMembers(lines[i]);
-            ASSERT_EQ(members.size(), 12u) << lines[i];
+            ASSERT_EQ(members.size(), 13u) << lines[i];
             EXPECT_EQ(members["source"], rows[i].source) << lines[i];
             EXPECT_EQ(members["output"], rows[i].output) << lines[i];
             EXPECT_EQ(members["status"], rows[i].status) << lines[i];
@@ -461,6 +462,7 @@ TEST_F(CommandLine, JsonLines)
             EXPECT_EQ(members["pages"], rows[i].pages) << lines[i];
             EXPECT_EQ(members["objects"], rows[i].objects) << lines[i];
             EXPECT_EQ(members["streams_mended"], "0") << lines[i];
+            EXPECT_EQ(members["bytes_found_again"], "0") << lines[i];
             EXPECT_EQ(members["pages_from_content"], "0") << lines[i];
             EXPECT_EQ(members["pages_lost_content"], "0") << lines[i];
             EXPECT_EQ(members["fonts_replaced"], "0") << lines[i];
@@ -595,6 +597,32 @@ TEST_F(CommandLine, LineTellsPagesThatLostTheirContent)
         run = Repair("--force --json lost.pdf", "2>/dev/null");
         EXPECT_EQ(JsonMembers(Lines(run.out).at(0))["pages_lost_content"], std::to_string(test.lost)) << run.out;
     }
+}
+
+// A damaged byte of a content stream's zlib data that was found again: the line and the JSON
+// object count it; a file without one keeps its line as before (JsonLines).
+TEST_F(CommandLine, LineTellsBytesFoundAgain)
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "BT /F1 12 Tf 72 " + std::to_string(700 - 12 * i) + " Td (Line " + std::to_string(i) + ") Tj ET\n";
+    std::string data = Deflate(text);
+    data[data.size() / 2] = static_cast<char>(data[data.size() / 2] ^ 0x5A);
+    std::ofstream(dir / "flipped.pdf", std::ios::binary)
+        << "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n"
+           "2 0 obj\n<</Type/Pages/Kids [3 0 R]/Count 1>>\nendobj\n"
+           "3 0 obj\n<</Type/Page/Parent 2 0 R/Contents 4 0 R>>\nendobj\n"
+           "4 0 obj\n<</Filter/FlateDecode/Length "
+               + std::to_string(data.size()) + ">>\nstream\n" + data
+               + "\nendstream\nendobj\ntrailer\n<</Size 5/Root 1 0 R>>\n";
+    Result run = Repair("--force flipped.pdf", "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "flipped.pdf -> repaired/flipped.pdf (1 page, 1 stream mended, 1 byte found again)\n");
+    run = Repair("--force --json flipped.pdf", "2>/dev/null");
+    std::map<std::string, std::string> members = JsonMembers(Lines(run.out).at(0));
+    EXPECT_EQ(members["streams_mended"], "1") << run.out;
+    EXPECT_EQ(members["bytes_found_again"], "1") << run.out;
+    EXPECT_NE(run.out.find("\"streams_mended\":1,\"bytes_found_again\":1,\"pages_from_content\""), std::string::npos);
 }
 
 // Two sources with one name would go to one output: the second is refused, also with --force

@@ -67,8 +67,9 @@ std::string TextLines(const std::string& word, int count)
     return text;
 }
 
-// zlib data of first and second, with a byte damaged where the second part's data begins: the
-// first part inflates whole, then zlib fails (a full flush sets the second part apart).
+// zlib data of first and second, with bytes damaged where the second part's data begins: the
+// first part inflates whole, then zlib fails (a full flush sets the second part apart). The
+// damage spans more than one byte, so no byte set back mends it.
 std::string DamagedFlate(const std::string& first, const std::string& second)
 {
     z_stream zs{};
@@ -85,8 +86,9 @@ std::string DamagedFlate(const std::string& first, const std::string& second)
     deflate(&zs, Z_FINISH);
     out.resize(out.size() - zs.avail_out);
     deflateEnd(&zs);
-    // A block header of type 3, which does not exist.
+    // A block header of type 3, which does not exist, over the next one too.
     out[boundary] = static_cast<char>(out[boundary] | 0x07);
+    out[boundary + 1] = static_cast<char>(out[boundary + 1] | 0x07);
     return out;
 }
 
