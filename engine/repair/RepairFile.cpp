@@ -14,9 +14,9 @@
 namespace {
 
 // The message of a job that had not even the memory for its own message.
-constexpr const char* kNoMemoryMessage = " No memory !! ";
-static_assert(std::char_traits<char>::length(kNoMemoryMessage) <= std::string().capacity(),
-              "fits the room every string has of its own");
+constexpr const char kNoMemoryMessage[] = " No memory !! ";
+// A string holds 15 characters in its own room without allocating (libstdc++; libc++ holds 22).
+static_assert(sizeof kNoMemoryMessage - 1 <= 15, "fits the room every string has of its own");
 
 // Characters of a UTF-8 text: the temporary folder must fit a 260-character buffer.
 size_t CountCharacters(const std::string& text)
