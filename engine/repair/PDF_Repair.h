@@ -270,7 +270,7 @@ private:
     void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
     bool CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer);
     void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
-    bool HoldsOtherKids(int64_t number);
+    bool IsSourcePageTreeNode(int64_t number);
     void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer, std::vector<uint8_t>& bytes,
                   std::string& out, StreamMender& mender);
     bool NothingToInherit(const std::vector<uint8_t>& bytes);
