@@ -278,6 +278,7 @@ private:
 
     // CatalogChoice.cpp
     bool LeadsToPages(int64_t number);
+    bool NamesOtherObject(int64_t number);
     void SettleCatalog();
     std::vector<int64_t> CatalogsOutOfUse();
 

@@ -314,3 +314,25 @@ TEST_F(ReadersAgree, NameTreeRootHoldingOnlyKidsStays)
                     {"TwoLevels", twoLevels}});
     EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("<< /Kids [ 33 0 R ] >>"), std::string::npos);
 }
+
+// The catalog is lost and the trailer's /Root names another object: that object is copied as
+// it is, and the new catalog takes a number of its own (above the new root, 10, two above the
+// highest recorded, 8), so no page or font gives way to it.
+TEST_F(ReadersAgree, RootNamingNoCatalogKeepsThatObject)
+{
+    PdfWriter pdf;
+    TwoPages(pdf);
+    pdf.Xref("/Root 1 0 R/Info 8 0 R");
+    const std::string intact = pdf.Bytes();
+    std::vector<SourceCase> cases;
+    for (const char* root : {"3", "7"}) {
+        std::string damaged = intact;
+        const size_t catalog = damaged.find("1 0 obj");
+        const size_t length = damaged.find("endobj", catalog) + 6 - catalog;
+        damaged.replace(catalog, length, std::string(length, ' '));
+        damaged.replace(damaged.find("/Root 1 0 R"), 11, std::string("/Root ") + root + " 0 R");
+        cases.push_back({root[0] == '3' ? "RootNamesAPage" : "RootNamesAFont", intact, damaged});
+    }
+    ExpectSameView(cases);
+    EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("/Root 11 0 R"), std::string::npos);
+}
