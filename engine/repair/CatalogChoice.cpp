@@ -24,11 +24,30 @@ bool PDF_Repair::LeadsToPages(int64_t number)
 // The trailer in effect names the catalog whose pages exist: its own when that one leads to
 // pages, else the catalog the scan found when that one does (the page order walks the same).
 // Either was taken by its place in the file: the newest trailer's, or the last one found.
+// A /Root that names another object (a page, a font) names no catalog: that object is copied,
+// and the new catalog takes a number that no recorded object uses.
 void PDF_Repair::SettleCatalog()
 {
     TrailerRecord& trailer = TrailerInEffect();
     if (m_found.nCatalogObject != trailer.nRoot && !LeadsToPages(trailer.nRoot) && LeadsToPages(m_found.nCatalogObject))
         trailer.nRoot = m_found.nCatalogObject;
+    if (NamesOtherObject(trailer.nRoot))
+        trailer.nRoot = 0;
+}
+
+// Whether the newest recorded version of object `number` is something other than a catalog: a
+// page the scan found, or a dictionary of another /Type. One that does not read stays what the
+// trailer says it is.
+bool PDF_Repair::NamesOtherObject(int64_t number)
+{
+    if (std::any_of(m_found.pages.begin(), m_found.pages.end(),
+                    [number](const PageRecord& page) { return page.nNumber == number; }))
+        return true;
+    PdfDictionary dictionary;
+    if (!IsSaneNumber(number) || !ReadObjectDictionary(m_found, m_index, number, dictionary, m_source))
+        return false;
+    std::optional<std::string> type = dictionary.Name("Type");
+    return type && *type != "Catalog";
 }
 
 // The catalogs the trailers and the scan name that are not the one in use and whose newest

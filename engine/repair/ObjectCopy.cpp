@@ -45,7 +45,7 @@ DocumentParts PDF_Repair::CopyObjects()
             m_out.nPagesObject = static_cast<uint64_t>(named + 2);
     }
     // The last /Kids array may be a name tree's or a form field's: their holders stay.
-    const int64_t treeRoot = HoldsOtherKids(m_found.nTreeRootObject) ? INT64_MIN : m_found.nTreeRootObject;
+    const int64_t treeRoot = IsSourcePageTreeNode(m_found.nTreeRootObject) ? m_found.nTreeRootObject : INT64_MIN;
     const int64_t catalog = TrailerInEffect().nRoot;
     const std::vector<int64_t> outOfUse = CatalogsOutOfUse();
     // Sorted, for a binary search per object: no larger than m_found.pages itself.
@@ -129,20 +129,53 @@ DocumentParts PDF_Repair::CopyObjects()
     return std::move(found.parts);
 }
 
-// Whether object `number` reads as a dictionary whose /Kids make it a node of a tree other than
-// the page tree: a name or number tree (/Names, /Nums, /Limits) or a form field (/T, /FT).
-bool PDF_Repair::HoldsOtherKids(int64_t number)
+// Whether object `number`, a holder of /Kids, is a node of the source's page tree, which the new
+// flat tree replaces. A dictionary is one when it says /Type /Pages or, untyped, when it counts
+// pages or is reached from the page tree: a catalog's /Pages names it, the first of its kids
+// that reads names it as /Parent, or it lists a page the scan found. Any other holder (a name or number tree's node, a
+// form field) is copied as it is. One that cannot be read is taken for a node, as the holder of the last /Kids always
+// was.
+bool PDF_Repair::IsSourcePageTreeNode(int64_t number)
 {
     PdfDictionary dictionary;
     if (!IsSaneNumber(number) || !ReadObjectDictionary(m_found, m_index, number, dictionary, m_source))
-        return false;
+        return true;
     if (std::optional<std::string> type = dictionary.Name("Type"))
-        return *type != "Pages";
+        return *type == "Pages";
     for (std::string_view key : {"Names", "Nums", "Limits", "T", "FT"}) {
         if (dictionary.Raw(key))
-            return true;
+            return false;
     }
-    return false;
+    if (dictionary.Raw("Count"))
+        return true;
+    std::vector<int64_t> catalogs(m_found.catalogs.begin(), m_found.catalogs.end());
+    for (const TrailerRecord& trailer : m_found.trailers)
+        catalogs.push_back(trailer.nRoot);
+    const bool named = std::any_of(catalogs.begin(), catalogs.end(), [&](int64_t catalog) {
+        PdfDictionary root;
+        return IsSaneNumber(catalog) && ReadObjectDictionary(m_found, m_index, catalog, root, m_source)
+               && root.Reference("Pages") == number;
+    });
+    if (named)
+        return true;
+    std::vector<int64_t> listed;
+    for (const KidRecord& kid : m_found.kids) {
+        if (kid.nHolder == number)
+            listed.push_back(kid.nNumber);
+    }
+    // A kid that names it as its /Parent ties it to the kids, as no name tree's node is tied.
+    for (int64_t kid : listed) {
+        PdfDictionary child;
+        if (!IsSaneNumber(kid) || !ReadObjectDictionary(m_found, m_index, kid, child, m_source))
+            continue;
+        if (child.Reference("Parent") == number)
+            return true;
+        break;
+    }
+    std::sort(listed.begin(), listed.end());
+    return std::any_of(m_found.pages.begin(), m_found.pages.end(), [&listed](const PageRecord& page) {
+        return std::binary_search(listed.begin(), listed.end(), page.nNumber);
+    });
 }
 
 // A page gets what it inherited from the nodes of the source's page tree, which the new flat

@@ -274,7 +274,7 @@ private:
     void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
     bool CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer);
     void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
-    bool HoldsOtherKids(int64_t number);
+    bool IsSourcePageTreeNode(int64_t number);
     void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer, std::vector<uint8_t>& bytes,
                   std::string& out, StreamMender& mender);
     bool NothingToInherit(const std::vector<uint8_t>& bytes);
@@ -282,6 +282,7 @@ private:
 
     // CatalogChoice.cpp
     bool LeadsToPages(int64_t number);
+    bool NamesOtherObject(int64_t number);
     void SettleCatalog();
     std::vector<int64_t> CatalogsOutOfUse();
 

@@ -278,3 +278,61 @@ TEST_F(ReadersAgree, RevisionsThatDisagreeOnEncryption)
     ExpectSameView({{"EncryptedCopyAppended", AppendedAsUpdate(plain, encrypted)},
                     {"PlainCopyAppended", AppendedAsUpdate(encrypted, plain)}});
 }
+
+// A name tree of destinations whose root holds nothing but /Kids (as older TeX producers write
+// it) is the last /Kids holder of the file: it is no page-tree node and stays, so the outline
+// still leads to the pages it names.
+TEST_F(ReadersAgree, NameTreeRootHoldingOnlyKidsStays)
+{
+    auto withDests = [](const std::string& root, const std::vector<std::pair<int, std::string>>& nodes) {
+        PdfWriter pdf;
+        pdf.Object(1, "<</Type/Catalog/Pages 2 0 R/Names 30 0 R/Outlines 20 0 R>>");
+        pdf.Object(2, "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2/MediaBox [0 0 595 842]"
+                      "/Resources <</Font <</F1 7 0 R>>>>>>");
+        pdf.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R>>");
+        pdf.Object(4, Content("First page"));
+        pdf.Object(5, "<</Type/Page/Parent 2 0 R/Contents 6 0 R>>");
+        pdf.Object(6, Content("Second page"));
+        pdf.Object(7, kFont);
+        pdf.Object(20, "<</Type/Outlines/First 21 0 R/Last 22 0 R/Count 2>>");
+        pdf.Object(21, "<</Title (To the second page)/Parent 20 0 R/Next 22 0 R/Dest (second)>>");
+        pdf.Object(22, "<</Title (To the first page)/Parent 20 0 R/Prev 21 0 R/Dest (first)>>");
+        for (const auto& [number, body] : nodes)
+            pdf.Object(number, body);
+        pdf.Object(30, "<</Dests 31 0 R>>");
+        pdf.Object(31, root);
+        pdf.Xref("/Root 1 0 R");
+        return pdf.Bytes();
+    };
+    const std::string leaf = "<</Limits [(first) (second)]/Names [(first) [3 0 R /Fit] (second) [5 0 R /Fit]]>>";
+    const std::string oneLevel = withDests("<</Kids [32 0 R]>>", {{32, leaf}});
+    // An inner node with /Limits between the root and the leaf.
+    const std::string twoLevels =
+        withDests("<< /Kids [ 33 0 R ] >>", {{32, leaf}, {33, "<</Limits [(first) (second)]/Kids [32 0 R]>>"}});
+    ExpectSameView({{"OneLevel", oneLevel},
+                    {"OneLevelStructureLost", oneLevel, WithoutStructure(oneLevel)},
+                    {"TwoLevels", twoLevels}});
+    EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("<< /Kids [ 33 0 R ] >>"), std::string::npos);
+}
+
+// The catalog is lost and the trailer's /Root names another object: that object is copied as
+// it is, and the new catalog takes a number of its own (above the new root, 10, two above the
+// highest recorded, 8), so no page or font gives way to it.
+TEST_F(ReadersAgree, RootNamingNoCatalogKeepsThatObject)
+{
+    PdfWriter pdf;
+    TwoPages(pdf);
+    pdf.Xref("/Root 1 0 R/Info 8 0 R");
+    const std::string intact = pdf.Bytes();
+    std::vector<SourceCase> cases;
+    for (const char* root : {"3", "7"}) {
+        std::string damaged = intact;
+        const size_t catalog = damaged.find("1 0 obj");
+        const size_t length = damaged.find("endobj", catalog) + 6 - catalog;
+        damaged.replace(catalog, length, std::string(length, ' '));
+        damaged.replace(damaged.find("/Root 1 0 R"), 11, std::string("/Root ") + root + " 0 R");
+        cases.push_back({root[0] == '3' ? "RootNamesAPage" : "RootNamesAFont", intact, damaged});
+    }
+    ExpectSameView(cases);
+    EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("/Root 11 0 R"), std::string::npos);
+}
