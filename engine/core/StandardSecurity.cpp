@@ -11,7 +11,7 @@ using namespace Crypto;
 
 namespace {
 
-// What the empty password is padded with before it is hashed (revisions 2 to 4).
+// What a password is padded with to 32 bytes before it is hashed (revisions 2 to 4).
 const uint8_t kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                               0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
                               0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
@@ -29,6 +29,26 @@ void Append(Bytes& to, const uint8_t* data, size_t n)
 void Append(Bytes& to, const Bytes& data)
 {
     to.insert(to.end(), data.begin(), data.end());
+}
+
+// Bytes that held a password: overwritten before their memory is given back, so that no copy
+// of it outlives the opening.
+struct Secret {
+    Bytes bytes;
+    ~Secret()
+    {
+        volatile uint8_t* p = bytes.data();
+        for (size_t i = 0; i < bytes.size(); ++i)
+            p[i] = 0;
+    }
+};
+
+// The first 32 bytes of the password, then the padding's first bytes up to 32.
+Bytes Padded(std::string_view password)
+{
+    Bytes padded = ToBytes(password.substr(0, std::min<size_t>(password.size(), 32)));
+    padded.insert(padded.end(), std::begin(kPadding), std::begin(kPadding) + (32 - padded.size()));
+    return padded;
 }
 
 void AppendLittleEndian(Bytes& to, uint64_t value, int bytes)
@@ -70,24 +90,28 @@ std::optional<int64_t> SignedInteger(const PdfDictionary& dictionary, std::strin
 // SHA-2 digest chosen by the data, 64 of them at least.
 Bytes Revision6Hash(const Bytes& password, const uint8_t* salt, const Bytes& userData)
 {
-    Bytes input = password;
-    Append(input, salt, 8);
-    Append(input, userData);
-    Bytes key = Digest(DigestKind::Sha256, input);
+    Secret input;
+    input.bytes.reserve(password.size() + 8 + userData.size());
+    Append(input.bytes, password);
+    Append(input.bytes, salt, 8);
+    Append(input.bytes, userData);
+    Bytes key = Digest(DigestKind::Sha256, input.bytes);
     Bytes encrypted;
     for (int round = 0; round < 64 || encrypted.back() > round - 32; ++round) {
-        Bytes block = password;
-        Append(block, key);
-        Append(block, userData);
-        Bytes repeated;
-        repeated.reserve(block.size() * 64);
+        Secret block;
+        block.bytes.reserve(password.size() + 64 + userData.size());
+        Append(block.bytes, password);
+        Append(block.bytes, key);
+        Append(block.bytes, userData);
+        Secret repeated;
+        repeated.bytes.reserve(block.bytes.size() * 64);
         for (int i = 0; i < 64; ++i)
-            Append(repeated, block);
+            Append(repeated.bytes, block.bytes);
         if (key.size() < 32)
             return {};
         std::optional<Bytes> out =
             AesCbc(true, Bytes(key.begin(), key.begin() + 16), Bytes(key.begin() + 16, key.begin() + 32),
-                   repeated.data(), repeated.size(), false);
+                   repeated.bytes.data(), repeated.bytes.size(), false);
         if (!out || out->size() < 16)
             return {};
         encrypted = std::move(*out);
@@ -114,16 +138,17 @@ bool StripPadding(Bytes& clear)
 
 } // namespace
 
-StandardSecurity::Opening StandardSecurity::Open(const PdfDictionary& encrypt, const std::string& firstId)
+StandardSecurity::Opening StandardSecurity::Open(const PdfDictionary& encrypt, const std::string& firstId,
+                                                 std::string_view password)
 {
     m_fileKey.clear();
     if (encrypt.Name("Filter") != "Standard")
         return Opening::Unsupported;
     const int revision = static_cast<int>(std::min<uint64_t>(encrypt.Integer("R").value_or(0), 100));
     if (revision >= 2 && revision <= 4)
-        return OpenRevision2To4(encrypt, revision, firstId);
+        return OpenRevision2To4(encrypt, revision, firstId, password);
     if (revision == 5 || revision == 6)
-        return OpenRevision5Or6(encrypt, revision);
+        return OpenRevision5Or6(encrypt, revision, password);
     return Opening::Unsupported;
 }
 
@@ -160,7 +185,7 @@ bool StandardSecurity::EncryptsStreams(const PdfDictionary& encrypt)
 }
 
 StandardSecurity::Opening StandardSecurity::OpenRevision2To4(const PdfDictionary& encrypt, int revision,
-                                                             const std::string& firstId)
+                                                             const std::string& firstId, std::string_view password)
 {
     const uint64_t version = encrypt.Integer("V").value_or(0);
     std::optional<Bytes> owner = StringValue(encrypt, "O");
@@ -206,57 +231,90 @@ StandardSecurity::Opening StandardSecurity::OpenRevision2To4(const PdfDictionary
         return Opening::Unsupported;
     const size_t keyLength = revision == 2 ? 5 : static_cast<size_t>(lengthBits / 8);
 
-    Bytes input(std::begin(kPadding), std::end(kPadding));
-    Append(input, owner->data(), 32);
-    AppendLittleEndian(input, static_cast<uint64_t>(*permissions), 4);
-    Append(input, ToBytes(firstId));
-    if (revision >= 4 && encrypt.Raw("EncryptMetadata") == "false")
-        AppendLittleEndian(input, 0xFFFFFFFF, 4);
-    Bytes key = Digest(DigestKind::Md5, input);
-    key.resize(keyLength);
-    if (revision >= 3) {
-        for (int i = 0; i < 50; ++i) {
-            key = Digest(DigestKind::Md5, key);
-            key.resize(keyLength);
+    // The key a padded password gives: MD5 of it and the rest, hashed again at revision 3 on.
+    auto keyOf = [&](const Bytes& padded, bool bUser) {
+        Secret input;
+        input.bytes.reserve(padded.size() + 32 + 4 + firstId.size() + 4);
+        Append(input.bytes, padded);
+        if (bUser) {
+            Append(input.bytes, owner->data(), 32);
+            AppendLittleEndian(input.bytes, static_cast<uint64_t>(*permissions), 4);
+            Append(input.bytes, ToBytes(firstId));
+            if (revision >= 4 && encrypt.Raw("EncryptMetadata") == "false")
+                AppendLittleEndian(input.bytes, 0xFFFFFFFF, 4);
         }
-    }
-
-    // The key opens the file when it encrypts the padding (and the /ID) to the /U value.
-    Bytes expected;
-    size_t compared = 32;
-    if (revision == 2) {
-        std::optional<Bytes> out = Rc4(key, kPadding, sizeof kPadding);
-        if (!out)
-            return Opening::Unsupported;
-        expected = std::move(*out);
-    } else {
-        Bytes seed(std::begin(kPadding), std::end(kPadding));
-        Append(seed, ToBytes(firstId));
-        expected = Digest(DigestKind::Md5, seed);
-        for (uint8_t round = 0; round < 20; ++round) {
+        Bytes key = Digest(DigestKind::Md5, input.bytes);
+        key.resize(keyLength);
+        if (revision >= 3) {
+            for (int i = 0; i < 50; ++i) {
+                key = Digest(DigestKind::Md5, key);
+                key.resize(keyLength);
+            }
+        }
+        return key;
+    };
+    // RC4 with the key, or at revision 3 on twenty times with the key changed by each round's
+    // number, in either order.
+    auto rc4Rounds = [&](const Bytes& key, Bytes data, bool bForward) -> std::optional<Bytes> {
+        const int steps = revision == 2 ? 1 : 20;
+        for (int step = 0; step < steps; ++step) {
             Bytes roundKey = key;
             for (uint8_t& b : roundKey)
-                b ^= round;
-            std::optional<Bytes> out = Rc4(roundKey, expected.data(), expected.size());
+                b ^= static_cast<uint8_t>(bForward ? step : steps - 1 - step);
+            std::optional<Bytes> out = Rc4(roundKey, data.data(), data.size());
             if (!out)
-                return Opening::Unsupported;
-            expected = std::move(*out);
+                return std::nullopt;
+            const Secret previous{std::move(data)};
+            data = std::move(*out);
         }
-        compared = 16;
+        return data;
+    };
+    // The key opens the file when it encrypts the padding (and the /ID) to the /U value.
+    auto opens = [&](const Bytes& key) -> std::optional<bool> {
+        Bytes seed(std::begin(kPadding), std::end(kPadding));
+        if (revision >= 3) {
+            Append(seed, ToBytes(firstId));
+            seed = Digest(DigestKind::Md5, seed);
+        }
+        std::optional<Bytes> expected = rc4Rounds(key, seed, true);
+        if (!expected)
+            return std::nullopt;
+        const size_t compared = revision == 2 ? 32 : 16;
+        return expected->size() >= compared
+               && std::equal(expected->begin(), expected->begin() + static_cast<std::ptrdiff_t>(compared),
+                             user->begin());
+    };
+
+    const Secret padded{Padded(password)};
+    Bytes key = keyOf(padded.bytes, true);
+    std::optional<bool> opened = opens(key);
+    if (opened && !*opened && !password.empty()) {
+        // An owner password: /O is the padded user password encrypted with its key.
+        std::optional<Bytes> userPassword =
+            rc4Rounds(keyOf(padded.bytes, false), Bytes(owner->begin(), owner->begin() + 32), false);
+        if (userPassword) {
+            const Secret found{std::move(*userPassword)};
+            key = keyOf(found.bytes, true);
+            opened = opens(key);
+        }
     }
-    if (expected.size() < compared
-        || !std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(compared), user->begin()))
+    if (!opened)
+        return Opening::Unsupported;
+    if (!*opened)
         return Opening::NeedsPassword;
     m_fileKey = std::move(key);
     return Opening::Opened;
 }
 
-StandardSecurity::Opening StandardSecurity::OpenRevision5Or6(const PdfDictionary& encrypt, int revision)
+StandardSecurity::Opening StandardSecurity::OpenRevision5Or6(const PdfDictionary& encrypt, int revision,
+                                                             std::string_view password)
 {
     std::optional<Bytes> user = StringValue(encrypt, "U");
     std::optional<Bytes> userKey = StringValue(encrypt, "UE");
     if (!user || !userKey || user->size() < 48 || userKey->size() < 32)
         return Opening::Unsupported;
+    std::optional<Bytes> owner = StringValue(encrypt, "O");
+    std::optional<Bytes> ownerKey = StringValue(encrypt, "OE");
     for (auto [key, method] : {std::pair{"StmF", &m_stream}, std::pair{"StrF", &m_string}}) {
         FilterMethod found = CryptFilterMethod(encrypt, key);
         if (found != FilterMethod::Identity && found != FilterMethod::Aes256)
@@ -265,24 +323,38 @@ StandardSecurity::Opening StandardSecurity::OpenRevision5Or6(const PdfDictionary
     }
     m_bAes256 = true;
 
-    // /U holds the hash of the password with a validation salt, then that salt and a key salt.
-    const Bytes password;
-    auto hash = [&](const uint8_t* salt) {
+    // /U holds the hash of the password with a validation salt, then that salt and a key salt;
+    // /O the same for the owner password, hashed with the 48 bytes of /U. The password is
+    // UTF-8 cut to 127 bytes.
+    const Secret secret{ToBytes(password.substr(0, std::min<size_t>(password.size(), 127)))};
+    auto hash = [&](const uint8_t* salt, const Bytes& userData) {
         if (revision == 6)
-            return Revision6Hash(password, salt, Bytes{});
-        Bytes input = password;
-        Append(input, salt, 8);
-        return Digest(DigestKind::Sha256, input);
+            return Revision6Hash(secret.bytes, salt, userData);
+        Secret input;
+        input.bytes.reserve(secret.bytes.size() + 8 + userData.size());
+        Append(input.bytes, secret.bytes);
+        Append(input.bytes, salt, 8);
+        Append(input.bytes, userData);
+        return Digest(DigestKind::Sha256, input.bytes);
     };
-    Bytes validation = hash(user->data() + 32);
-    if (validation.size() != 32 || !std::equal(validation.begin(), validation.end(), user->begin()))
-        return Opening::NeedsPassword;
-    Bytes intermediate = hash(user->data() + 40);
-    std::optional<Bytes> key = AesCbc(false, intermediate, Bytes(16, 0), userKey->data(), 32, false);
-    if (!key || key->size() != 32)
-        return Opening::Unsupported;
-    m_fileKey = std::move(*key);
-    return Opening::Opened;
+    auto keyFrom = [&](const Bytes& values, const Bytes& wrappedKey, const Bytes& userData) -> std::optional<Opening> {
+        Bytes validation = hash(values.data() + 32, userData);
+        if (validation.size() != 32 || !std::equal(validation.begin(), validation.end(), values.begin()))
+            return std::nullopt;
+        Bytes intermediate = hash(values.data() + 40, userData);
+        std::optional<Bytes> key = AesCbc(false, intermediate, Bytes(16, 0), wrappedKey.data(), 32, false);
+        if (!key || key->size() != 32)
+            return Opening::Unsupported;
+        m_fileKey = std::move(*key);
+        return Opening::Opened;
+    };
+    if (std::optional<Opening> opening = keyFrom(*user, *userKey, Bytes{}))
+        return *opening;
+    if (!password.empty() && owner && ownerKey && owner->size() >= 48 && ownerKey->size() >= 32) {
+        if (std::optional<Opening> opening = keyFrom(*owner, *ownerKey, Bytes(user->begin(), user->begin() + 48)))
+            return *opening;
+    }
+    return Opening::NeedsPassword;
 }
 
 Bytes StandardSecurity::ObjectKey(int32_t number, uint16_t generation, Method method) const

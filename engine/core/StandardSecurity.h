@@ -10,14 +10,14 @@
 class PdfDictionary;
 
 // The standard security handler of an encrypted PDF file, opened with the empty user password
-// (files protected by permissions only): RC4 of 40 to 128 bits and AES-128 (revisions 2 to 4),
-// AES-256 (revisions 5 and 6). Each object's strings and streams are encrypted with a key of
-// its own, made from the file key and the object's number and generation.
+// (files protected by permissions only) or with a password the user gave: RC4 of 40 to 128 bits and AES-128 (revisions
+// 2 to 4), AES-256 (revisions 5 and 6). Each object's strings and streams are encrypted with a key of its own, made
+// from the file key and the object's number and generation.
 class StandardSecurity {
 public:
     enum class Opening {
         Opened,
-        NeedsPassword, // the empty user password does not open the file
+        NeedsPassword, // the password (empty when none was given) does not open the file
         Unsupported,   // another handler, an unknown method, or values missing
     };
 
@@ -26,8 +26,9 @@ public:
     static bool EncryptsStreams(const PdfDictionary& encrypt);
 
     // Reads the /Encrypt dictionary and the first string of the trailer's /ID (empty when the
-    // file has none) and derives the file key.
-    Opening Open(const PdfDictionary& encrypt, const std::string& firstId);
+    // file has none) and derives the file key from `password`, tried as the user password and,
+    // when not empty, as the owner password. Every copy of the password made here is wiped.
+    Opening Open(const PdfDictionary& encrypt, const std::string& firstId, std::string_view password = {});
 
     // A stream's data in clear; nothing when it cannot be decrypted (AES data that is not
     // whole blocks, or whose padding is wrong).
@@ -55,8 +56,9 @@ public:
 private:
     enum class Method { Identity, Rc4, Aes };
 
-    Opening OpenRevision2To4(const PdfDictionary& encrypt, int revision, const std::string& firstId);
-    Opening OpenRevision5Or6(const PdfDictionary& encrypt, int revision);
+    Opening OpenRevision2To4(const PdfDictionary& encrypt, int revision, const std::string& firstId,
+                             std::string_view password);
+    Opening OpenRevision5Or6(const PdfDictionary& encrypt, int revision, std::string_view password);
     std::optional<std::string> DecryptString(int32_t number, uint16_t generation, const std::string& bytes) const;
     std::optional<std::vector<uint8_t>> DecryptAesBlocks(int32_t number, uint16_t generation, const uint8_t* data,
                                                          size_t n) const;

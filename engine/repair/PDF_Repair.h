@@ -131,9 +131,11 @@ public:
     // Of the pages listed, those of the source's own page tree whose content was lost: they are
     // kept, empty.
     uint64_t PagesLostContent() const { return m_out.nPagesLostContent; }
-    // The source is encrypted, holds object streams, and the empty user password does not
-    // open it: its object streams were copied as they are.
+    // The source is encrypted, holds object streams, and the job's password (the empty user
+    // password when none was given) does not open it: its object streams were copied as they are.
     bool UserPasswordNeeded() const { return m_found.bUserPasswordNeeded; }
+    // A password was given for an encrypted source and does not open it.
+    bool PasswordRefused() const { return m_found.bPasswordRefused; }
     // Object streams whose objects were left inside them, copied as they are, because the job
     // had already decoded as much as it holds for a source of that size (32 times its size,
     // at least 16 MiB, at most 512 MiB).

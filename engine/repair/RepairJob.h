@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class JobControl;
 
@@ -13,6 +14,9 @@ struct JobSettings {
     std::string strDestFolder;
     // The hold and end requests the job obeys at its check points; none when null.
     JobControl* pJobControl = nullptr;
+    // The password the user gave for an encrypted source; empty for none. The job keeps no
+    // copy of it: the caller owns the text and wipes it when the jobs are done.
+    std::string_view password;
 };
 
 // What one repair job did.

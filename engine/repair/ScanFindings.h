@@ -99,10 +99,12 @@ struct ScanFindings {
     uint64_t nStreamsBeyondJobLimit = 0;
     // Damaged bytes of object streams set back to their original values.
     uint64_t nBytesFoundAgain = 0;
-    // The security handler that opened an encrypted source with the empty user password, or
-    // the finding that it needs a real one.
+    // The security handler that opened an encrypted source with the empty user password or the
+    // job's password, or the finding that it needs another one.
     std::optional<StandardSecurity> security;
     bool bUserPasswordNeeded = false;
+    // A password was given and opens neither as the user's nor as the owner's.
+    bool bPasswordRefused = false;
     // The security handler was asked for already (it may still be absent).
     bool bSecurityTried = false;
     // An /Encrypt dictionary written inside the trailer, as its text.

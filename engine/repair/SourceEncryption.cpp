@@ -26,8 +26,8 @@ std::string FirstIdString(std::string_view idText)
 } // namespace
 
 // An encrypted file's object streams can be read only with its file key: the standard security
-// handler gives it when the empty user password opens the file. A file that needs a real one
-// keeps its object streams as they are.
+// handler gives it when the empty user password, or the password the user gave, opens the file.
+// A file that needs another one keeps its object streams as they are.
 void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
 {
     if (std::all_of(streams.begin(), streams.end(), [](const MarkedStream& stream) { return stream.bXref; }))
@@ -45,7 +45,8 @@ void PDF_Repair::OpenEncryption(const std::vector<MarkedStream>& streams)
     OpenSecurity(number, idText);
 }
 
-// Opens the standard security handler with the empty user password from the /Encrypt object
+// Opens the standard security handler with the job's password (the empty user password when
+// none was given) from the /Encrypt object
 // `number` (or the dictionary the trailer holds itself) and the trailer's /ID; at most once
 // per job.
 void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
@@ -70,12 +71,13 @@ void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
             return;
     }
     StandardSecurity security;
-    switch (security.Open(encrypt, FirstIdString(idText))) {
+    switch (security.Open(encrypt, FirstIdString(idText), m_settings.password)) {
     case StandardSecurity::Opening::Opened:
         m_found.security = std::move(security);
         break;
     case StandardSecurity::Opening::NeedsPassword:
         m_found.bUserPasswordNeeded = true;
+        m_found.bPasswordRefused = !m_settings.password.empty();
         break;
     case StandardSecurity::Opening::Unsupported:
         break;
@@ -85,7 +87,7 @@ void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
 // The writers move strings into the new catalog and into pages: they need the file key also
 // where no object stream asked for it.
 // A file without object streams tells nothing of a password it needs: the strings keep their
-// bytes then.
+// bytes then. A password the user gave that does not open it is told all the same.
 void PDF_Repair::OpenSecurityForStrings()
 {
     const bool passwordNeeded = m_found.bUserPasswordNeeded;

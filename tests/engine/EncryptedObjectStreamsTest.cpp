@@ -2,6 +2,7 @@
 // at each revision of the standard security handler, their cross-reference data lost: the
 // rebuilt file must show every page and its text, and its strings must decrypt as they were.
 // Where the lost data held what the key was made of, no page is recovered, and the reason says so.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -294,4 +295,61 @@ TEST_F(EncryptedObjectStreams, EncryptDictionaryInsideTheTrailer)
     ExpectReadable(source, kPages, texts);
     const std::string output = ReadFileBytes(lastJob.outputPath);
     EXPECT_NE(output.find("/Encrypt " + dictionary + " \r"), std::string::npos);
+}
+
+// A password given with the job opens a file whose user password is not empty, as the user's
+// or as the owner's: every page comes back, reading as the source does once decrypted. One that
+// opens it neither way is refused: nothing in the object streams is read, and nothing written.
+TEST_F(EncryptedObjectStreams, GivenPasswordOpensTheObjectStreams)
+{
+    const EncryptionCase revisions[] = {
+        {"RC4 128 bits, revision 3", "128 --use-aes=n"},
+        {"AES-128, revision 4", "128 --use-aes=y"},
+        {"AES-256, revision 6", "256"},
+    };
+    struct PasswordCase {
+        const char* name;
+        std::string password;
+        bool opens;
+    };
+    // The user password is longer than the 32 bytes revisions 2 to 4 take: they take its start.
+    const std::string user = "user password of more than thirty-two bytes";
+    const PasswordCase passwords[] = {
+        {"user", user, true},
+        {"owner", "owner", true},
+        {"wrong", "user", false},
+        {"none", "", false},
+    };
+    auto pageText = [&](const std::string& path) {
+        auto [status, text] = RunCommand("qpdf --password='" + user + "' --decrypt '" + path + "' '"
+                                         + dir.Path("clear.pdf") + "' && pdftotext '" + dir.Path("clear.pdf") + "' -");
+        EXPECT_EQ(status, 0) << text;
+        return text;
+    };
+    for (const EncryptionCase& revision : revisions) {
+        // The source's text is read from the encrypted file before its damage.
+        const std::string encrypted = Encrypted(PlainPages(), user, revision.qpdfOptions);
+        const std::string sourceText = pageText(dir.Path("encrypted.pdf"));
+        const std::string source = MakeSource(WithoutStartxref(encrypted));
+        EXPECT_NE(sourceText.find(PageText(kPages)), std::string::npos) << sourceText;
+        for (const PasswordCase& given : passwords) {
+            SCOPED_TRACE(std::string(revision.name) + ", " + given.name + " password");
+            std::filesystem::remove(settings.strDestFolder + "damaged.pdf");
+            settings.password = given.password;
+            PDF_Repair engine;
+            RunJob(source, engine);
+            EXPECT_EQ(engine.UserPasswordNeeded(), !given.opens);
+            EXPECT_EQ(engine.PasswordRefused(), !given.opens && !given.password.empty());
+            if (!given.opens) {
+                EXPECT_EQ(lastJob.outcome, RepairResult::Outcome::NoPage);
+                EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{});
+                continue;
+            }
+            ASSERT_TRUE(lastJob.Written());
+            EXPECT_EQ(engine.PagesListed(), static_cast<uint64_t>(kPages));
+            const std::string output = ReadFileBytes(lastJob.outputPath);
+            EXPECT_EQ(output.find(given.password), std::string::npos);
+            EXPECT_EQ(pageText(lastJob.outputPath), sourceText);
+        }
+    }
 }
