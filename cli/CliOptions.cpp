@@ -2,7 +2,7 @@
 
 const char* const kUsageLine =
     "Usage: dovrel-repair [-o DIR] [--force | --no-clobber] [--quiet] [--classic-xref] [-j N] [--json]\n"
-    "                     FILE...\n";
+    "                     [--password-file PWFILE] FILE...\n";
 
 const char* const kHelpBody =
     "Rebuilds each damaged PDF FILE into DIR under the same name, from the objects found in its\n"
@@ -15,6 +15,10 @@ const char* const kHelpBody =
     "      --classic-xref  classic cross-reference layout: entries in write order\n"
     "  -j, --jobs N        repair N files at once (default: one per processor core)\n"
     "      --json          one JSON object per file instead of the file's line\n"
+    "      --password-file PWFILE\n"
+    "                      the password of encrypted FILEs (user or owner) is the first line of\n"
+    "                      PWFILE, or of standard input with -; the files are then repaired one\n"
+    "                      at a time\n"
     "  -h, --help          show this help\n"
     "  -V, --version       show the version\n"
     "  --                  every later argument is a FILE, even one that begins with -\n"
@@ -31,7 +35,9 @@ const char* const kHelpBody =
     "Permission denied'). The lines come in the order of the FILEs, each as soon as it and those\n"
     "before it are done. An encrypted FILE that needs a user password gets the line 'FILE:\n"
     "encrypted with a user password; object streams left as they are' before its own: the objects\n"
-    "inside its object streams cannot be recovered.\n"
+    "inside its object streams cannot be recovered. Given with --password-file, the password opens\n"
+    "them; one that does not gets 'FILE: the password given does not open it; its encrypted parts\n"
+    "are left as they are'.\n"
     "With --json each line is instead {\"source\", \"output\", \"status\" (written, failed or kept),\n"
     "\"reason\", \"pages\", \"objects\" (copied), \"streams_mended\", \"pages_from_content\",\n"
     "\"pages_lost_content\", \"fonts_replaced\", \"seconds\"}, and \"bytes_found_again\" where some were;\n"
@@ -95,6 +101,14 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
                 error = "option -j needs a number of files from 1 to " + std::to_string(kMaxJobs);
                 return false;
             }
+        } else if (arg == "--password-file") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                error = "option --password-file needs a file (- for standard input)";
+                return false;
+            }
+            options.passwordFile = args[++i];
+        } else if (arg.rfind("--password-file=", 0) == 0 && arg.size() > 16) {
+            options.passwordFile = arg.substr(16);
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--worker") {

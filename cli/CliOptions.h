@@ -16,6 +16,8 @@ struct CliOptions {
     bool json = false;
     // Files repaired at once, each in a process of its own; 0 until the run decides.
     unsigned jobs = 0;
+    // Where the password of encrypted FILEs is read from ("-": standard input); "" for none.
+    std::string passwordFile;
     // Set by the run for the processes it starts: one file, no progress.
     bool worker = false;
     std::vector<std::string> files;

@@ -54,7 +54,10 @@ std::string ResultLine(const FileResult& result, bool json, bool quiet)
     if (json)
         return JsonLine(result);
     std::string notes;
-    if (result.userPasswordNeeded)
+    if (result.passwordRefused)
+        notes += TextName(result.source)
+                 + ": the password given does not open it; its encrypted parts are left as they are\n";
+    else if (result.userPasswordNeeded)
         notes += TextName(result.source) + ": encrypted with a user password; object streams left as they are\n";
     if (result.objectStreamsLeft > 0)
         notes += TextName(result.source) + ": " + std::to_string(result.objectStreamsLeft)

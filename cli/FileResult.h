@@ -25,6 +25,8 @@ struct FileResult {
     uint64_t fontsReplaced = 0;
     // Encrypted with a real user password: its object streams were copied as they were.
     bool userPasswordNeeded = false;
+    // Encrypted, and the password given opens it neither as the user's nor as the owner's.
+    bool passwordRefused = false;
     // Object streams copied as they were: decoding them would have taken more memory than the
     // job holds for a source of that size.
     uint64_t objectStreamsLeft = 0;

@@ -16,6 +16,7 @@
 #include "FileResult.h"
 #include "JsonText.h"
 #include "OutputNames.h"
+#include "PasswordFile.h"
 #include "StaleTemporaries.h"
 #include "TerminalHost.h"
 #include "TerminalProgress.h"
@@ -72,6 +73,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, const 
     if (job.Written() && !job.message.empty())
         std::cerr << ("dovrel-repair:" + job.message + '\n');
     result.userPasswordNeeded = engine.UserPasswordNeeded();
+    result.passwordRefused = engine.PasswordRefused();
     result.objectStreamsLeft = engine.ObjectStreamsBeyondLimit();
     if (job.Written()) {
         result.status = FileResult::Status::Written;
@@ -126,6 +128,9 @@ std::string RepairedLine(const std::string& file, const std::string& output, con
 
 unsigned JobsWanted(const CliOptions& options)
 {
+    // The password is handed to no other process: the files are repaired here.
+    if (!options.passwordFile.empty())
+        return 1;
     if (options.jobs != 0)
         return options.jobs;
     return std::max(1u, std::thread::hardware_concurrency());
@@ -150,6 +155,12 @@ int Run(int argc, char** argv)
         else
             std::cout << "dovrel-repair " DOVREL_VERSION "\n";
         return 0;
+    }
+
+    Password password;
+    if (!options.passwordFile.empty() && !password.Read(options.passwordFile, error)) {
+        std::cerr << "dovrel-repair: " << error << "\n";
+        return 2;
     }
 
     std::error_code folderError;
@@ -201,6 +212,7 @@ int Run(int argc, char** argv)
     JobSettings settings;
     settings.bSaveMode = true;
     settings.strDestFolder = folder;
+    settings.password = password.Text();
     auto engine = std::make_unique<PDF_Repair>();
     engine->SetClassicXref(options.classicXref);
     const LocalRepair run{*engine, settings, host, shownProgress, folderError.value()};

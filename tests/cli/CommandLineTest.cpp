@@ -177,8 +177,8 @@ protected:
     Result Repair(const std::string& arguments, const char* errors = "2>&1",
                   const std::string& program = DOVREL_REPAIR_PROGRAM)
     {
-        std::string command =
-            "cd '" + dir.string() + "' && " + shellSetup + "'" + program + "' " + arguments + " </dev/null " + errors;
+        std::string command = "cd '" + dir.string() + "' && " + shellSetup + "'" + program + "' " + arguments + " <'"
+                              + standardInput + "' " + errors;
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -224,6 +224,8 @@ protected:
     fs::path dir;
     // Shell commands run before the program, in the same shell.
     std::string shellSetup;
+    // What Repair gives the program as its standard input.
+    std::string standardInput = "/dev/null";
 };
 
 } // namespace
@@ -658,7 +660,7 @@ TEST_F(CommandLine, ClassicXrefOption)
 TEST_F(CommandLine, UsageErrors)
 {
     for (const char* arguments : {"", "--bogus sample.pdf", "--force --no-clobber sample.pdf", "-o", "-j 0 sample.pdf",
-                                  "--jobs=x sample.pdf", "-j"}) {
+                                  "--jobs=x sample.pdf", "-j", "--password-file", "--password-file= sample.pdf"}) {
         Result run = Repair(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.out.find("Usage: dovrel-repair"), std::string::npos) << arguments;
@@ -695,6 +697,82 @@ TEST_F(CommandLine, UserPasswordNote)
                            "open.pdf -> out/open.pdf\n")
             << jobs;
     }
+}
+
+// A password read from a file or from standard input opens files encrypted at revisions 3, 4
+// and 6 (as their user or owner password), several in one run: their pages read as the sources
+// do once decrypted. A wrong one is told on the file's line, and nothing is written.
+TEST_F(CommandLine, PasswordFromAFileOrStandardInput)
+{
+    if (std::system("command -v qpdf >/dev/null && command -v pdftotext >/dev/null") != 0)
+        DOVREL_GTEST_SKIP_OR_FAIL("qpdf and pdftotext are needed");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"r3.pdf", "128 --use-aes=n"}, {"r4.pdf", "128 --use-aes=y"}, {"r6.pdf", "256"}};
+    // The page text of a file, decrypted by qpdf first.
+    auto pageText = [this](const std::string& file) {
+        std::string command = "cd '" + dir.string() + "' && qpdf --password='s3cret pass' --decrypt '" + file
+                              + "' clear.pdf && pdftotext clear.pdf -";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << file;
+        return text;
+    };
+    std::string arguments;
+    for (const auto& [name, options] : files) {
+        std::string command = "cd '" + dir.string()
+                              + "' && qpdf --allow-weak-crypto --warning-exit-0 --object-streams=generate "
+                                "--encrypt 's3cret pass' owner "
+                              + options + " -- sample.pdf " + name + " 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+        arguments += " " + name;
+    }
+    struct Case {
+        const char* name;
+        std::string fileText; // what the password file holds
+        bool fromStandardInput;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"user password", "s3cret pass\nsecond line\n", false, true},
+        {"line ended by CR LF", "s3cret pass\r\n", false, true},
+        {"owner password without a line end", "owner", false, true},
+        {"standard input", "s3cret pass\n", true, true},
+        {"wrong password", "s3cret\n", true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(dir / "out");
+        std::ofstream(dir / "password", std::ios::binary) << test.fileText;
+        standardInput = test.fromStandardInput ? (dir / "password").string() : "/dev/null";
+        Result run = Repair(std::string("-q -j 3 -o out --password-file ") + (test.fromStandardInput ? "-" : "password")
+                                + arguments,
+                            "2>/dev/null");
+        std::string expected;
+        for (const auto& file : files)
+            expected += test.opens
+                            ? file.first + " -> out/" + file.first + "\n"
+                            : file.first
+                                  + ": the password given does not open it; its encrypted parts are "
+                                    "left as they are\n"
+                                  + file.first + ": not repaired: No page could be recovered from this file !!\n";
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.status, test.opens ? 0 : 1);
+        if (!test.opens) {
+            EXPECT_FALSE(fs::exists(dir / "out/r3.pdf"));
+            continue;
+        }
+        for (const auto& file : files)
+            EXPECT_EQ(pageText("out/" + file.first), pageText(file.first)) << file.first;
+    }
+
+    // A password file that cannot be read ends the run before any file.
+    Result missing = Repair("--password-file missing r3.pdf");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "dovrel-repair: the password cannot be read from missing: No such file or directory\n");
 }
 
 // An encrypted file (AES-128, revision 4) whose pages lie in object streams, cut before its
