@@ -26,7 +26,7 @@ struct AbsentHost : EngineHost {
 int GlobalsRepair::RepairFile(const std::string& sourcePath)
 {
     g_bRepairDone = 0;
-    const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl};
+    const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl, {}};
     AbsentHost absent;
     EngineHost& host = g_pEngineHost ? *g_pEngineHost : absent;
     const RepairResult result = RepairFile(sourcePath, settings, host, g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg);
