@@ -17,16 +17,20 @@ bool HoldsString(const PdfDictionary& dictionary, std::string_view key)
 }
 
 // Untyped, in no tree and no annotation (an outline item has a /Title too), and holding one of
-// the usual entries as a string.
+// the usual entries as a string, or two of them as strings or references (some producers keep
+// each value in an object of its own).
 bool IsDocumentInformation(const PdfDictionary& dictionary)
 {
     if (dictionary.Raw("Type") || dictionary.Raw("Parent") || dictionary.Raw("Subtype"))
         return false;
-    for (std::string_view key : {"Producer", "Creator", "CreationDate", "Title", "Author"}) {
+    int referenced = 0;
+    for (std::string_view key : {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author"}) {
         if (HoldsString(dictionary, key))
             return true;
+        if (dictionary.Reference(key))
+            ++referenced;
     }
-    return false;
+    return referenced >= 2;
 }
 
 // One pass over the names of an object's text: most objects hold none of these keys.
