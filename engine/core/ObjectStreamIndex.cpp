@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/PdfDictionary.h"
+#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 
 namespace {
@@ -58,6 +59,34 @@ bool HoldsOnlyWhiteSpace(const uint8_t* begin, const uint8_t* end)
     return std::all_of(begin, end, IsPdfWhiteSpace);
 }
 
+bool HoldsComment(const uint8_t* begin, const uint8_t* end)
+{
+    return std::find(begin, end, '%') != end;
+}
+
+// Comments before or after an object's value are no part of it: readers tokenise the data and
+// pass over them. Kept, one would hide the value from a dictionary reader or show a header that
+// is none once the object stands alone. Blanks without a comment stay as they are.
+void PassOverComments(const uint8_t* data, size_t& begin, size_t& end)
+{
+    PdfLexer lexer(data + begin, end - begin);
+    lexer.SkipBlanks();
+    const size_t lead = lexer.Pos();
+    if (HoldsComment(data + begin, data + begin + lead)) {
+        begin += lead;
+        lexer = PdfLexer(data + begin, end - begin);
+    } else {
+        lexer.Seek(lead);
+    }
+    size_t valueBegin = 0;
+    size_t valueEnd = 0;
+    if (!lexer.Value(valueBegin, valueEnd))
+        return;
+    lexer.SkipBlanks();
+    if (begin + lexer.Pos() == end && HoldsComment(data + begin + valueEnd, data + end))
+        end = begin + valueEnd;
+}
+
 } // namespace
 
 std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, bool bComplete, uint64_t count,
@@ -99,6 +128,7 @@ std::vector<ContainedSlice> SliceObjectStream(const uint8_t* data, size_t size, 
             continue;
         size_t begin = static_cast<size_t>(first + pair.offset);
         size_t end = static_cast<size_t>(first + ends[i]);
+        PassOverComments(data, begin, end);
         if (HoldsOnlyWhiteSpace(data + begin, data + end))
             continue;
         taken += end - begin;

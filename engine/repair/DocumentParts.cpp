@@ -16,17 +16,23 @@ bool HoldsString(const PdfDictionary& dictionary, std::string_view key)
     return raw && !raw->empty() && (raw->front() == '(' || (raw->front() == '<' && raw->substr(0, 2) != "<<"));
 }
 
-// Untyped, in no tree and no annotation (an outline item has a /Title too), and holding one of
-// the usual entries as a string.
+// Untyped, in no tree, no annotation and no outline (an outline item has a /Title too, and some
+// producers leave out its /Parent), and holding one of the usual entries as a string, or two of
+// them as strings or references (some producers keep each value in an object of its own).
 bool IsDocumentInformation(const PdfDictionary& dictionary)
 {
-    if (dictionary.Raw("Type") || dictionary.Raw("Parent") || dictionary.Raw("Subtype"))
-        return false;
-    for (std::string_view key : {"Producer", "Creator", "CreationDate", "Title", "Author"}) {
+    for (std::string_view key : {"Type", "Parent", "Subtype", "Prev", "Next", "First", "Last", "Dest", "A"}) {
+        if (dictionary.Raw(key))
+            return false;
+    }
+    int referenced = 0;
+    for (std::string_view key : {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author"}) {
         if (HoldsString(dictionary, key))
             return true;
+        if (dictionary.Reference(key))
+            ++referenced;
     }
-    return false;
+    return referenced >= 2;
 }
 
 // One pass over the names of an object's text: most objects hold none of these keys.

@@ -206,6 +206,7 @@ private:
     void ScanDecoded(uint64_t from, uint64_t to);
     void TypeLookBack(uint64_t q);
     void ObjectKeyword(uint64_t r);
+    bool IsCommentLine(uint64_t lineStart, uint64_t at);
     void OpenObject(uint64_t r, uint64_t start, int64_t number);
     void CloseObject(uint64_t end, uint64_t past);
     void EndUnfinishedObject(uint64_t headerStart);

@@ -299,19 +299,35 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         uint64_t numberStart = r;
         while (numberStart > 0 && r - numberStart < kMaxHeaderDigits && IsDigit(m_source.At(numberStart - 1)))
             --numberStart;
+        const uint64_t lineStart = LineStartBefore(r, m_lineBreaks);
+        if (IsCommentLine(lineStart, numberStart))
+            return;
         m_bUnreadHeaderSeen = m_bUnreadHeaderSeen || numberStart == r;
         EndUnfinishedObject(numberStart);
-        OpenObject(r, LineStartBefore(r, m_lineBreaks), HeaderNumberBefore(r, m_lineBreaks));
+        OpenObject(r, lineStart, HeaderNumberBefore(r, m_lineBreaks));
     } else if (std::memcmp(w, "end", 3) == 0) {
         if (m_bInObject)
             CloseObject(r, r + kEndobjLength);
     } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(r + 3); header && header->nGeneration == 0) {
+        if (IsCommentLine(LineStartBefore(header->nNumberStart, m_lineBreaks), header->nNumberStart))
+            return;
         EndUnfinishedObject(header->nNumberStart);
         OpenObject(r, header->nNumberStart, header->nNumber);
     } else if (!header && IsPdfWhiteSpace(w[2]) && !IsPdfRegular(m_source.At(r + 6))) {
         // An "obj" standing as a keyword whose numbers do not read: the tables may tell more.
         m_bUnreadHeaderSeen = true;
     }
+}
+
+// Whether the line that begins at lineStart is a comment before `at`: its first word is "%".
+// A header there is none (producers write "% 12 0 obj" before each object of an object stream),
+// as for readers, who find headers at the start of a line.
+bool PDF_Repair::IsCommentLine(uint64_t lineStart, uint64_t at)
+{
+    uint64_t o = lineStart;
+    while (o < at && IsPdfWhiteSpace(m_source.At(o)))
+        ++o;
+    return o < at && m_source.At(o) == '%';
 }
 
 // An object of generation 0 opens; its header's keyword lies three bytes after r.

@@ -336,3 +336,21 @@ TEST_F(ReadersAgree, RootNamingNoCatalogKeepsThatObject)
     ExpectSameView(cases);
     EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("/Root 11 0 R"), std::string::npos);
 }
+
+// With every trailer lost, the document information is known by its keys, also when it keeps
+// each value in an object of its own; the newest one is named (object 9, not the older 8), and a
+// dictionary with a single such key as a reference is none, nor is an outline item.
+TEST_F(ReadersAgree, InformationWithReferencedValuesFoundAfterTheTrailerIsLost)
+{
+    PdfWriter pdf;
+    TwoPages(pdf);
+    pdf.Object(9, "<</Producer 10 0 R/CreationDate 11 0 R/ModDate 11 0 R>>");
+    pdf.Object(10, "(Test writer)");
+    pdf.Object(11, "(D:20090926015240Z)");
+    pdf.Object(12, "<</Title 10 0 R>>");
+    // An outline item without its /Parent, in no outline the catalog names.
+    pdf.Object(13, "<</Title (Outline item)/Dest [3 0 R /Fit]/Next 12 0 R>>");
+    pdf.Xref("/Root 1 0 R/Info 9 0 R");
+    const std::string intact = pdf.Bytes();
+    ExpectSameView({{"StructureLost", intact, WithoutStructure(intact)}});
+}

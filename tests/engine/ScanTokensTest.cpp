@@ -57,6 +57,8 @@ struct Shape {
     // Bytes the output must hold, when the page count alone does not tell (pages rebuilt from
     // their content would count the same).
     const char* outputHolds = nullptr;
+    // A line pdfinfo shows of the source's pages and must show of the output's.
+    const char* pagesShow = nullptr;
 };
 
 class ScanTokens : public ReaderCheckedTest {
@@ -68,6 +70,11 @@ protected:
         auto [status, info] = RunCommand("pdfinfo '" + path + "'");
         size_t count = info.find("Pages:");
         return status == 0 && count != std::string::npos ? std::stoi(info.substr(count + 6)) : -1;
+    }
+
+    static std::string PagesView(const std::string& path)
+    {
+        return RunCommand("pdfinfo -f 1 -l 99 '" + path + "'").second;
     }
 };
 
@@ -169,6 +176,32 @@ const std::vector<Shape>& Shapes()
              return bytes;
          },
          2, true},
+        // An object stream written unfiltered, a comment that looks like a header before or
+        // after each of its objects (offsets pointing at the comment or past it): readers pass
+        // over the comments, and the catalog keeps its entries.
+        {"CommentsAroundTheObjectsOfAnObjectStream",
+         [] {
+             PdfWriter pdf("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+             pdf.Object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+             const std::vector<std::pair<int, std::string>> objects = {
+                 {1, "% 1 0 obj\n<</Type/Catalog/Pages 2 0 R/PageMode/UseNone>>\n"},
+                 {2, "<</Type/Pages/Kids [4 0 R 6 0 R]/Count 2/MediaBox [0 0 612 792]>>\n% 4 0 obj\n"},
+                 {4, "<</Type/Page/Parent 2 0 R" + Resources() + Contents(4) + ">>\n"},
+                 {6, "% 6 0 obj\n<</Type/Page/Rotate 90/Parent 2 0 R" + Resources() + Contents(6) + ">>\n"},
+             };
+             for (const auto& [number, body] : objects)
+                 pdf.Packed(20, number, body);
+             // The index on a line of its own, so that each comment begins a line.
+             ObjectStreamData packed = PackObjects(objects);
+             packed.data.insert(packed.first++, "\n");
+             pdf.Object(20, "<</Type/ObjStm/N 4/First " + std::to_string(packed.first) + "/Length "
+                                + std::to_string(packed.data.size()) + ">>\nstream\n" + packed.data + "\nendstream");
+             for (int number : {4, 6})
+                 pdf.Stream(number + 1, Content(number));
+             pdf.XrefStream(21, "/Root 1 0 R");
+             return pdf.Bytes();
+         },
+         2, true, "/PageMode/UseNone", "Page    2 rot:   90"},
         // Names that begin with /Page are no page type: with the tree's node lost, each of them
         // would add its object as a page.
         {"CatalogNamesThatBeginWithPage",
@@ -242,6 +275,11 @@ TEST_P(ScanTokensShapes, OutputShowsThePagesOfTheSource)
     ExpectReadable(bytes, shape.pages);
     if (shape.outputHolds) {
         EXPECT_NE(ReadFileBytes(lastJob.outputPath).find(shape.outputHolds), std::string::npos);
+    }
+    if (shape.pagesShow) {
+        const std::string source = dir.Path("source-view.pdf");
+        ASSERT_NE(PagesView(source).find(shape.pagesShow), std::string::npos);
+        EXPECT_NE(PagesView(lastJob.outputPath).find(shape.pagesShow), std::string::npos);
     }
 }
 

@@ -262,6 +262,11 @@ TEST(ObjectStreamIndex, SlicesTheObjectsWhoseBytesAreThere)
         {"CountBeyondThePairs", data, true, 2000000, 8, {"7:42 ", "8:(ab)"}},
         {"CountBeyondThePairsOfACutStream", data, false, 2000000, 8, {"7:42 "}},
         {"MorePairsThanAllowed", "7 0 8 3 9 5 6 7 42 (ab) 1 2", true, 4, 16, {}},
+        // Comments before an object's value, or after it, are passed over as readers do.
+        {"CommentBeforeEachObject", "7 0 8 13 % 7 0 obj\n42\n% 8 0 obj\n(ab)", true, 2, 9, {"7:42\n", "8:(ab)"}},
+        {"CommentAfterAnObject", "7 0 8 13 42\n% 8 0 obj\n(ab)% end", true, 2, 9, {"7:42", "8:(ab)"}},
+        {"ObjectOfACommentAlone", "7 0 8 4 % 7\n(ab)", true, 2, 8, {"8:(ab)"}},
+        {"PercentInAStringStays", "7 0 (%a) ", true, 1, 4, {"7:(%a) "}},
     };
     for (const Case& c : cases) {
         std::vector<ContainedSlice> slices =
