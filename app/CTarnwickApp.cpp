@@ -5,6 +5,7 @@
 #include "app/CommandLineSwitches.h"
 #include "platform/FileHandOver.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Process.h"
 #include "platform/Settings.h"
 #include "platform/Sleep.h"
 #include "platform/WindowLookup.h"
@@ -44,8 +45,10 @@ bool CTarnwickApp::RefuseSecondCopy(const QStringList& files)
     // The lock decides between two starts at the same moment, and against a copy still in its
     // splash, before any window of it shows. Every window of the program carries the caption, so
     // any window of a running copy counts too (another user's on this display included).
-    if (m_copyLock.TryTake() && !TopLevelWindowExists(g_szAppTitle))
+    if (m_copyLock.TryTake() && !TopLevelWindowExists(g_szAppTitle)) {
+        AddEndStep([this] { m_copyLock.Release(); });
         return false;
+    }
     // The notice comes up once the running copy's window is there, in front of it: shown during
     // the splash, it would end up behind that window, unseen.
     for (int waited = 0; waited < kRunningWindowWaitMs && !TopLevelWindowExists(g_szAppTitle);

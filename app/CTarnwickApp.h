@@ -29,7 +29,6 @@ private:
     bool ProcessAutomationSwitches(const CommandLineSwitches& switches);
 
     std::function<int()> m_runMainWindow;
-    // Held from start-up until the process ends (most ways out end it at once, leaving the lock
-    // file, which the next start takes over).
+    // Held from start-up until the process ends; the ways out that end it at once release it too.
     UserLock m_copyLock{g_szSingleCopyName};
 };

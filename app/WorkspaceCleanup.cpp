@@ -53,9 +53,12 @@ void CleanupForExit(const std::function<void()>& blankViews)
     if (!g_arrWorkFiles.isEmpty()) {
         DeleteEntryFile(g_arrWorkFiles.first());
         // A copy that is gone leaves the list, so that running the cleanup again (a window
-        // may run it for every system command) does not hand the missing file to Sweepel.
-        if (g_nLastDeleteResult == 0)
+        // may run it for every system command) does not hand the missing file to Sweepel; its
+        // folder, now empty, goes with it.
+        if (g_nLastDeleteResult == 0) {
+            RemoveEmptyFolder(g_strWorkFolder);
             g_arrWorkFiles.removeFirst();
+        }
     } else if (blankViews) {
         // Windows with document views only hand over the copy they have just failed to delete.
         return;

@@ -1,6 +1,7 @@
 #include "dialogs/CPreview.h"
 
 #include "app/AppState.h"
+#include "app/RunLog.h"
 #include "app/WorkspaceCleanup.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CExplorer1.h"
@@ -19,9 +20,12 @@
 #include "skin/LabelText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+
+#include <utility>
 
 namespace {
 
@@ -216,6 +220,34 @@ void CPreview::OnInitDialog()
 
     ShowFirstDocument();
     UpdateStepButtons();
+    JoinFileList({});
+}
+
+void CPreview::JoinFileList(const QStringList& paths)
+{
+    m_waitingFiles += paths;
+    if (m_waitingFiles.isEmpty() || !m_bInitialised || QApplication::activeModalWidget() != this)
+        return;
+    FileNode** tail = &g_pFileList;
+    while (*tail)
+        tail = &(*tail)->pNext;
+    for (const QString& path : std::exchange(m_waitingFiles, {})) {
+        g_pNewFileNode = new FileNode{path, 0, nullptr};
+        *tail = g_pNewFileNode;
+        tail = &g_pNewFileNode->pNext;
+        ++g_nFileCount;
+        LogFileLine(QString::number(g_nFileCount) + QStringLiteral("-   "), path);
+    }
+    ShowFileNumbers();
+    UpdateStepButtons();
+}
+
+bool CPreview::event(QEvent* event)
+{
+    // Back in front after the Analysis or File Saving dialog: its worker has ended.
+    if (event->type() == QEvent::WindowActivate)
+        JoinFileList({});
+    return CSkinnedDialog::event(event);
 }
 
 void CPreview::showEvent(QShowEvent* event)

@@ -39,6 +39,10 @@ public:
     void StopNavigations();
     // Before the program ends: the viewers let their copies go, and the workspace is cleaned.
     void CleanWorkspaceForExit();
+    // Files handed to the program while this window is open join the end of the file list, as
+    // they join the main window's rows. While a worker runs (its dialog in front), which reads the
+    // list, they wait, and join once this window is in front again.
+    void JoinFileList(const QStringList& paths);
 
     CExplorer1* ViewerA() const { return m_viewerA; }
     CExplorer1* ViewerB() const { return m_viewerB; }
@@ -52,6 +56,7 @@ public slots:
     void PreviewExit();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +106,7 @@ private:
     bool m_bInitialised = false;
     int m_bSwitchPending = 0;
     QString m_strPendingFile;
+    QStringList m_waitingFiles; // handed over while a worker ran
     PreviewInputFilter* m_inputFilter = nullptr;
 };
 

@@ -201,7 +201,7 @@ void CProgressBar::OnEscape()
 {
     if (AskWhileHeld(QStringLiteral("Do you want to exit ? "))) {
         LogRunEnd(kRunAborted);
-        KillOwnProcess(); // at once: the partial output stays where it is
+        KillOwnProcess(); // at once: the partial output goes with the process
     } else
         LiftHoldUnlessPaused();
 }

@@ -28,7 +28,8 @@ public:
 public slots:
     void OnBrowse();
     // Lists the files as Browse does: those that do not exist, and those listed already, skipped.
-    void AddFiles(const QStringList& paths);
+    // Returns the files it listed.
+    QStringList AddFiles(const QStringList& paths);
     void OnClearSelected();
     void OnClearAll();
     void OnRepair();

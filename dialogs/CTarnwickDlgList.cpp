@@ -63,17 +63,20 @@ void CTarnwickDlg::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
-void CTarnwickDlg::AddFiles(const QStringList& paths)
+QStringList CTarnwickDlg::AddFiles(const QStringList& paths)
 {
+    QStringList listed;
     for (const QString& path : paths) {
         g_strLastPicked = path;
         if (!PathExists(path) || IsListed(path))
             continue; // skipped without a message
         AppendRow(path);
+        listed += path;
         g_bClearSelActive = 1;
         g_bClearAllActive = 1;
         ShowClearButtonsState();
     }
+    return listed;
 }
 
 void CTarnwickDlg::OnClearSelected()

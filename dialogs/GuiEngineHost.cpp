@@ -3,8 +3,12 @@
 #include "app/AppState.h"
 #include "dialogs/EngineGlobals.h"
 #include "dialogs/UiThreadCall.h"
+#include "platform/FileOps.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
+
+#include "core/OutputFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,6 +30,19 @@ MsgResult ShowOnUiThread(const QString& text, const QString& caption, MsgIcon ic
 QString ProgramName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// Ended at once during a job, the program takes the job's unfinished output with it, and the
+// workspace folder made for it when that is left empty.
+void RemoveUnfinishedOutput()
+{
+    const char* pending = OutputFile::PendingTemporary();
+    if (!pending)
+        return;
+    const QString folder = QFileInfo(QString::fromLocal8Bit(pending)).path();
+    OutputFile::RemovePendingTemporary();
+    if (!g_bSaveMode)
+        RemoveEmptyFolder(folder);
 }
 
 } // namespace
@@ -54,6 +71,8 @@ std::tm GuiEngineHost::LocalTime()
 void InstallGuiEngineHost()
 {
     static GuiEngineHost host;
+    // Whichever host serves the jobs, the ended process takes the unfinished one's output along.
+    [[maybe_unused]] static const bool endStepAdded = (AddEndStep(RemoveUnfinishedOutput), true);
     if (!g_pEngineHost)
         g_pEngineHost = &host;
 }

@@ -1,6 +1,7 @@
 #include "dialogs/RunMainWindow.h"
 #include "app/AppState.h"
 #include "dialogs/AppIcon.h"
+#include "dialogs/CPreview.h"
 #include "dialogs/CTarnwickDlg.h"
 #include "dialogs/GuiEngineHost.h"
 #include "platform/FileHandOver.h"
@@ -17,10 +18,10 @@ int RunMainWindow()
     QStringList waiting = g_arrStartFiles;
     CTarnwickDlg* listing = nullptr;
     HandOverReceiver handOver(g_szSingleCopyName, [&](const QStringList& paths) {
-        if (listing)
-            listing->AddFiles(paths);
-        else
+        if (!listing)
             waiting += paths;
+        else if (const QStringList listed = listing->AddFiles(paths); g_pPreviewDlg)
+            g_pPreviewDlg->JoinFileList(listed);
     });
     CTarnwickDlg mainWindow;
     listing = &mainWindow;

@@ -1,5 +1,7 @@
 #include "platform/FileHandOver.h"
 
+#include "platform/Process.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -53,6 +55,13 @@ HandOverReceiver::HandOverReceiver(const QString& name, std::function<void(const
     TakeHandOvers(false);
     m_watcher.addPath(m_folder);
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher, [this] { TakeHandOvers(true); });
+    AddEndStep([folder = m_folder] { QDir(folder).removeRecursively(); });
+}
+
+HandOverReceiver::~HandOverReceiver()
+{
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
 }
 
 void HandOverReceiver::TakeHandOvers(bool deliver)

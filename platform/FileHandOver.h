@@ -15,10 +15,12 @@
 bool HandOverFiles(const QString& name, const QStringList& paths);
 
 // The running copy's side. Removes the hand-overs of earlier runs, then gives the paths of each
-// hand-over that appears to `arrived` and removes it.
+// hand-over that appears to `arrived` and removes it. The folder goes when the receiver does, or
+// when the process is ended at once.
 class HandOverReceiver {
 public:
     HandOverReceiver(const QString& name, std::function<void(const QStringList&)> arrived);
+    ~HandOverReceiver();
     HandOverReceiver(const HandOverReceiver&) = delete;
     HandOverReceiver& operator=(const HandOverReceiver&) = delete;
 

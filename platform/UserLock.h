@@ -15,6 +15,8 @@ public:
     // Takes the lock without waiting. False only when another live process holds it; a runtime
     // folder where no lock file can be made gives true, as the lock cannot guard anything there.
     bool TryTake();
+    // Gives the lock up and removes its file, when this process holds it.
+    void Release() { m_file.unlock(); }
 
 private:
     QLockFile m_file;

@@ -331,8 +331,13 @@ void OutputFile::SetWatcher(const Watcher& watcher)
 
 void OutputFile::RemovePendingTemporary() noexcept
 {
-    if (g_bPendingTemporary)
-        ::unlink(g_pendingTemporary);
+    if (const char* path = PendingTemporary())
+        ::unlink(path);
+}
+
+const char* OutputFile::PendingTemporary() noexcept
+{
+    return g_bPendingTemporary ? g_pendingTemporary : nullptr;
 }
 
 bool OutputFile::CloseFile(bool bSync)

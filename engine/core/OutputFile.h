@@ -52,6 +52,8 @@ public:
     // Removes the temporary file of the output being written, if any. Only async-signal-safe
     // calls: for a signal handler that ends the process at once.
     static void RemovePendingTemporary() noexcept;
+    // The path of that temporary file; null when there is none.
+    static const char* PendingTemporary() noexcept;
 
     // Told when a temporary file has been created (its path, before a byte goes into it) and
     // when a temporary file has taken its final name: dovrel-repair's workers report the path

@@ -175,6 +175,8 @@ private:
     bool ChooseOutputPath(const std::string& fileName, std::string& outputPath);
     std::optional<Outcome> PrepareOutput(const std::string& outputPath);
     Outcome CloseJob(Outcome outcome);
+    // Keeps a written output under its final name, or discards it.
+    Outcome CloseOutput(Outcome outcome);
     // Never throws: it is what the job's end falls back on.
     Outcome FailJob(const std::exception* error) noexcept;
     void CheckSourceUnchanged();

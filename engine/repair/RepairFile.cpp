@@ -147,6 +147,15 @@ PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
     m_source.Finish();
     m_treeSource.Finish();
     m_fileSource.Close();
+    outcome = CloseOutput(outcome);
+    // A workspace folder made for a copy that was not written would stay behind, empty.
+    if (outcome != Outcome::Written && !m_settings.bSaveMode && !m_result.outputPath.empty())
+        ::rmdir(m_result.outputPath.substr(0, m_result.outputPath.rfind('/')).c_str());
+    return outcome;
+}
+
+PDF_Repair::Outcome PDF_Repair::CloseOutput(Outcome outcome)
+{
     if (!m_fileDest.IsOpen())
         return outcome;
     if (outcome != Outcome::Written) {

@@ -100,7 +100,7 @@ TEST_F(WorkspaceCleanupTest, ExitWithNothingLeftStartsNothing)
     EXPECT_TRUE(m_pauses.empty());
 }
 
-TEST_F(WorkspaceCleanupTest, ExitBlanksViewsThenDeletesNewestFileButKeepsItsFolder)
+TEST_F(WorkspaceCleanupTest, ExitBlanksViewsThenDeletesNewestFileAndItsFolder)
 {
     const QString older = AddWorkFile("1");
     const QString newest = AddWorkFile("2");
@@ -110,8 +110,7 @@ TEST_F(WorkspaceCleanupTest, ExitBlanksViewsThenDeletesNewestFileButKeepsItsFold
                      [&] { blankedAfterOlderBeforeNewest = !Exists(FolderOf(older)) && Exists(newest); });
 
     EXPECT_TRUE(blankedAfterOlderBeforeNewest);
-    EXPECT_FALSE(Exists(newest));
-    EXPECT_TRUE(Exists(FolderOf(newest)));
+    EXPECT_FALSE(Exists(FolderOf(newest)));
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_TRUE(m_starts.isEmpty());
 

@@ -245,7 +245,7 @@ void tst_analysis::noPageEndsWithCancel_data()
 }
 
 // A file in which no page is found, or none can be read, gives no preview: the engine's plain
-// box says why, Cancel, and nothing in the workspace folder.
+// box says why, Cancel, and no workspace folder is left.
 void tst_analysis::noPageEndsWithCancel()
 {
     QFETCH(QByteArray, bytes);
@@ -261,8 +261,7 @@ void tst_analysis::noPageEndsWithCancel()
     QCOMPARE(boxes.texts, QStringList{text});
     QCOMPARE(boxes.captions, QStringList{"tst_analysis"});
     QCOMPARE(boxes.icons.first(), MsgIcon::Exclamation);
-    QVERIFY(QDir(folder).exists());
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QVERIFY(!QDir(folder).exists());
 }
 
 void tst_analysis::pauseHoldsJobUntilResume()
@@ -404,12 +403,14 @@ void tst_analysis::escapeAnsweredYesEndsProcess()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 
-    // The process ended at once: its temporary file may stay, but nothing ever took the
-    // output's final name, so the only damaged.pdf is the child's source.
-    QStringList outputs;
-    QDirIterator it(childRoot, {"damaged.pdf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    // The process ended at once and took the job's unfinished output and its workspace folder
+    // with it: the child's temporary folder is empty, and its source is the only damaged.pdf.
+    QStringList entries;
+    QDirIterator it(childRoot, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
-        outputs += it.next();
+        entries += it.next().mid(childRoot.size());
+    QVERIFY2(entries.filter("/tmp/").isEmpty(), qPrintable(entries.join(' ')));
+    const QStringList outputs = entries.filter("damaged.pdf");
     QCOMPARE(outputs.size(), 1);
     QVERIFY(outputs.first().endsWith("/files/damaged.pdf"));
 }

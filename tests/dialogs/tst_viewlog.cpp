@@ -90,12 +90,11 @@ void tst_viewlog::okLogsAndCleansTheWorkspace()
     QCOMPARE(dialog.findChild<QLabel*>()->text(), QString("Process completed successfully."));
     QCOMPARE(m_kit->Kills(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    // The two older copies went with their folders, the newest alone; no Sweepel.
-    for (const QString& copy : copies)
+    // Every copy went with its folder; no Sweepel.
+    for (const QString& copy : copies) {
         QVERIFY(!Exists(copy));
-    QVERIFY(!Exists(FolderOf(copies[0])));
-    QVERIFY(!Exists(FolderOf(copies[1])));
-    QVERIFY(Exists(FolderOf(copies[2])));
+        QVERIFY(!Exists(FolderOf(copy)));
+    }
     QVERIFY(m_kit->ShellCalls().isEmpty());
 }
 

@@ -111,6 +111,30 @@ TEST_F(JobControlTest, EndDuringScanLeavesNothing)
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{});
 }
 
+// Ended while a copy is made for the preview: its workspace folder goes with it, unless the
+// folder already holds an earlier copy of the same second.
+TEST_F(JobControlTest, EndInAnalysisLeavesNoEmptyWorkspaceFolder)
+{
+    settings.bSaveMode = false;
+    const std::string folder = dir.Path("tmp/") + "0-0-0-0-1-1900";
+    acting.onCall = [this](const std::string& call) {
+        if (call.find("Step 2 / 2") != std::string::npos)
+            control.RequestEnd();
+    };
+    for (bool earlierCopy : {false, true}) {
+        SCOPED_TRACE(earlierCopy ? "an earlier copy in it" : "a folder of its own");
+        control.Reset();
+        if (earlierCopy) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            WriteFileBytes(folder + "/earlier.pdf", "earlier");
+        }
+        StartJob(ManyPagesSource(2000));
+        EXPECT_EQ(FinishJob(), RepairResult::Outcome::Stopped);
+        EXPECT_EQ(std::filesystem::exists(folder), earlierCopy);
+    }
+    EXPECT_EQ(ReadFileBytes(folder + "/earlier.pdf"), "earlier");
+}
+
 // Ended in the copy after Yes to the overwrite question: the file that was there stays whole.
 TEST_F(JobControlTest, EndDuringCopyKeepsTheExistingFile)
 {
