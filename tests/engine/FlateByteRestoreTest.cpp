@@ -10,15 +10,6 @@
 
 namespace {
 
-std::string TextLines(const std::string& word, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text +=
-            "BT /F1 12 Tf 72 " + std::to_string(700 - 12 * i) + " Td (" + word + " " + std::to_string(i) + ") Tj ET\n";
-    return text;
-}
-
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return {text.begin(), text.end()};

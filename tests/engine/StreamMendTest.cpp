@@ -57,16 +57,6 @@ protected:
     }
 };
 
-// Lines of page text, as a content stream holds them.
-std::string TextLines(const std::string& word, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text +=
-            "BT /F1 12 Tf 72 " + std::to_string(700 - 12 * i) + " Td (" + word + " " + std::to_string(i) + ") Tj ET\n";
-    return text;
-}
-
 // zlib data of first and second, with bytes damaged where the second part's data begins: the
 // first part inflates whole, then zlib fails (a full flush sets the second part apart). The
 // damage spans more than one byte, so no byte set back mends it.

@@ -87,3 +87,12 @@ void ReaderCheckedTest::ExpectPageTexts(const std::vector<std::string>& texts)
         EXPECT_EQ(trimmed(text), texts[page - 1]) << "page " << page;
     }
 }
+
+std::string TextLines(const std::string& word, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text +=
+            "BT /F1 12 Tf 72 " + std::to_string(700 - 12 * i) + " Td (" + word + " " + std::to_string(i) + ") Tj ET\n";
+    return text;
+}

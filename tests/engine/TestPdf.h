@@ -7,6 +7,9 @@
 #include "EngineTestSupport.h"
 #include "testsupport/PdfWriter.h"
 
+// Lines of page text, as a content stream holds them: "word 0", "word 1", ... down the page.
+std::string TextLines(const std::string& word, int count);
+
 // Runs a shell command; returns its exit status and its standard output and error.
 std::pair<int, std::string> RunCommand(const std::string& command);
 // Runs a command and gives what it printed on its standard output alone.
