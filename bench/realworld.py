@@ -23,7 +23,6 @@ failures listed, and results.jsonl with every measurement."""
 import argparse
 import collections
 import concurrent.futures
-import importlib.util
 import json
 import os
 import random
@@ -32,6 +31,7 @@ import shutil
 import sys
 import tempfile
 import time
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import corpus  # noqa: E402
@@ -46,9 +46,11 @@ READERS = ("qpdf", "mutool", "poppler")
 
 def bench_script(name):
     """Another bench script as a module: their names have dashes, so they cannot be imported."""
-    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    path = os.path.join(HERE, name + ".py")
+    module = types.ModuleType(name.replace("-", "_"))
+    module.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
