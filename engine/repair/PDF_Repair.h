@@ -263,6 +263,7 @@ private:
         uint64_t nOffset;
     };
     void LocateDamagedHeaders();
+    void DropCopiesATableSupersedes();
     std::vector<TableEntry> TableEntriesBefore(uint64_t trailerAt);
     std::optional<uint64_t> DamagedHeaderBody(int64_t number, uint64_t offset);
     // XrefStreams.cpp
