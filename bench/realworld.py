@@ -10,7 +10,8 @@ readers could read of the source), and outputs opened by each reader (`qpdf --ch
 pages`, poppler's pdfinfo and pdftotext) with at least one page. Of dovrel-repair's outputs also:
 whether repairing one again gives the same document, and whether "No page could be recovered" is
 said of a file in which a reader sees a page. Then the files where dovrel-repair fails while a
-peer succeeds, so that their causes can be looked for.
+peer succeeds, so that their causes can be looked for. The exit status is 1 when there is any
+such file (a check over the whole corpus: intact files must all come out right), else 0.
 
 Without --all-kinds each file gets one kind of each chosen group, in turn by its hash, so that
 every kind is measured on a share of the corpus at the cost of one damaged copy per group.
@@ -300,6 +301,7 @@ def report(tools, results, seconds):
             extra.append("repaired again differs: " + record["again"])
         print("  %-11s %s [%s]: %s" % (record["kind"], entry["path"], corpus.family(entry),
                                        "; ".join([s for s in [symptom(record, pages)] + extra if s])))
+    return len(failing)
 
 
 def reprint(results_file, top):
@@ -313,7 +315,7 @@ def reprint(results_file, top):
     tools = list(dict.fromkeys(r["tool"] for _, _, records in by_file.values() for r in records))
     print("Real-world corpus: %d files in %s (from %s)" % (len(by_file), top, results_file))
     print()
-    report(tools, list(by_file.values()), None)
+    return report(tools, list(by_file.values()), None)
 
 
 def main():
@@ -333,8 +335,7 @@ def main():
                         help="print the figures of a results.jsonl that --keep left, running nothing")
     options = parser.parse_args()
     if options.results:
-        reprint(options.results, os.path.abspath(options.corpus))
-        return
+        sys.exit(1 if reprint(options.results, os.path.abspath(options.corpus)) else 0)
     made.TIMEOUT = options.timeout
     programs = {OURS: os.path.abspath(options.repair)}
     if options.before:
@@ -392,9 +393,10 @@ def main():
         for tool, program in programs.items():
             print("%s: %s" % (tool, program))
         print()
-        report(tools, results, time.monotonic() - began)
+        failing = report(tools, results, time.monotonic() - began)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    sys.exit(1 if failing else 0)
 
 
 if __name__ == "__main__":

@@ -211,7 +211,7 @@ private:
     bool IsCommentLine(uint64_t lineStart, uint64_t at);
     void OpenObject(uint64_t r, uint64_t start, int64_t number);
     void CloseObject(uint64_t end, uint64_t past);
-    void EndUnfinishedObject(uint64_t headerStart);
+    bool EndUnfinishedObject(uint64_t headerStart);
     bool EndsWithWord(uint64_t end, std::string_view word, size_t wrong = 0);
 
     // RecordParsers.cpp
@@ -263,6 +263,7 @@ private:
         uint64_t nOffset;
     };
     void LocateDamagedHeaders();
+    void DropCopiesATableSupersedes();
     std::vector<TableEntry> TableEntriesBefore(uint64_t trailerAt);
     std::optional<uint64_t> DamagedHeaderBody(int64_t number, uint64_t offset);
     // XrefStreams.cpp

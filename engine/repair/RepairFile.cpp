@@ -119,6 +119,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         LocateDamagedHeaders();
         RecoverObjectStreams();
         KeepRevisionsOfOneEncryption();
+        DropCopiesATableSupersedes();
         FinishOutput();
     } catch (const JobAbort& abort) {
         CloseJob(Outcome::Stopped);

@@ -303,16 +303,16 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         if (IsCommentLine(lineStart, numberStart))
             return;
         m_bUnreadHeaderSeen = m_bUnreadHeaderSeen || numberStart == r;
-        EndUnfinishedObject(numberStart);
-        OpenObject(r, lineStart, HeaderNumberBefore(r, m_lineBreaks));
+        if (EndUnfinishedObject(numberStart))
+            OpenObject(r, lineStart, HeaderNumberBefore(r, m_lineBreaks));
     } else if (std::memcmp(w, "end", 3) == 0) {
         if (m_bInObject)
             CloseObject(r, r + kEndobjLength);
     } else if (std::optional<ObjectHeaderTokens> header = TokenHeaderAt(r + 3); header && header->nGeneration == 0) {
         if (IsCommentLine(LineStartBefore(header->nNumberStart, m_lineBreaks), header->nNumberStart))
             return;
-        EndUnfinishedObject(header->nNumberStart);
-        OpenObject(r, header->nNumberStart, header->nNumber);
+        if (EndUnfinishedObject(header->nNumberStart))
+            OpenObject(r, header->nNumberStart, header->nNumber);
     } else if (!header && IsPdfWhiteSpace(w[2]) && !IsPdfRegular(m_source.At(r + 6))) {
         // An "obj" standing as a keyword whose numbers do not read: the tables may tell more.
         m_bUnreadHeaderSeen = true;
@@ -353,16 +353,19 @@ void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
 }
 
 // A header whose number begins at headerStart, met while an object is open: that object lacks
-// its endobj. A stream whose data ends at an "endstream" where its /Length says ends after that
-// keyword; an object whose last word is "endstream" or a damaged endobj ends there. Any other
-// gives way to the new one.
-void PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
+// its endobj, or the header lies inside its stream data. A stream whose data ends at an
+// "endstream" where its /Length says ends after that keyword, and a header before that point is
+// stream data: false, no object begins there. An object whose last word is "endstream" or a
+// damaged endobj ends there; any other ends at the header, as readers end it.
+bool PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
 {
     if (!m_bInObject || headerStart <= m_nCurrentStart)
-        return;
+        return true;
     const std::optional<uint64_t> dataEnd =
         StreamMender::DeclaredDataEnd(m_source, m_nCurrentStart, headerStart, m_nSourceLength);
-    if (dataEnd && *dataEnd < headerStart) {
+    if (dataEnd && *dataEnd > headerStart)
+        return false;
+    if (dataEnd) {
         const uint64_t keyword = m_source.Find(*dataEnd, headerStart, kEndstreamKeyword);
         if (keyword != headerStart) {
             // The copy's endobj follows the white space after the keyword, or the header's own.
@@ -371,15 +374,16 @@ void PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
             while (end < headerStart && IsPdfWhiteSpace(m_source.At(end)))
                 ++end;
             CloseObject(end == after ? headerStart : end, headerStart);
-            return;
+            return true;
         }
     }
     const uint64_t tokenEnd =
         PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, headerStart, m_nCurrentStart);
-    if (EndsWithWord(tokenEnd, kEndstreamKeyword))
-        CloseObject(headerStart, headerStart);
-    else if (EndsWithWord(tokenEnd, "endobj", 1))
+    if (EndsWithWord(tokenEnd, "endobj", 1) && !EndsWithWord(tokenEnd, kEndstreamKeyword))
         CloseObject(tokenEnd - kEndobjLength, tokenEnd);
+    else
+        CloseObject(headerStart, headerStart);
+    return true;
 }
 
 // Whether the word before `end` within the open object is `word`, but for at most `wrong` of

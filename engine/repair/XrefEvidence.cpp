@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/PdfLexer.h"
@@ -183,4 +184,83 @@ void PDF_Repair::LocateDamagedHeaders()
         merged.push_back(located[next].record);
     m_found.objects = std::move(merged);
     ScanDecoded(base, m_source.DecodedEnd());
+}
+
+// A number the source holds twice is taken newest by place in the file. Where a table written
+// after every copy names an earlier copy, the copies after that one were superseded when the
+// table was written (a file whose writer put the current version first, as our own outputs
+// do): readers never see them, and taken as newest they would replace the current version.
+// They are dropped. Only numbers whose copies all stand in the source's own bytes count.
+void PDF_Repair::DropCopiesATableSupersedes()
+{
+    if (m_trailerKeywords.empty())
+        return;
+    struct Repeated {
+        uint64_t nNewestEnd = 0;
+        uint64_t nNamed = 0;  // the offset the deciding table gives, or 0
+        bool bHeaded = false; // a copy's header begins there
+        bool bReached = false;
+    };
+    std::unordered_map<int64_t, Repeated> repeated;
+    {
+        std::vector<bool> seen(static_cast<size_t>(kHighestObjectNumber) + 1, false);
+        std::vector<bool> inStream(seen.size(), false);
+        for (const ObjectRecord& record : m_found.objects) {
+            if (!IsSaneNumber(record.nNumber))
+                continue;
+            const size_t n = static_cast<size_t>(record.nNumber);
+            if (record.nStart >= SourceReader::kDecodedBase)
+                inStream[n] = true;
+            else if (seen[n])
+                repeated.try_emplace(record.nNumber);
+            seen[n] = true;
+        }
+        std::erase_if(repeated, [&inStream](const auto& item) { return inStream[static_cast<size_t>(item.first)]; });
+    }
+    if (repeated.empty())
+        return;
+    for (const ObjectRecord& record : m_found.objects) {
+        const auto it = repeated.find(record.nNumber);
+        if (it != repeated.end() && it->second.nNewestEnd == 0)
+            it->second.nNewestEnd = record.nEnd;
+    }
+    // The deciding table is the last one written after the newest copy that lists the number.
+    for (auto trailer = m_trailerKeywords.rbegin(); trailer != m_trailerKeywords.rend(); ++trailer) {
+        for (const TableEntry& entry : TableEntriesBefore(*trailer)) {
+            CheckPoint();
+            const auto it = repeated.find(entry.nNumber);
+            if (it != repeated.end() && it->second.nNamed == 0 && it->second.nNewestEnd <= *trailer)
+                it->second.nNamed = entry.nOffset;
+        }
+    }
+    // A copy is named when its header begins at the offset, after nothing but white space.
+    auto named = [this](const ObjectRecord& record, const Repeated& copies) {
+        if (copies.nNamed < record.nStart || copies.nNamed >= record.nEnd)
+            return false;
+        for (uint64_t p = record.nStart; p < copies.nNamed; ++p) {
+            if (!IsPdfWhiteSpace(m_source.At(p)))
+                return false;
+        }
+        return true;
+    };
+    bool anyHeaded = false;
+    for (const ObjectRecord& record : m_found.objects) {
+        const auto it = repeated.find(record.nNumber);
+        if (it != repeated.end() && named(record, it->second))
+            anyHeaded = it->second.bHeaded = true;
+    }
+    if (!anyHeaded)
+        return;
+    // Newest first: the copies met before the named one are the superseded ones.
+    std::deque<ObjectRecord> kept;
+    for (const ObjectRecord& record : m_found.objects) {
+        const auto it = repeated.find(record.nNumber);
+        if (it == repeated.end() || !it->second.bHeaded || it->second.bReached)
+            kept.push_back(record);
+        else if (named(record, it->second)) {
+            it->second.bReached = true;
+            kept.push_back(record);
+        }
+    }
+    m_found.objects = std::move(kept);
 }

@@ -223,8 +223,9 @@ TEST_F(FaithfulDocument, LinearizedLayoutKeepsExactlyItsPages)
     EXPECT_NE(Output("pdfinfo '" + lastJob.outputPath + "'").find("Title:           Linearized"), std::string::npos);
 }
 
-// A header read inside stream data (" 0 obj" in binary bytes) gives an object number far beyond
-// what readers accept: the new page-tree root and catalog take numbers above the real ones.
+// A header inside stream data (" 0 obj" in binary bytes, before the endstream the stream's
+// /Length leads to) is data: the stream is kept whole, and that number, far beyond what readers
+// accept, decides nothing: the new page-tree root is 8, two past the highest real number.
 TEST_F(FaithfulDocument, NumbersInsideDataDecideNoNewNumber)
 {
     PdfWriter pdf;
@@ -236,7 +237,11 @@ TEST_F(FaithfulDocument, NumbersInsideDataDecideNoNewNumber)
     pdf.Stream(6, "\x8f\x01\n559078843 0 obj\n\xff\xfe", "/Subtype/Binary");
     const std::string damaged = WithoutXref(pdf.Bytes());
     ExpectReadable(damaged, 1, {"Page beside binary data"});
-    EXPECT_NE(ReadFileBytes(lastJob.outputPath).find("7 0 obj\n<< \n   /Type /Pages"), std::string::npos);
+    const std::string output = ReadFileBytes(lastJob.outputPath);
+    EXPECT_NE(
+        output.find("6 0 obj\n<</Subtype/Binary/Length 21>>\nstream\n\x8f\x01\n559078843 0 obj\n\xff\xfe\nendstream"),
+        std::string::npos);
+    EXPECT_NE(output.find("8 0 obj\n<< \n   /Type /Pages"), std::string::npos);
 }
 
 // Nodes 10 and 20 name each other as /Parent, and node 30 is its own: each chain ends where it

@@ -212,18 +212,19 @@ std::vector<OutputCase> Cases()
                          + "0000000044 00000 n \n0000000014 00000 n \n" + kFree + "0000000162 00000 n \n"
                          + " \ntrailer\n<< \n/Size 9 \n/Root 1 0 R  \n/Info 6 0 R  \r\n>>\nstartxref\n313\n%%EOF\n"});
 
-    // Generation 1 is not recorded; a second header before endobj drops the first object;
-    // a header after an endobj on one line reads as number 0, which Step 2 leaves out. The
-    // page 4 (30 bytes) is all that is copied.
+    // Generation 1 is not recorded; an object whose endobj is missing ends where the next
+    // header begins (3, 13 bytes, at 44 after the page), as readers end it; a header after an
+    // endobj on one line reads as number 0, which Step 2 leaves out. The page 4 takes 30 bytes.
     cases.push_back(
         {"GenerationsAndUnclosedHeaders",
          "%PDF-1.4\n7 1 obj\n<<>>\nendobj\n3 0 obj\n<<>>\n4 0 obj\n<</Type/Page>>\nendobj 13 0 obj\n<</B 2>>\nendobj\n",
-         kHeader + "4 0 obj\n<</Type/Page>>\nendobj\n"
+         kHeader + "4 0 obj\n<</Type/Page>>\nendobj\n" + "3 0 obj\n<<>>\nendobj\n"
              + "6 0 obj\n<< \n   /Type /Pages\n   /Kids [4 0 R  ]\n/Count 1\n>>\nendobj\n"
                "7 0 obj\n<</Type/Catalog/Pages 6 0 R\n>>\nendobj\n"
                "\nxref\n0 8\n"
-             + Frees(4) + "0000000014 00000 n \n" + kFree + "0000000044 00000 n \n0000000110 00000 n \n"
-             + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n157\n%%EOF\n"});
+             + Frees(3) + "0000000044 00000 n \n0000000014 00000 n \n" + kFree
+             + "0000000064 00000 n \n0000000130 00000 n \n"
+             + " \ntrailer\n<< \n/Size 8 \n/Root 7 0 R  \r\n>>\nstartxref\n177\n%%EOF\n"});
 
     // A negative object number names no object a reader can find: it neither sets the new
     // root's number nor is listed as a page, so the only page is lost.

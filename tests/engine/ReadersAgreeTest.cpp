@@ -354,3 +354,23 @@ TEST_F(ReadersAgree, InformationWithReferencedValuesFoundAfterTheTrailerIsLost)
     const std::string intact = pdf.Bytes();
     ExpectSameView({{"StructureLost", intact, WithoutStructure(intact)}});
 }
+
+// An update redefined page 3 and its content. The repair writes both versions, the current one
+// first, and its table names that one: a repair of the repair reads the current version, not
+// the later-placed older one.
+TEST_F(ReadersAgree, RepairedUpdateRepairedAgainKeepsTheCurrentVersion)
+{
+    PdfWriter base;
+    TwoPages(base);
+    base.Xref("/Root 1 0 R/Info 8 0 R");
+    PdfWriter update;
+    update.Object(3, "<</Type/Page/Parent 2 0 R/Contents 4 0 R/MediaBox [0 0 400 500]>>");
+    update.Object(4, Content("Updated first page"));
+    update.UseNumbersBelow(9);
+    update.Xref("/Root 1 0 R/Info 8 0 R/Prev " + std::to_string(base.LastXref()));
+    const std::string intact = AppendedAsUpdate(base.Bytes(), update.Bytes());
+    ExpectSameView({{"Update", intact}});
+    const std::string output = ReadFileBytes(lastJob.outputPath);
+    ASSERT_NE(output.find("(First page)"), std::string::npos) << "both versions are written";
+    ExpectSameView({{"RepairedAgain", intact, output}});
+}

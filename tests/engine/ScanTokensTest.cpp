@@ -245,6 +245,16 @@ const std::vector<Shape>& Shapes()
              return bytes;
          },
          2, true},
+        // Dictionaries without their endobj (the font and both pages) end at the next header:
+        // the source's own font and pages are kept, not stand-ins and pages rebuilt from content.
+        {"DictionariesWithoutEndobj",
+         [] {
+             std::string bytes = PlainPages().Bytes();
+             for (const char* header : {"3 0 obj", "4 0 obj", "6 0 obj"})
+                 bytes.replace(bytes.find("endobj", bytes.find(header)), 6, "      ");
+             return bytes;
+         },
+         2, true, "3 0 obj\n<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>\n      \nendobj\n"},
         // Headers with a damaged number: the table still tells where those objects lie.
         {"DamagedHeaderNumbers",
          [] { return Replaced(Replaced(PlainPages().Bytes(), "4 0 obj", "x 0 obj"), "7 0 obj", "7 x obj"); }, 2, true},
