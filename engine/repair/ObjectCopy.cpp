@@ -142,10 +142,8 @@ bool PDF_Repair::IsSourcePageTreeNode(int64_t number)
         return true;
     if (std::optional<std::string> type = dictionary.Name("Type"))
         return *type == "Pages";
-    for (std::string_view key : {"Names", "Nums", "Limits", "T", "FT"}) {
-        if (dictionary.Raw(key))
-            return false;
-    }
+    if (IsTreeOrFieldNode(dictionary))
+        return false;
     if (dictionary.Raw("Count"))
         return true;
     std::vector<int64_t> catalogs(m_found.catalogs.begin(), m_found.catalogs.end());

@@ -346,6 +346,8 @@ private:
     // Readers of recorded objects, for the copy and the page order alike: they touch only what
     // they are given.
     static bool IsPageTreeNode(const PdfDictionary& dictionary);
+    // Holds an entry of a name or number tree's node or of a form field: no page or page-tree node.
+    static bool IsTreeOrFieldNode(const PdfDictionary& dictionary);
     static bool ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
                                      PdfDictionary& dictionary, SourceReader& reader);
     static bool ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,
