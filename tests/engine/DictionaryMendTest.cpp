@@ -86,6 +86,24 @@ TEST_F(DictionaryMendJob, FlippedBytesInDictionaries)
     EXPECT_EQ(jobEngine.DictionariesMended(), 2u);
 }
 
+// A plain file's trailer /ID with a byte flipped inside its hex string: a plain file needs none,
+// so the output has none, and qpdf finds no fault; one that reads whole is kept.
+TEST_F(DictionaryMendJob, BrokenIdOfPlainFileIsLeftOut)
+{
+    const std::string body = "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n"
+                             "2 0 obj\n<</Type/Pages/Kids [3 0 R]/Count 1>>\nendobj\n"
+                             "3 0 obj\n<</Type/Page/Parent 2 0 R/MediaBox [0 0 200 200]>>\nendobj\n";
+    for (const std::string id : {"[<00112233445566778899AABBCCDDEEFF><00112233445566778899AABBCCDDEEFF>]",
+                                 "[<00112233445566778899AABBCCDDEEFF><0011223344556677"
+                                 "\x88"
+                                 "99AABBCCDDEEFF>]"}) {
+        const bool whole = id.find('\x88') == std::string::npos;
+        ExpectReadable(body + "trailer\n<</Size 4/Root 1 0 R/ID " + id + ">>\n%%EOF\n", 1);
+        EXPECT_EQ(ReadFileBytes(lastJob.outputPath).find("/ID" + id) != std::string::npos, whole);
+        EXPECT_EQ(ReadFileBytes(lastJob.outputPath).find("/ID") != std::string::npos, whole);
+    }
+}
+
 // A producer that writes each page's content first and its page dictionary after the page's
 // other objects, cut inside the dictionary of the one page (at 40 % and at 70 % of the file):
 // the content that survived whole keeps its page, with the size and resources the dictionary
