@@ -28,8 +28,11 @@ std::optional<std::string> MendedDictionaryObject(const uint8_t* bytes, size_t n
     const std::optional<size_t> body = ObjectBodyStart(bytes, n, "obj", kMaxHeaderBytes, true);
     // A stream's dictionary is the stream mending's: its data is no part of a dictionary.
     if (!body || n - *body < 2 || bytes[*body] != '<' || bytes[*body + 1] != '<'
-        || TextOf(bytes, *body, n).find("stream") != std::string_view::npos
-        || IsOneWholeObject(bytes + *body, n - *body))
+        || TextOf(bytes, *body, n).find("stream") != std::string_view::npos)
+        return std::nullopt;
+    size_t dictionaryEnd = 0;
+    if (PdfDictionary().Parse(bytes + *body, n - *body, dictionaryEnd)
+        && IsOneWholeObject(bytes + *body, dictionaryEnd))
         return std::nullopt;
     const uint8_t* dictionary = bytes + *body;
     const size_t size = n - *body;

@@ -35,8 +35,7 @@ TEST(DictionaryMend, KeepsTheEntriesThatReadWhole)
         // keys already there stay as they were.
         {"broken nested close", "3 0 obj\n<</Type/Page/Resources <</Type/Font/F1 5 0 R> /Contents 4 0 R>>\n",
          "3 0 obj\n<</Type/Page\n/F1 5 0 R\n/Contents 4 0 R\n>>\n"},
-        // Something after the dictionary that is no part of it.
-        {"trailing bytes", "3 0 obj\n<</Type/Page>> 7 x\n", "3 0 obj\n<</Type/Page\n>>\n"},
+        {"whole, bytes after it", "3 0 obj\n<</Type/Page>> 7 x\n", std::nullopt},
         // Cut by the end of the source: the entry the cut ran through is left out, and so is a
         // last value that may have lost bytes.
         {"cut in a value", "3 0 obj\n<</Type/Page/Contents 4 0 R/MediaBox [0 0 6",
@@ -80,7 +79,7 @@ TEST_F(DictionaryMendJob, FlippedBytesInDictionaries)
     pdf.Object(3, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792)/Resources <</Font <</F1 5 0 R>>>>"
                   "/Contents 4 0 R>>");
     pdf.Stream(4, "BT /F1 18 Tf 72 700 Td (Mended page) Tj ET");
-    pdf.Object(5, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding /WinAnsiEncoding>> }");
+    pdf.Object(5, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding /WinAnsiEncod(ng>>");
     ExpectReadable(pdf.Bytes(), 1, {"Mended page"});
     RunAgain(pdf.Bytes());
     EXPECT_EQ(jobEngine.DictionariesMended(), 2u);
