@@ -5,6 +5,7 @@
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
 #include "core/PdfLexer.h"
+#include "repair/DictionaryMend.h"
 #include "repair/PageOrderTask.h"
 #include "repair/StreamMend.h"
 
@@ -108,6 +109,8 @@ DocumentParts PDF_Repair::CopyObjects()
             WriteMendedStream(record, mend, buffer);
         else if (scanned(record.nNumber) || kid(record.nNumber))
             CopyPage(record, scanned(record.nNumber), buffer, pageBytes, pageText, mender);
+        else if (CopyMendedDictionary(record, buffer))
+            ++m_out.nDictionariesMended;
         else if (foundInfo != 0 || !CopySmallObject(record, buffer))
             CopyRange(record, false, buffer);
         else if (IsDocumentInformationAt(at, buffer.data(), static_cast<size_t>(record.nEnd - record.nStart)))
@@ -142,10 +145,8 @@ bool PDF_Repair::IsSourcePageTreeNode(int64_t number)
         return true;
     if (std::optional<std::string> type = dictionary.Name("Type"))
         return *type == "Pages";
-    for (std::string_view key : {"Names", "Nums", "Limits", "T", "FT"}) {
-        if (dictionary.Raw(key))
-            return false;
-    }
+    if (IsTreeOrFieldNode(dictionary))
+        return false;
     if (dictionary.Raw("Count"))
         return true;
     std::vector<int64_t> catalogs(m_found.catalogs.begin(), m_found.catalogs.end());
@@ -190,6 +191,10 @@ void PDF_Repair::CopyPage(const ObjectRecord& record, bool found, std::vector<ui
     if (!ReadRecordBytes(record, bytes, m_source)) {
         CopyRange(record, found, buffer);
         return;
+    }
+    if (std::optional<std::string> mended = MendedDictionaryObject(bytes.data(), bytes.size())) {
+        bytes.assign(mended->begin(), mended->end());
+        ++m_out.nDictionariesMended;
     }
     bool page = found;
     std::string inherited;
@@ -257,6 +262,22 @@ void PDF_Repair::WriteMendedStream(const ObjectRecord& record, const StreamMend&
     m_fileDest.Write("\nendstream\n");
     ++m_out.nStreamsMended;
     m_out.nBytesFoundAgain += mend.nBytesFound;
+}
+
+// Writes an object small enough to pass through memory whole whose dictionary is broken, mended
+// (DictionaryMend.h). False, having written nothing, for any other object.
+bool PDF_Repair::CopyMendedDictionary(const ObjectRecord& record, std::vector<uint8_t>& buffer)
+{
+    if (record.nEnd <= record.nStart || record.nEnd - record.nStart >= kKernelCopyFrom
+        || record.nEnd - record.nStart > buffer.size())
+        return false;
+    const size_t n = static_cast<size_t>(record.nEnd - record.nStart);
+    m_source.Read(record.nStart, buffer.data(), n);
+    std::optional<std::string> mended = MendedDictionaryObject(buffer.data(), n);
+    if (!mended)
+        return false;
+    m_fileDest.Write(*mended);
+    return true;
 }
 
 // Copies an object small enough to pass through memory whole, leaving its bytes at the start of

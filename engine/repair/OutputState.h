@@ -32,6 +32,7 @@ struct OutputState {
     AddedParts added;
     uint64_t nPagesListed = 0;
     uint64_t nStreamsMended = 0;
+    uint64_t nDictionariesMended = 0;
     // Damaged bytes of mended streams set back to their original values.
     uint64_t nBytesFoundAgain = 0;
     uint64_t nPagesFromContent = 0;

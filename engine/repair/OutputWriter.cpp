@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/JobAbort.h"
+#include "core/PdfLexer.h"
 #include "repair/PDF_Repair.h"
 
 // Object numbers are signed: a negative one, which only a garbled source yields, is widened
@@ -116,6 +117,32 @@ void PDF_Repair::WriteCatalog(const DocumentParts& parts)
     m_fileDest.Write("\n>>\nendobj\n");
 }
 
+namespace {
+
+// Whether text is an array of strings alone, hex strings of hex digits and white space only.
+bool IsStringArray(std::string_view text)
+{
+    PdfLexer lexer(text);
+    size_t begin = 0;
+    if (lexer.Next(begin) != PdfToken::ArrayOpen)
+        return false;
+    for (PdfToken token = lexer.Next(begin);; token = lexer.Next(begin)) {
+        if (token == PdfToken::ArrayClose)
+            return lexer.Next(begin) == PdfToken::End;
+        if (token != PdfToken::String)
+            return false;
+        if (text[begin] == '<'
+            && !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(begin) + 1,
+                            text.begin() + static_cast<std::ptrdiff_t>(lexer.Pos()) - 1, [](char c) {
+                                const auto byte = static_cast<uint8_t>(c);
+                                return HexDigitValue(byte) >= 0 || IsPdfWhiteSpace(byte);
+                            }))
+            return false;
+    }
+}
+
+} // namespace
+
 void PDF_Repair::WriteTrailer(const DocumentParts& parts)
 {
     const TrailerRecord& trailer = TrailerInEffect();
@@ -132,6 +159,7 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
         WriteNumber(parts.nInfo);
         m_fileDest.Write(" 0 R  ");
     }
+    const bool encrypted = m_found.bEncrypt != 0;
     if (m_found.bEncrypt) {
         m_fileDest.Write("/Encrypt ");
         if (m_found.inlineEncrypt.empty()) {
@@ -143,7 +171,10 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
         m_fileDest.Write(" \r");
         m_found.bEncrypt = 0;
     }
-    if (m_found.bId) {
+    // A plain file needs no /ID: one that a damaged byte broke is left out rather than written
+    // for strict readers to refuse. An encrypted file's key may have been made with it.
+    const std::string_view id(reinterpret_cast<const char*>(m_found.idText.data()), m_found.nIdLength);
+    if (m_found.bId && (encrypted || IsStringArray(id))) {
         m_fileDest.Write("\n/ID");
         m_fileDest.Write(m_found.idText.data(), m_found.nIdLength);
         m_found.bId = 0;

@@ -122,6 +122,8 @@ public:
     // streams whose bytes had to be mended so that readers accept them.
     uint64_t PagesListed() const { return m_out.nPagesListed; }
     uint64_t StreamsMended() const { return m_out.nStreamsMended; }
+    // The copied objects whose broken dictionaries were written back well formed.
+    uint64_t DictionariesMended() const { return m_out.nDictionariesMended; }
     // Damaged bytes set back to what they were: of those streams, and of object streams.
     uint64_t BytesFoundAgain() const { return m_found.nBytesFoundAgain + m_out.nBytesFoundAgain; }
     // Of the pages listed, those made of content streams whose page dictionaries were lost;
@@ -212,6 +214,7 @@ private:
     void OpenObject(uint64_t r, uint64_t start, int64_t number);
     void CloseObject(uint64_t end, uint64_t past);
     bool EndUnfinishedObject(uint64_t headerStart);
+    bool CutPageKeepsContents(uint64_t start);
     bool EndsWithWord(uint64_t end, std::string_view word, size_t wrong = 0);
 
     // RecordParsers.cpp
@@ -279,6 +282,7 @@ private:
     DocumentParts CopyObjects();
     void CopyRange(const ObjectRecord& record, bool bPage, std::vector<uint8_t>& buffer);
     bool CopySmallObject(const ObjectRecord& record, std::vector<uint8_t>& buffer);
+    bool CopyMendedDictionary(const ObjectRecord& record, std::vector<uint8_t>& buffer);
     void WriteMendedStream(const ObjectRecord& record, const StreamMend& mend, std::vector<uint8_t>& buffer);
     bool IsSourcePageTreeNode(int64_t number);
     void CopyPage(const ObjectRecord& record, bool found, std::vector<uint8_t>& buffer, std::vector<uint8_t>& bytes,
@@ -347,6 +351,8 @@ private:
     // Readers of recorded objects, for the copy and the page order alike: they touch only what
     // they are given.
     static bool IsPageTreeNode(const PdfDictionary& dictionary);
+    // Holds an entry of a name or number tree's node or of a form field: no page or page-tree node.
+    static bool IsTreeOrFieldNode(const PdfDictionary& dictionary);
     static bool ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
                                      PdfDictionary& dictionary, SourceReader& reader);
     static bool ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,

@@ -32,6 +32,7 @@ private:
     TreeObject ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact);
     bool IsPageTreeNodeObject(int64_t number);
     bool IsPageDictionary(int64_t number);
+    bool MayBePage(int64_t number);
     void CheckPoint() const { m_stop.CheckPoint(); }
 
     // PageTree.cpp

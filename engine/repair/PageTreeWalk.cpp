@@ -84,7 +84,7 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog, 
         const bool withContent = PassingVersions(number) > 0;
         if (!withContent && !(named && IsPageDictionary(number)))
             return;
-        if (!leaf && IsPageTreeNodeObject(number))
+        if (!leaf && (IsPageTreeNodeObject(number) || !MayBePage(number)))
             return;
         order.push_back(number);
         lostContent += withContent ? 0 : 1;
@@ -228,12 +228,35 @@ bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
     return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
 }
 
+bool PDF_Repair::IsTreeOrFieldNode(const PdfDictionary& dictionary)
+{
+    for (std::string_view key : {"Names", "Nums", "Limits", "T", "FT"}) {
+        if (dictionary.Raw(key))
+            return true;
+    }
+    return false;
+}
+
 // Whether the newest version of object `number` reads as a dictionary of /Type /Page.
 bool PDF_Repair::PageOrderTask::IsPageDictionary(int64_t number)
 {
     PdfDictionary dictionary;
     return ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource)
            && dictionary.Name("Type") == "Page";
+}
+
+// Whether object `number`, which no walk of the source's tree reached, may be a page: its newest
+// dictionary says /Type /Page, or, untyped, holds nothing of a name or number tree's node or of
+// a form field, which /Kids arrays also list. A damaged array may name anything, the catalog
+// too: no dictionary of another /Type is a page. One that does not read tells nothing against it.
+bool PDF_Repair::PageOrderTask::MayBePage(int64_t number)
+{
+    PdfDictionary dictionary;
+    if (!ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource))
+        return true;
+    if (std::optional<std::string> type = dictionary.Name("Type"))
+        return *type == "Page";
+    return !IsTreeOrFieldNode(dictionary);
 }
 
 bool PDF_Repair::PageOrderTask::IsPageTreeNodeObject(int64_t number)

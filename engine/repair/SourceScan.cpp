@@ -4,7 +4,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/PdfDictionary.h"
 #include "core/PdfLexer.h"
+#include "repair/DictionaryMend.h"
 #include "repair/PDF_Repair.h"
 #include "repair/StreamMend.h"
 
@@ -32,6 +34,8 @@ enum : unsigned {
 
 // The decoded area is tested in pieces of this size, with a check point after each.
 constexpr uint64_t kDecodedPiece = 64 * 1024;
+// A page dictionary cut off by the end of the source is read up to this long.
+constexpr uint64_t kMaxCutPage = 64 * 1024;
 
 // Whether a keyword may begin with the bytes c, d: they are the first two bytes of "/Page",
 // "/ObjStm", "/XRef", "Catalog", "obj", "trailer", "Kids" or "endstream".
@@ -151,14 +155,34 @@ void PDF_Repair::ScanSource()
     }
     // Every position was tested: the list of "endstream" keywords is whole.
     m_found.bEndstreamsWhole = true;
-    // An object that no endobj closed before the end is lost, unless it is a stream cut off
-    // there: the copy closes it around its surviving bytes.
-    if (m_bInObject && StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength)) {
+    // An object that no endobj closed before the end is lost, unless it is a stream or a page cut
+    // off there: the copy closes it around its surviving bytes (a page keeps the entries that
+    // survived whole, and with its content it keeps its place, size and resources).
+    const bool cutPage = m_bInObject && !m_found.pages.empty() && m_found.pages.back().nNumber == m_nCurrentNumber
+                         && CutPageKeepsContents(m_nCurrentStart);
+    if (m_bInObject && (cutPage || StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength))) {
         m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
         m_bInObject = 0;
     }
     ReportPercent(m_nSourceLength, 96);
     CheckPoint();
+}
+
+// Whether the page whose bytes the end of the source cut off from `start` on kept its /Contents
+// whole: without it the page would come back blank, while its content, when it survived, comes
+// back as a page of its own.
+bool PDF_Repair::CutPageKeepsContents(uint64_t start)
+{
+    if (m_nSourceLength - start > kMaxCutPage)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(m_nSourceLength - start));
+    m_source.Read(start, bytes.data(), bytes.size());
+    std::optional<std::string> mended = MendedDictionaryObject(bytes.data(), bytes.size());
+    if (!mended)
+        return false;
+    bytes.assign(mended->begin(), mended->end());
+    PdfDictionary page;
+    return ParseObjectDictionary(bytes, page) && page.Raw("Contents");
 }
 
 // The first position runs the three boundary tests between the keyword tests. They look at

@@ -203,4 +203,24 @@ TEST_F(CutFilesTest, FormsAndAppearancesAreNoPages)
     ExpectReadablePages({"Page one text", "Page two text"});
 }
 
+// A file cut inside its page-tree root, its page dictionaries lost, whose destinations are kept
+// in a name tree of several leaves (as dvipdfmx writes them), and one of whose tree nodes has a
+// kid's number damaged into the catalog's: the leaves and the catalog, which surviving /Kids
+// arrays name, are no pages; the pages come back from their content, and readers find no other.
+TEST_F(CutFilesTest, WhatKidsArraysNameBesidePagesIsNoPage)
+{
+    const std::string source = "%PDF-1.4\n" + Object(1, "<</Type/Catalog/Pages 9 0 R/Names <</Dests 6 0 R>>>>")
+                               + StreamObject(2, "", "BT /F1 12 Tf 72 700 Td (First page words) Tj ET")
+                               + StreamObject(3, "", "BT /F1 12 Tf 72 700 Td (Second page words) Tj ET")
+                               + Object(4, kHelvetica) + Object(6, "<</Kids [7 0 R 8 0 R]>>")
+                               + Object(7, "<</Limits [(a) (a)]/Names [(a) [12 0 R /Fit]]>>")
+                               + Object(8, "<</Limits [(b) (b)]/Names [(b) [13 0 R /Fit]]>>")
+                               + Object(11, "<</Type/Pages/Parent 9 0 R/Kids [1 0 R]/Count 1>>")
+                               + "9 0 obj\n<</Type/Pages/Kids [12 0 R 11 0 R]/Cou";
+    RepairKeepingCounts(source);
+    EXPECT_EQ(jobEngine.PagesListed(), 2u);
+    EXPECT_EQ(jobEngine.PagesFromContent(), 2u);
+    ExpectReadablePages({"First page words", "Second page words"});
+}
+
 } // namespace

@@ -137,6 +137,14 @@ std::vector<OrderCase> OrderCases()
          "%PDF-1.4\n" + Obj(2, "<</Kids [5 0 R 3 0 R]>>") + Obj(3, "<<>>") + Obj(5, "<<>>") + Obj(6, "<<>>")
              + Obj(4, "<</Kids [6 0 R 3 0 R]>>"),
          Root(8, "5 0 R 3 0 R 6 0 R ", 3)},
+        // No page dictionary and no tree: of what the surviving arrays name, a name tree's leaf,
+        // a field, an annotation and the catalog (named by a damaged array) are no pages.
+        {"KidsFallbackOnlyPages",
+         "%PDF-1.4\n" + kCatalog + Obj(3, "<</MediaBox [0 0 10 10]>>") + Obj(4, "<</Kids [3 0 R 1 0 R 5 0 R]>>")
+             + Obj(5, "<</Parent 4 0 R>>") + Obj(6, "<</Kids [7 0 R 8 0 R 9 0 R]>>")
+             + Obj(7, "<</Limits [(a) (a)]/Names [(a) 3 0 R]>>") + Obj(8, "<</T (f)/FT /Tx/Parent 6 0 R>>")
+             + Obj(9, "<</Type/Annot/Subtype/Widget>>"),
+         Root(11, "3 0 R 5 0 R ", 2)},
     };
 }
 
