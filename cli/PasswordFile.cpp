@@ -7,16 +7,10 @@
 #include <unistd.h>
 
 #include "JsonText.h"
+#include "core/WipeText.h"
 #include "WholeWrite.h"
 
 namespace {
-
-void Wipe(std::string& text)
-{
-    volatile char* p = text.data();
-    for (size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-}
 
 // Typing on a terminal: asked for, and not echoed while it is typed.
 class QuietTerminal {
@@ -51,7 +45,7 @@ private:
 
 Password::~Password()
 {
-    Wipe(m_text);
+    WipeText(m_text);
 }
 
 bool Password::Read(const std::string& path, std::string& error)
@@ -76,7 +70,7 @@ bool Password::Read(const std::string& path, std::string& error)
             std::string larger;
             larger.reserve(m_text.capacity() * 2);
             larger = m_text;
-            Wipe(m_text);
+            WipeText(m_text);
             m_text.swap(larger);
         }
         m_text += c;

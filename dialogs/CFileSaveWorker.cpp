@@ -49,6 +49,10 @@ public:
             m_bDeclined = true;
         return yes;
     }
+    bool AskPassword(const std::string& source, bool refused, std::string& password) override
+    {
+        return m_inner->AskPassword(source, refused, password);
+    }
     std::string TempFolder() override { return m_inner->TempFolder(); }
     std::tm LocalTime() override { return m_inner->LocalTime(); }
 

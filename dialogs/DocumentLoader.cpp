@@ -1,5 +1,7 @@
 #include "dialogs/DocumentLoader.h"
 
+#include "core/WipeText.h"
+#include "dialogs/TypedPasswords.h"
 #include "dialogs/UiThreadCall.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,11 @@ LoadedDocument Open(const QString& path, QThread* uiThread)
 {
     LoadedDocument loaded{std::make_shared<QFile>(path), std::make_shared<QPdfDocument>()};
     if (loaded.file->open(QIODevice::ReadOnly)) {
+        // A copy of an encrypted source is encrypted as that source, with the password typed.
+        if (std::string password = Passwords().For(path.toStdString()); !password.empty()) {
+            loaded.document->setPassword(QString::fromStdString(password));
+            WipeText(password);
+        }
         loaded.document->load(loaded.file.get());
         if (loaded.document->pageCount() > 0)
             loaded.document->pagePointSize(0);

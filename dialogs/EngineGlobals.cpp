@@ -1,5 +1,8 @@
 #include "dialogs/EngineGlobals.h"
 
+#include "core/WipeText.h"
+#include "dialogs/TypedPasswords.h"
+
 int g_bSaveMode = 0;
 std::string g_strDestFolder;
 std::string g_strOutputPath;
@@ -26,10 +29,19 @@ struct AbsentHost : EngineHost {
 int GlobalsRepair::RepairFile(const std::string& sourcePath)
 {
     g_bRepairDone = 0;
-    const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl, {}};
+    std::string password = Passwords().For(sourcePath);
+    const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl, password};
     AbsentHost absent;
     EngineHost& host = g_pEngineHost ? *g_pEngineHost : absent;
     const RepairResult result = RepairFile(sourcePath, settings, host, g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg);
+    WipeText(password);
+    // The copy is encrypted as its source is: whoever opens it needs the password the job used,
+    // which may have been typed during the job.
+    if (std::string used = Passwords().For(sourcePath); !used.empty()) {
+        if (result.Written())
+            Passwords().Keep(result.outputPath, used);
+        WipeText(used);
+    }
     if (!result.outputPath.empty())
         g_strOutputPath = result.outputPath;
     g_bRepairDone = result.Written() ? 1 : 0;

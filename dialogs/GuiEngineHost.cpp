@@ -2,9 +2,11 @@
 
 #include "app/AppState.h"
 #include "dialogs/EngineGlobals.h"
+#include "dialogs/TypedPasswords.h"
 #include "dialogs/UiThreadCall.h"
 #include "platform/FileOps.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PasswordQuestion.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
@@ -56,6 +58,32 @@ bool GuiEngineHost::AskYesNo(const std::string& text)
 {
     return ShowOnUiThread(QString::fromStdString(text), g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
            == MsgResult::Yes;
+}
+
+bool GuiEngineHost::AskPassword(const std::string& source, bool refused, std::string& password)
+{
+    if (Passwords().Declined(source))
+        return false;
+    if (!refused) {
+        password = Passwords().For(source);
+        if (!password.empty())
+            return true;
+    }
+    const QString name = QFileInfo(QString::fromStdString(source)).fileName();
+    const QString text =
+        refused ? QStringLiteral("The password does not open \"%1\".\nType its password again:")
+                : QStringLiteral("\"%1\" is encrypted with a password.\nType it to recover all of the file:");
+    std::optional<QString> typed;
+    RunOnUiThread(qApp,
+                  [&] { typed = AskForPassword(QApplication::activeModalWidget(), text.arg(name), g_strMsgCaption); });
+    if (!typed) {
+        Passwords().Decline(source);
+        return false;
+    }
+    password = typed->toStdString();
+    typed->fill(QChar(0));
+    Passwords().Keep(source, password);
+    return true;
 }
 
 std::string GuiEngineHost::TempFolder()

@@ -12,6 +12,9 @@ public:
     void ShowMessage(const std::string& text) override;
     // Yes/No with the question icon, captioned g_strMsgCaption.
     bool AskYesNo(const std::string& text) override;
+    // The password question, for a source no password is kept for (or whose kept one was
+    // refused), unless it was cancelled before; the typed password is kept for the run.
+    bool AskPassword(const std::string& source, bool refused, std::string& password) override;
     std::string TempFolder() override;
     std::tm LocalTime() override;
 };

@@ -15,4 +15,14 @@ struct EngineHost {
     virtual std::string TempFolder() = 0;
     // The current local time.
     virtual std::tm LocalTime() = 0;
+    // The password of the encrypted `source`, which the job's own password (if any) does not
+    // open; `refused` when a password was tried. True with it in `password`; false when the
+    // host has none to give, as a host that cannot ask has not.
+    virtual bool AskPassword(const std::string& source, bool refused, std::string& password)
+    {
+        (void)source;
+        (void)refused;
+        (void)password;
+        return false;
+    }
 };

@@ -370,6 +370,8 @@ private:
     // What the running job was given, and what it did so far.
     JobSettings m_settings;
     EngineHost* m_pHost = nullptr;
+    // The source of the running job, as its caller named it.
+    std::string m_strSourcePath;
     ProgressTarget* m_pProgress = nullptr;
     RepairResult m_result;
 

@@ -95,6 +95,7 @@ RepairResult PDF_Repair::RepairFile(const std::string& source, const JobSettings
 
 PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 {
+    m_strSourcePath = sourcePath;
     if (!m_fileSource.Open(sourcePath)) {
         m_nSystemError = m_fileSource.OpenError();
         ShowMessage(" Source file is not opened !! ");

@@ -2,6 +2,8 @@
 
 #include "core/CryptoPrimitives.h"
 #include "core/PdfStrings.h"
+#include "core/WipeText.h"
+#include "repair/EngineHost.h"
 #include "repair/ObjectStreams.h"
 #include "repair/PDF_Repair.h"
 
@@ -74,14 +76,27 @@ void PDF_Repair::OpenSecurity(int32_t number, std::string_view idText)
     switch (security.Open(encrypt, FirstIdString(idText), m_settings.password)) {
     case StandardSecurity::Opening::Opened:
         m_found.security = std::move(security);
-        break;
+        return;
     case StandardSecurity::Opening::NeedsPassword:
-        m_found.bUserPasswordNeeded = true;
-        m_found.bPasswordRefused = !m_settings.password.empty();
         break;
     case StandardSecurity::Opening::Unsupported:
-        break;
+        return;
     }
+    // The host may have the password (the user types it): asked again until it opens or none comes.
+    bool refused = !m_settings.password.empty();
+    std::string given;
+    while (m_pHost->AskPassword(m_strSourcePath, refused, given)) {
+        StandardSecurity retry;
+        const StandardSecurity::Opening opening = retry.Open(encrypt, FirstIdString(idText), given);
+        WipeText(given);
+        if (opening == StandardSecurity::Opening::Opened) {
+            m_found.security = std::move(retry);
+            return;
+        }
+        refused = true;
+    }
+    m_found.bUserPasswordNeeded = true;
+    m_found.bPasswordRefused = refused;
 }
 
 // The writers move strings into the new catalog and into pages: they need the file key also
