@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "JsonText.h"
-#include "core/WipeText.h"
 #include "WholeWrite.h"
+#include "core/WipeText.h"
 
 namespace {
 
