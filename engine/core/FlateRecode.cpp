@@ -49,6 +49,7 @@ FlateCheck InflatePieces(SourceReader& source, uint64_t from, uint64_t to, uint6
         source.ReadDirect(off, in.data(), n);
         off += n;
         const Inflated inflated = InflatePiece(inflater, in.data(), n, out, take, checkPoint);
+        check.nTaken = off - from - inflater.Stream().avail_in;
         if (inflated == Inflated::NeedInput)
             continue;
         if (inflated == Inflated::End)
@@ -69,6 +70,24 @@ FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t
 {
     return InflatePieces(
         source, from, to, maxOut, [](const uint8_t*, size_t) { return true; }, checkPoint);
+}
+
+uint64_t ZeroedRunIn(SourceReader& source, uint64_t from, uint64_t to)
+{
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(kPiece, to - from)));
+    uint64_t runStart = from;
+    for (uint64_t off = from; off < to;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), to - off));
+        source.ReadDirect(off, piece.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+            if (piece[i] != 0)
+                runStart = off + i + 1;
+            else if (off + i + 1 - runStart >= kZeroedRun)
+                return runStart;
+        }
+        off += n;
+    }
+    return to;
 }
 
 bool RecodeFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t good, size_t maxEncoded,

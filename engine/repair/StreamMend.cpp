@@ -332,9 +332,10 @@ uint64_t StreamMender::EndOfCutData(uint64_t dataStart, uint64_t to)
 
 // For a Flate stream, alone in its /Filter, whose data fails part-way: when the data is whole
 // (bWhole: "endstream" closes it) and one byte set back mends it, the data so mended; else the
-// bytes that inflate before the fault, up to their last line end, compressed again (a content
-// stream then ends with a whole operator; without any line end all of them). False for any
-// other stream and for one nothing of which inflates (its data may still be read by a lenient
+// bytes that inflate before the fault (before a zeroed run in the data, when the fault follows
+// one), up to their last line end, compressed again (a content stream then ends with a whole
+// operator; without any line end all of them). False for any other stream and for one nothing
+// of which inflates and that holds no zeroed run (its data may still be read by a lenient
 // reader).
 bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, bool bWhole, StreamMend& mend)
 {
@@ -348,10 +349,21 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
     m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
     if (check.status != DecodeStatus::Partial)
         return false;
-    if (bWhole && m_byteRestoreWork && RestoreChangedByte(from, to, mend))
+    // The inflater may fail anywhere in a zeroed run, or run through it: the run is looked for
+    // up to where it stopped and a run's length beyond.
+    const uint64_t searched = std::min(to, from + check.nTaken + kZeroedRun);
+    const uint64_t zeroed = ZeroedRunIn(m_source, from, searched);
+    if (zeroed < searched) {
+        // What the zeros and the data after them inflate to is no data of the source: the
+        // stream ends with what inflated before them, however little.
+        check = CheckFlate(m_source, from, zeroed, allowance, m_checkPoint);
+        m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
+        to = zeroed;
+    } else if (bWhole && m_byteRestoreWork && RestoreChangedByte(from, to, mend)) {
         return true;
-    if (check.nGood == 0)
+    } else if (check.nGood == 0) {
         return false;
+    }
     const uint64_t good = check.nGoodLines > 0 ? check.nGoodLines : check.nGood;
     m_nInflateBudget -= std::min(m_nInflateBudget, good);
     return RecodeFlate(m_source, from, to, good, kMaxRecoded, mend.recoded, m_checkPoint);
