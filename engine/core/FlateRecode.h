@@ -35,6 +35,10 @@ FlateCheck CheckFlate(SourceReader& source, uint64_t from, uint64_t to, uint64_t
 constexpr size_t kZeroedRun = 32;
 uint64_t ZeroedRunIn(SourceReader& source, uint64_t from, uint64_t to);
 
+// Compresses n bytes into `out`. False, with `out` empty, when the result would be longer than
+// maxEncoded or zlib fails.
+bool DeflateBytes(const uint8_t* bytes, size_t n, size_t maxEncoded, std::vector<uint8_t>& out);
+
 // Compresses again the first `good` bytes that the zlib data at [from, to) inflates to (as
 // CheckFlate counted them), into `out`. False, with `out` empty, when the result would be
 // longer than maxEncoded or zlib fails.

@@ -9,6 +9,7 @@
 #include "core/FlateRecode.h"
 #include "core/PdfSyntax.h"
 #include "core/StreamFilters.h"
+#include "repair/ContentMend.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     bool ended = true;
     const uint64_t dataEnd = DataEnd(dataStart, limit, declared, ended);
     mend.bRecoded = Recode(m_head.dictionary, dataStart, dataEnd, ended && !cut, mend);
+    mend.bRecoded = RewriteContent(m_head.dictionary, dataStart, dataEnd, mend) || mend.bRecoded;
     // A /Length that is missing, or a reference to no recorded object, gives nothing to
     // compare: it is written only when the stream is rewritten anyway.
     const PdfDictionary& dictionary = m_head.dictionary;
@@ -367,6 +369,37 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
     const uint64_t good = check.nGoodLines > 0 ? check.nGoodLines : check.nGood;
     m_nInflateBudget -= std::min(m_nInflateBudget, good);
     return RecodeFlate(m_source, from, to, good, kMaxRecoded, mend.recoded, m_checkPoint);
+}
+
+// Content whose parse finds broken instructions, rewritten from its sound ones into
+// mend.recoded: data without a filter, and Flate data that failed (what was kept of it). Flate
+// data that inflates whole is the producer's own: it is read no further.
+bool StreamMender::RewriteContent(const PdfDictionary& dictionary, uint64_t from, uint64_t to, StreamMend& mend)
+{
+    const bool plain = !dictionary.Raw("Filter");
+    if (!m_bDecodeFlate || !(plain || mend.bRecoded) || to - from > kMaxRecoded || !MayHoldContent(dictionary))
+        return false;
+    std::vector<uint8_t>& data = m_content;
+    if (mend.bRecoded) {
+        if (InflateZlib(mend.recoded.data(), mend.recoded.size(), kMaxRecoded, data) != DecodeStatus::Complete)
+            return false;
+    } else {
+        data.resize(static_cast<size_t>(to - from));
+        m_source.ReadDirect(from, data.data(), data.size());
+    }
+    std::optional<std::string> content = MendContent(data.data(), data.size());
+    if (!content)
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content->data());
+    if (plain) {
+        mend.recoded.assign(bytes, bytes + content->size());
+        return true;
+    }
+    // What was recoded before stays when the rewrite cannot be compressed.
+    if (!DeflateBytes(bytes, content->size(), kMaxRecoded, data))
+        return false;
+    mend.recoded.swap(data);
+    return true;
 }
 
 // Zlib data [from, to) of the source with one damaged byte set back, into mend.recoded.
