@@ -44,7 +44,13 @@ struct Operand {
     Kind kind;
     size_t begin;
     size_t end;
+    std::string mended; // written instead of the bytes [begin, end) when not empty
 };
+
+// How a hex string reads: sound, mended (a few bytes that are no hex digits dropped: damage
+// within the string), or no string at all (a "<" that damage made, running on over what follows:
+// it holds line ends, delimiters, or more wrong bytes than a few).
+enum class Hex { Sound, Mended, NoString };
 
 bool IsNumberWord(std::string_view word)
 {
@@ -140,7 +146,7 @@ private:
             Word(begin);
             break;
         case PdfToken::Name:
-            m_operands.push_back({Kind::Name, begin, m_lexer.Pos()});
+            m_operands.push_back({Kind::Name, begin, m_lexer.Pos(), {}});
             break;
         case PdfToken::String:
             String(begin);
@@ -170,11 +176,11 @@ private:
     {
         const std::string_view word = Text(begin, m_lexer.Pos());
         if (IsNumberWord(word)) {
-            m_operands.push_back({Kind::Number, begin, m_lexer.Pos()});
+            m_operands.push_back({Kind::Number, begin, m_lexer.Pos(), {}});
             return;
         }
         if (word == "true" || word == "false" || word == "null") {
-            m_operands.push_back({Kind::Keyword, begin, m_lexer.Pos()});
+            m_operands.push_back({Kind::Keyword, begin, m_lexer.Pos(), {}});
             return;
         }
         if (word == "BI") {
@@ -207,19 +213,42 @@ private:
     void String(size_t begin)
     {
         const size_t end = m_lexer.Pos();
+        std::string mended;
         if (m_data[begin] == '<') {
-            // A "<" that damage made begins no hex string: reading goes on right after it.
-            const bool hex = std::all_of(m_data + begin + 1, m_data + end - 1,
-                                         [](uint8_t c) { return HexDigitValue(c) >= 0 || IsPdfWhiteSpace(c); });
-            if (!hex) {
+            const Hex hex = ReadHex(begin, end, mended);
+            if (hex == Hex::NoString) {
+                // Reading goes on right after the "<".
                 Broken();
                 m_lexer.Seek(begin + 1);
                 return;
             }
+            m_nBroken += hex == Hex::Mended;
         } else {
             NoteSwallowingString(begin, end);
         }
-        m_operands.push_back({Kind::String, begin, end});
+        m_operands.push_back({Kind::String, begin, end, std::move(mended)});
+    }
+
+    Hex ReadHex(size_t begin, size_t end, std::string& mended) const
+    {
+        size_t wrong = 0;
+        for (size_t i = begin + 1; i + 1 < end; ++i) {
+            const uint8_t c = m_data[i];
+            if (IsLineEnd(c) || IsPdfDelimiter(c))
+                return Hex::NoString;
+            wrong += HexDigitValue(c) < 0 && !IsPdfWhiteSpace(c);
+        }
+        if (wrong == 0)
+            return Hex::Sound;
+        if (wrong * 8 > end - begin)
+            return Hex::NoString;
+        mended.assign(1, '<');
+        for (size_t i = begin + 1; i + 1 < end; ++i) {
+            if (HexDigitValue(m_data[i]) >= 0)
+                mended.push_back(static_cast<char>(m_data[i]));
+        }
+        mended.push_back('>');
+        return Hex::Mended;
     }
 
     // An array or a dictionary, whole, as one operand. Inside one only numbers, names, strings,
@@ -229,6 +258,9 @@ private:
     {
         size_t depth = 1;
         size_t at = 0;
+        // The composite's bytes, with its damaged hex strings mended, once one is.
+        std::string mended;
+        size_t copied = begin;
         while (depth > 0) {
             const PdfToken token = m_lexer.Next(at);
             switch (token) {
@@ -249,10 +281,23 @@ private:
                 }
                 break;
             }
-            case PdfToken::String:
+            case PdfToken::String: {
+                std::string hex;
+                const Hex read = m_data[at] == '<' ? ReadHex(at, m_lexer.Pos(), hex) : Hex::Sound;
+                if (read == Hex::NoString) {
+                    Broken();
+                    m_lexer.Seek(at + 1);
+                    return;
+                }
+                if (read == Hex::Mended) {
+                    ++m_nBroken;
+                    mended.append(Text(copied, at)).append(hex);
+                    copied = m_lexer.Pos();
+                }
                 if (m_data[at] == '(')
                     NoteSwallowingString(at, m_lexer.Pos());
                 break;
+            }
             case PdfToken::Name:
                 break;
             case PdfToken::End:
@@ -261,7 +306,10 @@ private:
                 return;
             }
         }
-        m_operands.push_back({m_data[begin] == '[' ? Kind::Array : Kind::Dictionary, begin, m_lexer.Pos()});
+        if (!mended.empty())
+            mended.append(Text(copied, m_lexer.Pos()));
+        m_operands.push_back(
+            {m_data[begin] == '[' ? Kind::Array : Kind::Dictionary, begin, m_lexer.Pos(), std::move(mended)});
     }
 
     // The inline image from BI to the EI that ends its data, copied as it is.
@@ -346,7 +394,7 @@ private:
             --m_nDepth;
         }
         for (const Operand& operand : m_operands) {
-            m_out.append(Text(operand.begin, operand.end));
+            m_out.append(operand.mended.empty() ? Text(operand.begin, operand.end) : operand.mended);
             m_out += ' ';
         }
         m_out.append(op);

@@ -13,7 +13,8 @@ class PdfDictionary;
 // by instruction (operands, then their operator); an instruction that does not read as content
 // (a word that is no operator, operands its operator does not take, a delimiter out of place)
 // is dropped, and reading goes on right after the damage: at the first line end inside a
-// string that swallowed what followed, at the word an array or a dictionary ran into.
+// string that swallowed what followed, at the word an array or a dictionary ran into. A hex
+// string with a few bytes that are no hex digits keeps its digits.
 
 // What the stream dictionary allows: no typed object (but a form), no font program, image,
 // function, shading or colour profile.

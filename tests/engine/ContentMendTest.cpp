@@ -37,6 +37,10 @@ TEST(ContentMend, BrokenInstructionsGoAndTheStateStaysBalanced)
         {"damaged number", "BT /F1 12 Tf 72 7x0 Td (one) Tj ET\n", "BT\n/F1 12 Tf\n(one) Tj\nET\n"},
         {"\"<\" that begins no hex string", "BT /F1 12 Tf 72 700 Td <4142x> Tj (two) Tj ET\n",
          "BT\n/F1 12 Tf\n72 700 Td\n(two) Tj\nET\n"},
+        {"hex strings with a damaged digit, alone and in an array",
+         "BT /F1 12 Tf 72 700 Td <00410z042> Tj [<0043\xca"
+         "0044> 5 (e)] TJ ET\n",
+         "BT\n/F1 12 Tf\n72 700 Td\n<00410042> Tj\n[<00430044> 5 (e)] TJ\nET\n"},
         {"operands beyond what the operator takes", "BT /F1 12 Tf 5 72 700 Td (one) Tj ET\n",
          "BT\n/F1 12 Tf\n72 700 Td\n(one) Tj\nET\n"},
         {"lost ET, and a saved state left open", "q BT /F1 12 Tf 72 700 Td (one) Tj EU BT 72 688 Td (two) Tj ET\n",
