@@ -2,7 +2,8 @@
 """Damages intact PDFs in the ways streams suffer, rebuilds each damaged copy with dovrel-repair beside
 `qpdf in out`, `mutool clean in out` and Ghostscript's pdfwrite, and prints per kind of damage and
 tool: the outputs written, their pages beside the sources', the text recalled (the source's words, as
-pdftotext reads them, that the output gives back, counted with repeats), the outputs `qpdf --check`
+pdftotext reads them, that the output gives back, counted with repeats), the words added (those beyond
+the source's, as a share of its words: text that damage made a reader repeat or invent), the outputs `qpdf --check`
 finds clean (exit 0), and the time per file (mean and slowest). The row "damaged" is the damaged file
 read as it is.
 
@@ -157,15 +158,17 @@ def qpdf_clean(path):
 
 
 def measure(tool, repair, path, reference, folder):
-    """(written, pages, words recalled, qpdf clean, seconds) of one tool on one damaged file."""
+    """(written, pages, words recalled, qpdf clean, seconds, words added) of one tool on one damaged
+    file; words added are those beyond what the source has (text the damage made readers repeat)."""
     if tool == "damaged":
         target, seconds = path, 0.0
     else:
         target, seconds = rebuild(tool, repair, path, folder)
     if target is None:
-        return 0, 0, 0, 0, seconds
-    recalled = sum((word_counts(target) & reference[1]).values())
-    return 1, pages_of(target), recalled, int(qpdf_clean(target)), seconds
+        return 0, 0, 0, 0, seconds, 0
+    seen = word_counts(target)
+    recalled = sum((seen & reference[1]).values())
+    return 1, pages_of(target), recalled, int(qpdf_clean(target)), seconds, sum((seen - reference[1]).values())
 
 
 def corpus_sources(folder, per_producer, producers):
@@ -225,18 +228,23 @@ def main():
                     open(target, "wb").write(damaged)
                     inputs.append((kind, path, target))
         made.log("%d damaged files" % len(inputs))
+        # One damaged file's tools run one after another: a repair job locks its source, so a
+        # second one at the same time would be refused.
+        def every_tool(path, target):
+            measured = []
+            for tool in ["damaged"] + tools:
+                folder = os.path.join(os.path.dirname(target), tool.replace(" ", "-"))
+                program = before if tool == BEFORE else repair
+                measured.append((tool, measure(tool, program, target, references[path], folder)))
+            return measured
+
         with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-            futures = {}
-            for kind, path, target in inputs:
-                for tool in ["damaged"] + tools:
-                    folder = os.path.join(os.path.dirname(target), tool.replace(" ", "-"))
-                    program = before if tool == BEFORE else repair
-                    futures[pool.submit(measure, tool, program, target, references[path], folder)] = (kind, tool,
-                                                                                                      path)
+            futures = {pool.submit(every_tool, path, target): (kind, path) for kind, path, target in inputs}
             results = collections.defaultdict(list)
             for future in concurrent.futures.as_completed(futures):
-                kind, tool, path = futures[future]
-                results[kind, tool].append((path, future.result()))
+                kind, path = futures[future]
+                for tool, measured in future.result():
+                    results[kind, tool].append((path, measured))
         report(kinds, ["damaged"] + tools, results, references)
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -256,12 +264,14 @@ def report(kinds, tools, results, references):
             rows.append([tool, "%d/%d" % (sum(r[0] for r in mine), len(mine)),
                          "%d/%d" % (sum(r[1] for r in mine), pages),
                          "%.3f" % (sum(r[2] for r in mine) / words if words else 0),
+                         "%.3f" % (sum(r[5] for r in mine) / words if words else 0),
                          "%d/%d" % (sum(r[3] for r in mine), len(mine)),
                          "%.3f" % (sum(seconds) / len(seconds)) if seconds and tool != "damaged" else "",
                          "%.3f" % max(seconds) if seconds and tool != "damaged" else ""])
         print("\n%s (%d files of %d producers, %d pages, %d words)"
               % (kind, len(paths), len({references[p][2] for p in paths}), pages, words))
-        print(made.table(rows, ["tool", "written", "pages", "text recall", "qpdf clean", "s/file", "slowest"]))
+        print(made.table(rows, ["tool", "written", "pages", "text recall", "words added", "qpdf clean", "s/file",
+                                 "slowest"]))
 
 
 if __name__ == "__main__":
