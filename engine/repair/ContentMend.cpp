@@ -120,6 +120,13 @@ public:
         }
         if (m_nBroken == 0 || m_bFirstBroken || m_nBroken > m_nSound)
             return std::nullopt;
+        // Operands at the end are the first part of an instruction that the page's next
+        // content stream ends: producers split a page's content anywhere. That stream closes
+        // what this one opened.
+        if (!m_operands.empty()) {
+            WriteOperands();
+            return std::move(m_out);
+        }
         if (m_bInText && m_bOwnText)
             m_out += "ET\n";
         for (; m_nDepth > 0; --m_nDepth)
@@ -139,8 +146,6 @@ private:
         size_t begin = 0;
         switch (m_lexer.Next(begin)) {
         case PdfToken::End:
-            if (!m_operands.empty())
-                Broken();
             return false;
         case PdfToken::Word:
             Word(begin);
@@ -393,13 +398,18 @@ private:
         } else if (op == "Q" && m_nDepth > 0) {
             --m_nDepth;
         }
+        WriteOperands();
+        m_out.append(op);
+        m_out += '\n';
+        Sound();
+    }
+
+    void WriteOperands()
+    {
         for (const Operand& operand : m_operands) {
             m_out.append(operand.mended.empty() ? Text(operand.begin, operand.end) : operand.mended);
             m_out += ' ';
         }
-        m_out.append(op);
-        m_out += '\n';
-        Sound();
     }
 
     const uint8_t* m_data;

@@ -25,7 +25,9 @@ bool MayHoldContent(const PdfDictionary& dictionary);
 // is broken, or the broken instructions outnumber the sound ones). The rewrite keeps the
 // graphics and text state balanced: a text object that a damaged ET left open is closed before
 // the next BT, a text operator after the stream's own text object gets a BT before it, an ET
-// outside text objects goes, and what the stream opened is closed at its end.
+// outside text objects goes, and what the stream opened is closed at its end, unless it ends
+// with operands: then the page's next content stream holds the rest of its last instruction
+// and closes what it opened.
 // `reread` (when given) receives how many bytes reading went back over; never more than
 // ContentRereadAllowance(n).
 std::optional<std::string> MendContent(const uint8_t* data, size_t n, size_t* reread = nullptr);

@@ -47,6 +47,8 @@ TEST(ContentMend, BrokenInstructionsGoAndTheStateStaysBalanced)
          "q\nBT\n/F1 12 Tf\n72 700 Td\n(one) Tj\nET\nBT\n72 688 Td\n(two) Tj\nET\nQ\n"},
         {"lost BT", "BT /F1 12 Tf 72 700 Td (one) Tj ET BU 72 688 Td (two) Tj ET\n",
          "BT\n/F1 12 Tf\n72 700 Td\n(one) Tj\nET\nBT\n72 688 Td\n(two) Tj\nET\n"},
+        {"operands at the end, continued in the next stream: nothing closed after them",
+         "q BT /F1 12 Tf 72 700 Td (one) Tk [(two) 5 (three)]", "q\nBT\n/F1 12 Tf\n72 700 Td\n[(two) 5 (three)] "},
         {"text object left open at the end", "BT /F1 12 Tf 72 700 Td (one) Tj E\n",
          "BT\n/F1 12 Tf\n72 700 Td\n(one) Tj\nET\n"},
         {"inline image and unknown operators between BX and EX copied as they are",
@@ -63,11 +65,13 @@ TEST(ContentMend, SoundContentAndOtherDataAreUntouched)
 {
     const std::string untouched[] = {
         TextLines("sound", 5),
-        "BT /F1 12 Tf ET\nQ\n",                     // a Q for a q of the stream before
-        "72 700 Td (continued) Tj ET\n",            // a text object the stream before opened
-        "BX /P 1 foo EX q Q\n",                     // operators only some readers know
-        "/CIDInit /ProcSet findresource begin\n",   // a CMap
-        "q garbage junk (x) Tj words and more Q\n", // mostly no content
+        "BT /F1 12 Tf ET\nQ\n",                      // a Q for a q of the stream before
+        "72 700 Td (continued) Tj ET\n",             // a text object the stream before opened
+        "BT /F1 12 Tf 72 700 Td [(split) 5 (here)]", // an instruction the next stream ends
+        "TJ ET\n",                                   // and that next stream
+        "BX /P 1 foo EX q Q\n",                      // operators only some readers know
+        "/CIDInit /ProcSet findresource begin\n",    // a CMap
+        "q garbage junk (x) Tj words and more Q\n",  // mostly no content
         "",
     };
     for (const std::string& content : untouched)
