@@ -65,11 +65,16 @@ public:
     std::optional<std::vector<uint8_t>> Run(std::optional<size_t> keptHint)
     {
         const size_t most = std::min(kMaxKeptPairs, m_nPairs);
+        // The number /Length implies first, and one fewer before it: a length that counts the
+        // line end before "endstream" as data counts one pair more than the data holds, and the
+        // fewer CRs are kept, the sooner the search through their choices ends.
         std::vector<size_t> order;
+        if (keptHint && *keptHint > 0 && *keptHint - 1 <= most)
+            order.push_back(*keptHint - 1);
         if (keptHint && *keptHint <= most)
             order.push_back(*keptHint);
         for (size_t kept = 0; kept <= most; ++kept) {
-            if (kept != keptHint)
+            if (std::find(order.begin(), order.end(), kept) == order.end())
                 order.push_back(kept);
         }
         for (size_t kept : order) {

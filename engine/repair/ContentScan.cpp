@@ -23,6 +23,9 @@ constexpr std::string_view kPainting[] = {"b", "B",  "b*", "B*", "f",  "F", "f*"
                                           "S", "sh", "Do", "Tj", "TJ", "'", "\""};
 // Operators that only make sense inside a text object.
 constexpr std::string_view kInsideText[] = {"ET", "Td", "TD", "Tm", "T*", "Tj", "TJ", "'", "\""};
+constexpr std::string_view kOtherStreamKeys[] = {
+    "Type",      "Subtype", "Length1",      "Length2",     "Length3",     "Width", "Height", "BitsPerComponent",
+    "ImageMask", "BBox",    "FunctionType", "ShadingType", "PatternType", "N"};
 constexpr std::string_view kDeviceSpaces[] = {"DeviceGray", "DeviceRGB", "DeviceCMYK", "Pattern"};
 
 bool OneOf(std::string_view word, std::initializer_list<std::string_view> words)
@@ -327,6 +330,12 @@ void MergeNames(ResourceNames& names, const ResourceNames& more)
                 names[kind].push_back(name);
         }
     }
+}
+
+bool NamesOtherThanContent(const PdfDictionary& dictionary)
+{
+    return std::any_of(std::begin(kOtherStreamKeys), std::end(kOtherStreamKeys),
+                       [&](std::string_view key) { return dictionary.Raw(key).has_value(); });
 }
 
 ContentFindings ScanContent(const uint8_t* data, size_t n)

@@ -44,5 +44,11 @@ struct ContentFindings {
 // until it stops reading as content.
 constexpr size_t kDecideBytes = 64 * 1024;
 
+class PdfDictionary;
+
+// Whether a stream's dictionary makes it something else than page content: a typed object, a
+// form, an image, a font program, a function, a shading, a colour profile.
+bool NamesOtherThanContent(const PdfDictionary& dictionary);
+
 // Reads decoded stream data as a page content stream.
 ContentFindings ScanContent(const uint8_t* data, size_t n);

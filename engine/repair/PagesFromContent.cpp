@@ -14,11 +14,6 @@ namespace {
 constexpr uint64_t kMaxContentBytes = 2 * 1024 * 1024;
 constexpr size_t kMaxDecodedContent = 2 * 1024 * 1024;
 constexpr size_t kOrphanCheckStride = 1024;
-// Keys that make a stream something else than page content: a typed object, a form, an image,
-// a font program, a function, a shading, a colour profile.
-constexpr std::string_view kOtherStreamKeys[] = {
-    "Type",      "Subtype", "Length1",      "Length2",     "Length3",     "Width", "Height", "BitsPerComponent",
-    "ImageMask", "BBox",    "FunctionType", "ShadingType", "PatternType", "N"};
 // Letter, then A4: the smaller first.
 constexpr double kLetter[2] = {612, 792};
 constexpr double kA4[2] = {595, 842};
@@ -149,8 +144,7 @@ void PDF_Repair::AddPagesFromContent(std::vector<int64_t>& order, StreamMender& 
         const ObjectRecord& record = m_found.objects[index];
         if (!IsOrphan(record, index) || !DecodedStream(record, mender, span, data))
             continue;
-        if (std::any_of(std::begin(kOtherStreamKeys), std::end(kOtherStreamKeys),
-                        [&](std::string_view key) { return span.dictionary.Raw(key).has_value(); }))
+        if (NamesOtherThanContent(span.dictionary))
             continue;
         const ContentFindings found = ScanContent(data.data(), data.size());
         if (!found.bContent || found.bGlyphProcedure)

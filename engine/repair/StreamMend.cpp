@@ -9,6 +9,7 @@
 #include "core/FlateRecode.h"
 #include "core/PdfSyntax.h"
 #include "core/StreamFilters.h"
+#include "repair/ContentMend.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ bool StreamMender::Mend(const ObjectRecord& record, StreamMend& mend)
     bool ended = true;
     const uint64_t dataEnd = DataEnd(dataStart, limit, declared, ended);
     mend.bRecoded = Recode(m_head.dictionary, dataStart, dataEnd, ended && !cut, mend);
+    mend.bRecoded = RewriteContent(m_head.dictionary, dataStart, dataEnd, mend) || mend.bRecoded;
     // A /Length that is missing, or a reference to no recorded object, gives nothing to
     // compare: it is written only when the stream is rewritten anyway.
     const PdfDictionary& dictionary = m_head.dictionary;
@@ -332,9 +334,10 @@ uint64_t StreamMender::EndOfCutData(uint64_t dataStart, uint64_t to)
 
 // For a Flate stream, alone in its /Filter, whose data fails part-way: when the data is whole
 // (bWhole: "endstream" closes it) and one byte set back mends it, the data so mended; else the
-// bytes that inflate before the fault, up to their last line end, compressed again (a content
-// stream then ends with a whole operator; without any line end all of them). False for any
-// other stream and for one nothing of which inflates (its data may still be read by a lenient
+// bytes that inflate before the fault (before a zeroed run in the data, when the fault follows
+// one), up to their last line end, compressed again (a content stream then ends with a whole
+// operator; without any line end all of them). False for any other stream and for one nothing
+// of which inflates and that holds no zeroed run (its data may still be read by a lenient
 // reader).
 bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, bool bWhole, StreamMend& mend)
 {
@@ -348,13 +351,55 @@ bool StreamMender::Recode(const PdfDictionary& dictionary, uint64_t from, uint64
     m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
     if (check.status != DecodeStatus::Partial)
         return false;
-    if (bWhole && m_byteRestoreWork && RestoreChangedByte(from, to, mend))
+    // The inflater may fail anywhere in a zeroed run, or run through it: the run is looked for
+    // up to where it stopped and a run's length beyond.
+    const uint64_t searched = std::min(to, from + check.nTaken + kZeroedRun);
+    const uint64_t zeroed = ZeroedRunIn(m_source, from, searched);
+    if (zeroed < searched) {
+        // What the zeros and the data after them inflate to is no data of the source: the
+        // stream ends with what inflated before them, however little.
+        check = CheckFlate(m_source, from, zeroed, allowance, m_checkPoint);
+        m_nInflateBudget -= std::min(m_nInflateBudget, check.nGood);
+        to = zeroed;
+    } else if (bWhole && m_byteRestoreWork && RestoreChangedByte(from, to, mend)) {
         return true;
-    if (check.nGood == 0)
+    } else if (check.nGood == 0) {
         return false;
+    }
     const uint64_t good = check.nGoodLines > 0 ? check.nGoodLines : check.nGood;
     m_nInflateBudget -= std::min(m_nInflateBudget, good);
     return RecodeFlate(m_source, from, to, good, kMaxRecoded, mend.recoded, m_checkPoint);
+}
+
+// Content whose parse finds broken instructions, rewritten from its sound ones into
+// mend.recoded: data without a filter, and Flate data that failed (what was kept of it). Flate
+// data that inflates whole is the producer's own: it is read no further.
+bool StreamMender::RewriteContent(const PdfDictionary& dictionary, uint64_t from, uint64_t to, StreamMend& mend)
+{
+    const bool plain = !dictionary.Raw("Filter");
+    if (!m_bDecodeFlate || !(plain || mend.bRecoded) || to - from > kMaxRecoded || !MayHoldContent(dictionary))
+        return false;
+    std::vector<uint8_t>& data = m_content;
+    if (mend.bRecoded) {
+        if (InflateZlib(mend.recoded.data(), mend.recoded.size(), kMaxRecoded, data) != DecodeStatus::Complete)
+            return false;
+    } else {
+        data.resize(static_cast<size_t>(to - from));
+        m_source.ReadDirect(from, data.data(), data.size());
+    }
+    std::optional<std::string> content = MendContent(data.data(), data.size());
+    if (!content)
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content->data());
+    if (plain) {
+        mend.recoded.assign(bytes, bytes + content->size());
+        return true;
+    }
+    // What was recoded before stays when the rewrite cannot be compressed.
+    if (!DeflateBytes(bytes, content->size(), kMaxRecoded, data))
+        return false;
+    mend.recoded.swap(data);
+    return true;
 }
 
 // Zlib data [from, to) of the source with one damaged byte set back, into mend.recoded.

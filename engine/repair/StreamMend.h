@@ -30,7 +30,8 @@ struct StreamMend {
 // Decides, object by object, whether a copied stream must be mended so that strict readers
 // accept it: a /Length that does not reach "endstream", a stream cut off by the end of the
 // source, Flate data that fails part-way. A stream that needs none of this is left to be
-// copied byte for byte.
+// copied byte for byte. Content streams whose parse finds broken instructions are rewritten
+// from their sound ones.
 // Where a stream object's data lies in the source, and the stream's dictionary.
 struct StreamSpan {
     PdfDictionary dictionary;
@@ -89,6 +90,7 @@ private:
     bool RestoreLineEnds(const ObjectRecord& record, StreamMend& mend);
     bool Recode(const PdfDictionary& dictionary, uint64_t from, uint64_t to, bool bWhole, StreamMend& mend);
     bool RestoreChangedByte(uint64_t from, uint64_t to, StreamMend& mend);
+    bool RewriteContent(const PdfDictionary& dictionary, uint64_t from, uint64_t to, StreamMend& mend);
     static std::string HeadWithLength(const Head& head, uint64_t length);
 
     SourceReader& m_source;
@@ -108,4 +110,5 @@ private:
     // Reused for every object, so that most objects cost no allocation.
     Head m_head;
     std::vector<uint8_t> m_converted;
+    std::vector<uint8_t> m_content;
 };

@@ -127,6 +127,41 @@ TEST(LineEndRestoreData, FlateDataComesBackWhole)
     EXPECT_EQ(RestoredFlate(ConvertedLineEnds(plain.substr(0, plain.size() / 2)), std::nullopt), std::nullopt);
 }
 
+// Producers that count the line end before "endstream" as data write a /Length one more than
+// the data: it promises one kept CR too many. In a long stream the search through the choices of
+// that many would spend the whole allowance; one fewer is tried first, and the CR of its own is
+// found. Data that no choice mends spends no more than a stream's allowance, whatever /Length says.
+TEST(LineEndRestoreData, LengthThatCountsTheLineEndBeforeEndstream)
+{
+    // Data that repeats itself little, as font programs and images do, with one CR LF pair.
+    auto varied = [](uint32_t seed) {
+        std::string bytes(150000, ' ');
+        for (char& c : bytes) {
+            seed = seed * 1103515245 + 12345;
+            c = static_cast<char>(0x20 + (seed >> 16) % 16);
+        }
+        return Deflate(bytes);
+    };
+    std::string data;
+    for (uint32_t seed = 1; seed < 1000 && data.empty(); ++seed) {
+        std::string tried = varied(seed);
+        if (CrLfPairs(tried) == 1)
+            data = tried;
+    }
+    ASSERT_FALSE(data.empty());
+    const std::string converted = ConvertedLineEnds(data + "\n");
+    ASSERT_GT(CrLfPairs(converted), 200u);
+    EXPECT_EQ(RestoredFlate(converted, data.size() + 1), data);
+
+    const std::string twoPairs = Deflate(TextWithCrLfInItsFlate(2, 3000));
+    ASSERT_EQ(CrLfPairs(twoPairs), 2u);
+    for (uint64_t declared : {twoPairs.size() - 1, twoPairs.size() + 4}) {
+        RestoreWork work;
+        RestoredFlate(ConvertedLineEnds(twoPairs + "\n"), declared, work);
+        EXPECT_LE(kJobRestoreWork - work.nJobAllowance, kRestoreWork) << declared;
+    }
+}
+
 // Other data is restored only when /Length proves it: every CR LF pair then lost its CR.
 TEST(LineEndRestoreData, OtherDataNeedsAnExactLength)
 {

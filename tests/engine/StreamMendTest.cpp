@@ -2,6 +2,7 @@
 // "endstream", a stream cut off by the end of the source, Flate data that fails part-way.
 // The expected outputs were worked out by hand from the rebuilt file's layout: header (14
 // bytes), copied objects newest first, page-tree root, catalog, table by number, trailer.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,31 @@ std::string DamagedFlate(const std::string& first, const std::string& second)
     out[boundary] = static_cast<char>(out[boundary] | 0x07);
     out[boundary + 1] = static_cast<char>(out[boundary + 1] | 0x07);
     return out;
+}
+
+// The whole lines of text that the first `at` bytes of zlib data inflate to, as zlib itself
+// gives them from those bytes alone.
+std::string LinesInflatedFrom(const std::string& data, size_t at)
+{
+    z_stream zs{};
+    inflateInit(&zs);
+    std::string out(1 << 20, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(at);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    inflate(&zs, Z_SYNC_FLUSH);
+    out.resize(out.size() - zs.avail_out);
+    inflateEnd(&zs);
+    return out.substr(0, out.find_last_of('\n') + 1);
+}
+
+// The data of the first stream of a rebuilt file, as its /Length counts it.
+std::string FirstStreamData(const std::string& output)
+{
+    const size_t key = output.find("/Length ") + 8;
+    const size_t length = std::stoul(output.substr(key));
+    return output.substr(output.find("stream\n", key) + 7, length);
 }
 
 } // namespace
@@ -178,6 +204,42 @@ TEST_F(StreamMendTest, FailingFlateKeepsWhatInflates)
     EXPECT_EQ(run.output.substr(dataStart + length, after.size()), after);
 }
 
+// Zeros written over Flate data: the inflater runs on through them, replaying what it made
+// before, and then reads the data after them out of step. The stream ends with the whole lines
+// that inflated before the zeros, wherever they lie: in the middle, at the start (nothing is
+// left: an empty stream), over the end. A short run of zeros is no such damage: there the
+// stream keeps what inflates before the fault, as any other.
+TEST_F(StreamMendTest, ZeroedRunEndsTheStream)
+{
+    const std::string text = TextLines("Zeroed", 60);
+    const std::string sound = Deflate(text);
+    const struct {
+        const char* name;
+        size_t at;
+        size_t size;
+    } cases[] = {
+        {"middle", sound.size() / 2, 64},
+        {"start", 0, 64},
+        {"over the end", sound.size() * 2 / 3, sound.size() - sound.size() * 2 / 3},
+    };
+    for (const auto& c : cases) {
+        std::string data = sound;
+        data.replace(c.at, c.size, std::string(c.size, '\0'));
+        MendRun run = RepairCounting(kHead + "4 0 obj\n<</Filter/FlateDecode/Length " + std::to_string(data.size())
+                                     + ">>\nstream\n" + data + "\nendstream\nendobj\n" + kTrailer);
+        EXPECT_EQ(run.mended, 1u) << c.name;
+        EXPECT_EQ(Inflate(FirstStreamData(run.output)), LinesInflatedFrom(sound, c.at)) << c.name;
+    }
+    ASSERT_FALSE(LinesInflatedFrom(sound, sound.size() / 2).empty());
+
+    std::string shortRun = sound;
+    shortRun.replace(sound.size() / 2, 31, std::string(31, '\0'));
+    MendRun run = RepairCounting(kHead + "4 0 obj\n<</Filter/FlateDecode/Length " + std::to_string(shortRun.size())
+                                 + ">>\nstream\n" + shortRun + "\nendstream\nendobj\n" + kTrailer);
+    const std::string kept = Inflate(FirstStreamData(run.output));
+    EXPECT_GT(kept.size(), LinesInflatedFrom(sound, sound.size() / 2).size());
+}
+
 // Flate data cut short inside a line, and Flate data that inflates to nothing: the first is
 // compressed again up to its last whole line; the second is left as it is, and so is a Flate
 // stream of an encrypted file, whose data cannot be inflated here.
@@ -268,4 +330,24 @@ TEST_F(MendedReadable, MendedStreamsAreAccepted)
 
     const std::string cut = TwoPages("<</Length 900>>\nstream\n" + text).Bytes();
     ExpectReadable(cut.substr(0, cut.size() - 10), 2, {"first 0", "second 3"});
+}
+
+// A page whose content had zeros written over it shows the lines before them, each once: no
+// text the zeros made the inflater replay.
+TEST_F(MendedReadable, ZeroedContentShowsTheLinesBeforeTheZeros)
+{
+    const std::string sound = Deflate(TextLines("Zeroed", 60));
+    std::string data = sound;
+    data.replace(sound.size() / 2, 64, std::string(64, '\0'));
+    PdfWriter pdf =
+        TwoPages("<</Filter/FlateDecode/Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream");
+    pdf.Xref("/Root 1 0 R");
+    const std::string before = LinesInflatedFrom(sound, sound.size() / 2);
+    const auto lines = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    ASSERT_GT(lines, 2);
+    std::string shown;
+    for (int i = 0; i < lines; ++i)
+        shown += (i > 0 ? "\n" : "") + std::string("Zeroed ") + std::to_string(i);
+    ExpectReadable(pdf.Bytes(), 2);
+    ExpectPageTexts({"first 0\nfirst 1\nfirst 2", shown});
 }
