@@ -55,14 +55,14 @@ bool MakeOwnFolder(const std::string& folder)
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// The designed name, or, when something not ours already holds it (another user repairing in
+// The folder `name`, or, when something not ours already holds it (another user repairing in
 // the same second), that name with a unique suffix. mkdtemp creates the folder in one step with
 // mode 0700, so no one can slip in between. Empty when neither can be had.
-std::string MakeWorkspaceFolder(const std::string& designed)
+std::string MakeWorkspaceFolder(const std::string& name)
 {
-    if (MakeOwnFolder(designed))
-        return designed;
-    std::string pattern = designed + "-XXXXXX";
+    if (MakeOwnFolder(name))
+        return name;
+    std::string pattern = name + "-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
@@ -262,7 +262,7 @@ void PDF_Repair::ClearJobState()
     m_out = OutputState{};
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_byteRestoreWork = ByteRestoreWork{[this] { CheckPoint(); }};
-    m_bInObject = 0;
+    m_bInObject = false;
     m_nCurrentNumber = 0;
     m_nCurrentStart = 0;
     m_nCurrentHeader = 0;

@@ -20,11 +20,11 @@ constexpr uint64_t kMaxHeaderDigits = 10;
 
 // Which keyword tests run at a position.
 enum : unsigned {
-    kPageTest = 1,    // T2 "/Page"
-    kCatalogTest = 2, // T4 "Catalog"
-    kObjTest = 4,     // T6 "obj"
-    kFileTests = 8,   // T8 "trailer", and the marks of stream objects
-    kKidsTest = 16,   // T9 "Kids"
+    kPageTest = 1,    // "/Page"
+    kCatalogTest = 2, // "Catalog"
+    kObjTest = 4,     // "obj"
+    kFileTests = 8,   // "trailer", "endstream", and the marks of stream objects
+    kKidsTest = 16,   // "Kids"
     kAllTests = 31,
     // Objects decoded from object streams are tested for pages, the catalog and /Kids only.
     kDecodedTests = kPageTest | kCatalogTest | kKidsTest,
@@ -155,7 +155,7 @@ void PDF_Repair::ScanSource()
     // there: the copy closes it around its surviving bytes.
     if (m_bInObject && StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength)) {
         m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
-        m_bInObject = 0;
+        m_bInObject = false;
     }
     ReportPercent(m_nSourceLength, 96);
     CheckPoint();
@@ -173,7 +173,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
         return bytes;
     };
 
-    // T1: a "/Page" whose e opens the window.
+    // A "/Page" whose e opens the window.
     if (b(0) == 'e' || b(1) == 'e' || b(2) == 'e' || b(3) == 'e') {
         uint64_t p = 0;
         for (uint64_t k = 0; k < 4; ++k) {
@@ -187,7 +187,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
     }
     RunKeywordTests(W + pos, bytesAt(pos), kPageTest);
 
-    // T3: a "Catalog" whose g opens the window.
+    // A "Catalog" whose g opens the window.
     if (b(0) == 'g' || b(1) == 'g' || b(2) == 'g' || b(3) == 'g' || b(4) == 'g' || b(5) == 'g') {
         uint64_t first = (b(0) == 'g' || b(1) == 'g' || b(2) == 'g') ? 0 : 3;
         for (uint64_t k = first; k < first + 3; ++k) {
@@ -202,7 +202,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
     }
     RunKeywordTests(W + pos, bytesAt(pos), kCatalogTest);
 
-    // T5: an "obj" whose j opens the window.
+    // An "obj" whose j opens the window.
     if (b(0) == 'j' || b(1) == 'j' || b(2) == 'j') {
         for (uint64_t k = 0; k < 3; ++k) {
             if (b(pos + k) == 'j') {
@@ -217,7 +217,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
     return RunKeywordTests(W + pos, bytesAt(pos), kObjTest | kFileTests | kKidsTest);
 }
 
-// T2, T4, T6 to T9 at offset `at`; b holds the bytes from there on. False when the /Kids
+// The keyword tests chosen by `tests` at offset `at`; b holds the bytes from there on. False when the /Kids
 // look-back reached the start of the file, which ends the scan.
 bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
 {
@@ -275,7 +275,7 @@ void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
     }
 }
 
-// TL: q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
+// q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
 // itself (not /PageMode, /PageLabels, ...), however much it holds before that key.
 void PDF_Repair::TypeLookBack(uint64_t q)
 {
@@ -288,7 +288,7 @@ void PDF_Repair::TypeLookBack(uint64_t q)
     RecordPage(key - 5);
 }
 
-// OBJ: r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
+// r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
 // closes the open one; otherwise the header's numbers may stand apart from the keyword and
 // each other by any white space or comments.
 void PDF_Repair::ObjectKeyword(uint64_t r)
@@ -333,7 +333,7 @@ bool PDF_Repair::IsCommentLine(uint64_t lineStart, uint64_t at)
 // An object of generation 0 opens; its header's keyword lies three bytes after r.
 void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
 {
-    m_bInObject = 1;
+    m_bInObject = true;
     m_nCurrentHeader = r;
     // The object's bytes begin with its header line, but never before the object recorded
     // last has ended: on a line that holds many objects each copy would otherwise repeat all
@@ -349,7 +349,7 @@ void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
 {
     m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, end});
     m_nLastObjectEnd = past;
-    m_bInObject = 0;
+    m_bInObject = false;
 }
 
 // A header whose number begins at headerStart, met while an object is open: that object lacks
