@@ -141,12 +141,12 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
             m_fileDest.Write(m_found.inlineEncrypt);
         }
         m_fileDest.Write(" \r");
-        m_found.bEncrypt = 0;
+        m_found.bEncrypt = false;
     }
     if (m_found.bId) {
         m_fileDest.Write("\n/ID");
         m_fileDest.Write(m_found.idText.data(), m_found.nIdLength);
-        m_found.bId = 0;
+        m_found.bId = false;
     }
     m_fileDest.Write("\r\n>>");
 }

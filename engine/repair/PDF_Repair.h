@@ -389,7 +389,7 @@ private:
     // still spend.
     ByteRestoreWork m_byteRestoreWork;
     // The scan's object state, kept across the whole step.
-    int m_bInObject = 0;
+    bool m_bInObject = false;
     int64_t m_nCurrentNumber = 0;
     uint64_t m_nCurrentStart = 0;
     uint64_t m_nCurrentHeader = 0;

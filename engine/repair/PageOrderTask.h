@@ -36,7 +36,7 @@ private:
 
     // PageTree.cpp
     uint64_t PassingVersions(int64_t number);
-    int ContentsPresent(uint64_t start, uint64_t end);
+    bool ContentsPresent(uint64_t start, uint64_t end);
 
     // DocumentParts.cpp
     DocumentParts FindDocumentParts();

@@ -115,19 +115,19 @@ uint64_t PDF_Repair::PageOrderTask::PassingVersions(int64_t number)
         int32_t passing = 0;
         for (size_t i = first; i < last; ++i) {
             const ObjectRecord& record = m_found.objects[m_index.recordsByNumber[i].nIndex];
-            passing += ContentsPresent(record.nStart, record.nEnd);
+            passing += ContentsPresent(record.nStart, record.nEnd) ? 1 : 0;
         }
         m_passingVersions[first] = passing;
     }
     return static_cast<uint64_t>(m_passingVersions[first]);
 }
 
-// 1 when every object that a /Contents in the source range names was recorded by the scan
-// (also those Step 2 leaves out), else 0. References are read as number, space, 0, space, R.
-int PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
+// Whether every object that a /Contents in the source range names was recorded by the scan
+// (also those Step 2 leaves out). References are read as number, space, 0, space, R.
+bool PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
 {
     std::vector<int32_t> contentRefs;
-    int stop = 0;
+    bool stop = false;
     uint64_t p = start;
     while (p < end) {
         p = m_treeSource.Find(p, end, "Contents");
@@ -140,7 +140,7 @@ int PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
                 while (c != 'R') {
                     c = m_treeSource.At(++p);
                     if (c == '/' || p >= end) {
-                        stop = 1;
+                        stop = true;
                         break;
                     }
                 }
@@ -163,7 +163,7 @@ int PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
     for (int32_t number : contentRefs) {
         auto [first, last] = m_index.RecordsOfNumber(number);
         if (first == last)
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
 }

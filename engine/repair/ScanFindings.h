@@ -85,9 +85,9 @@ struct ScanFindings {
     // Every number a "Catalog" was tied to, in file order (nCatalogObject is the last).
     std::vector<int32_t> catalogs;
     int32_t nEncryptObject = 0;
-    int bEncrypt = 0;
-    int bId = 0;
-    int bTrailerIncomplete = 0;
+    bool bEncrypt = false;
+    bool bId = false;
+    bool bTrailerIncomplete = false;
     std::array<uint8_t, 1024> idText{};
     size_t nIdLength = 0;
 

@@ -60,7 +60,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
         if (Begins(w, "Encry")) {
-            m_found.bEncrypt = 1;
+            m_found.bEncrypt = true;
             encrypted = true;
             p += 8;
             // The key's last letter may be followed by the dictionary without a blank.
@@ -80,12 +80,12 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             // it (an /Encrypt, say) must still be read.
             uint64_t close = m_source.At(p) == '[' ? ReadIdArray(p) : kNone;
             if (close != kNone) {
-                m_found.bId = 1;
+                m_found.bId = true;
                 m_found.nIdLength = static_cast<size_t>(close + 1 - p);
                 m_source.Read(p, m_found.idText.data(), m_found.nIdLength);
                 p = close;
             } else {
-                m_found.bId = 0;
+                m_found.bId = false;
                 m_found.nIdLength = 0;
             }
         }
