@@ -22,8 +22,8 @@ static_assert(sizeof kNoMemoryMessage - 1 <= 15, "fits the room every string has
 size_t CountCharacters(const std::string& text)
 {
     size_t count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
+    for (char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
 
