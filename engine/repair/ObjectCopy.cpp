@@ -5,8 +5,9 @@
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
 #include "core/PdfLexer.h"
-#include "repair/PageOrderTask.h"
+#include "repair/PDF_Repair.h"
 #include "repair/StreamMend.h"
+#include "repair/pageorder/PageOrderStage.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ DocumentParts PDF_Repair::CopyObjects()
     // The order of the pages and what the new catalog and trailer carry depend on the scan's
     // findings only: they are worked out on a second thread (with a reader of its own) while
     // the objects are copied.
-    PageOrderTask pageOrder(m_found, m_index, NewCatalogNumber(), m_treeSource,
-                            StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
+    PageOrderStage pageOrder(m_found, m_index, NewCatalogNumber(), m_fileSource, m_source,
+                             StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
     BackgroundTask<TreeFindings> findings([&pageOrder] { return pageOrder.Run(); },
                                           [this] { m_bStopPageOrder = true; });
 

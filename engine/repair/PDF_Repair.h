@@ -23,32 +23,16 @@
 #include "core/StandardSecurity.h"
 #include "repair/AddedParts.h"
 #include "repair/ObjectIndex.h"
+#include "repair/ObjectNumbers.h"
 #include "repair/OutputState.h"
 #include "repair/PageInheritance.h"
+#include "repair/RecordReaders.h"
 #include "repair/RepairJob.h"
 #include "repair/ScanFindings.h"
+#include "repair/pageorder/TreeFindings.h"
 
 struct EngineHost;
 struct ProgressTarget;
-
-// What the new catalog and trailer carry over from the source: the catalog's entries beside
-// /Type and /Pages (each on a line of its own, strings readable in the new catalog), and the
-// document information dictionary to name (0: none).
-struct DocumentParts {
-    std::string catalogEntries;
-    int64_t nInfo = 0;
-    // The source catalog the entries come from (0: none was found).
-    int64_t nSourceCatalog = 0;
-};
-
-// What the thread beside the copy works out: the order of the pages, and the document parts.
-struct TreeFindings {
-    std::vector<int64_t> order;
-    // Of the pages in order, those whose content streams were lost: the source's own tree names
-    // them, so they keep their place, with an empty content.
-    uint64_t nPagesLostContent = 0;
-    DocumentParts parts;
-};
 
 struct MarkedStream;
 struct RecoveredObjects;
@@ -74,10 +58,9 @@ class StreamMender;
 //     SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
 //                        security dictionary found among the objects when the trailer is lost;
 //                        the objects of revisions whose encryption the newest does not share left out
-//   Step 2, the copy: the findings in; the index by number (m_index, ObjectIndex.h) and what
-//   was written (m_out, OutputState.h) out
-//     PageTree.cpp       the index, built before the copy; the new page-tree root; the
-//                        admission test the page order applies
+//   Step 2, the index and the copy: the findings in; the index by number (m_index,
+//   ObjectIndex.h) and what was written (m_out, OutputState.h) out
+//     PageTree.cpp       the index, built before the copy; the new page-tree root
 //     CatalogChoice.cpp  the catalog in use: the named one that leads to pages; the others left out
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
 //     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data (a
@@ -87,11 +70,12 @@ class StreamMender;
 //     LostParts.cpp      where objects were lost: what survives tells, resources built again
 //     StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
 //     PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
-//   The page order, on a thread beside the copy (PageOrderTask.h): the findings and the index
-//   in, read only, through a reader of its own; the order of the pages and the document parts
-//   (TreeFindings) out, which the copy takes once every object is copied
-//     PageTreeWalk.cpp   the source's own page tree, walked
-//     DocumentParts.cpp  the catalog's entries and the document information carried over
+//     DocumentInformation.cpp  document information no trailer names, found among the copied objects
+//     RecordReaders.cpp  readers of recorded objects, shared with the page order
+//   The page order, on a thread beside the copy (pageorder/PageOrderStage.h, a class of its own):
+//   the findings and the index in, read only, through a reader of its own; the order of the
+//   pages and the document parts (TreeFindings) out, which the copy takes once every object is
+//   copied
 //   The output's frame: what was written and the trailer in effect in, the file's bytes out
 //     OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
 //     XrefWriter.cpp     the cross-reference section
@@ -157,10 +141,6 @@ public:
     // ten billion or more cannot be written in ten digits; it gives a free entry instead, so
     // the table stays well formed and readers find that object by rebuilding the table.
     static std::string XrefLine(uint64_t offset, char chType);
-    // The highest object number readers accept: a number beyond it (or below 1) never names
-    // an object the engine writes or lists.
-    static constexpr int64_t kHighestObjectNumber = 8388607;
-    static bool IsSaneNumber(int64_t number) { return number >= 1 && number <= kHighestObjectNumber; }
 
 private:
 #ifdef DOVREL_RECORD_PARSER_PROBE
@@ -225,8 +205,6 @@ private:
     uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
     int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
-    // ParseDecimal of n bytes of source from offset.
-    static int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n);
     int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
     std::optional<int64_t> NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks);
 
@@ -247,6 +225,7 @@ private:
     void FindLostEncryption();
     void KeepRevisionsOfOneEncryption();
     void MakeNewId(const std::vector<uint8_t>& encryptObject);
+    void OpenSecurityForStrings();
     bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 
     // StreamPlacement.cpp
@@ -300,13 +279,9 @@ private:
     const InheritedValues* ParentValues(int64_t number, const PdfDictionary& dictionary, size_t depth);
     const InheritedValues* NodeValues(int64_t node, size_t depth);
     int64_t KidsHolderOf(int64_t number);
-    static std::string MovedStrings(const std::optional<StandardSecurity>& security, int64_t from, int64_t to,
-                                    std::string_view text);
 
-    // DocumentParts.cpp
-    static int64_t InfoNamedByTrailers(const ScanFindings& found, const ObjectIndex& index);
+    // DocumentInformation.cpp
     bool IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n);
-    void OpenSecurityForStrings();
 
     // LostParts.cpp
     bool PartsMayBeLost() const;
@@ -340,20 +315,6 @@ private:
     void WritePagesObject(const std::vector<int64_t>& order);
     void IndexObjects();
 
-    // PageTreeWalk.cpp
-    // The page order's thread, beside the copy (PageOrderTask.h).
-    class PageOrderTask;
-    // Readers of recorded objects, for the copy and the page order alike: they touch only what
-    // they are given.
-    static bool IsPageTreeNode(const PdfDictionary& dictionary);
-    static bool ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
-                                     PdfDictionary& dictionary, SourceReader& reader);
-    static bool ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,
-                                 std::vector<uint8_t>& bytes, SourceReader& reader);
-    static bool ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader);
-    // The dictionary that follows an object's header line; where its "<<" lies in the bytes.
-    static std::optional<size_t> ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
-
     // JobProgress.cpp
     ProgressTarget* Target() const;
     void BeginStep(int step);
@@ -370,8 +331,6 @@ private:
     SourceFile m_fileSource;
     OutputFile m_fileDest;
     SourceReader m_source{m_fileSource};
-    // The page order's own reader, for its thread; it reads the decoded area of m_source.
-    SourceReader m_treeSource{m_fileSource};
     // Set when the page order must stop because the copy beside it ended early.
     std::atomic<bool> m_bStopPageOrder{false};
     uint64_t m_nSourceLength = 0;

@@ -3,6 +3,7 @@
 #include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
+#include "repair/RecordReaders.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int32_t PDF_Repair::ParseDecimal(const uint8_t* bytes, size_t n)
     return ParseDecimalWith([bytes](uint64_t i) { return bytes[i]; }, n);
 }
 
-int32_t PDF_Repair::ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n)
+int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n)
 {
     return ParseDecimalWith([&source, offset](uint64_t i) { return source.At(offset + i); }, n);
 }

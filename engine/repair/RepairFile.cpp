@@ -112,8 +112,6 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 
     try {
         m_source.Begin(m_fileSource.Length());
-        m_treeSource.Begin(m_fileSource.Length());
-        m_treeSource.ShareDecodedOf(m_source);
         WriteHeader();
         ScanSource();
         LocateDamagedHeaders();
@@ -145,7 +143,6 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
 {
     m_source.Finish();
-    m_treeSource.Finish();
     m_fileSource.Close();
     outcome = CloseOutput(outcome);
     // A workspace folder made for a copy that was not written would stay behind, empty.
@@ -251,7 +248,6 @@ void PDF_Repair::ClearJobState()
 {
     m_fileDest.Discard();
     m_source.Finish();
-    m_treeSource.Finish();
     m_fileSource.Close();
     m_result.outcome = Outcome::Failed;
     m_result.outputPath.clear();
