@@ -29,8 +29,6 @@ DocumentParts PDF_Repair::CopyObjects()
     // of itself while it grows.
     m_out.xref.clear();
     ReserveLarge(m_out.xref, m_found.objects.size());
-    BeginStep(2);
-    IndexObjects();
     SettleCatalog();
     // A source that may have lost objects is surveyed first: what survives tells what was
     // lost, and which numbers are free for the objects the job writes of its own.

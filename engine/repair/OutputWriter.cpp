@@ -25,7 +25,9 @@ void PDF_Repair::WriteHeader()
     m_fileDest.Write("\r%\xE2\xE3\xCF\n");
 }
 
-void PDF_Repair::FinishOutput()
+// The trailer in effect, made up when the source's is lost, and what it decides before the copy:
+// the new page-tree root's number, the key for strings moved into new places.
+void PDF_Repair::SettleTrailer()
 {
     m_out.nPagesObject = NewPagesNumber();
     m_out.added.bTrailerLost = m_found.trailers.empty() || m_found.bTrailerIncomplete;
@@ -39,7 +41,10 @@ void PDF_Repair::FinishOutput()
         CheckSourceUnchanged();
         throw JobAbort{JobAbort::NoPageRecovered};
     }
-    DocumentParts parts = CopyObjects();
+}
+
+void PDF_Repair::WriteOutput(const DocumentParts& parts)
+{
     // A document without a page is no repair, whatever else was found: unless the source was
     // cut or written over while it was read, which is then the reason.
     if (m_out.nPagesListed == 0) {

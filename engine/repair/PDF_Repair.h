@@ -43,8 +43,8 @@ class StreamMender;
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job. Its state is split by stage: each
 // stage fills a part of its own and hands it on, and the later stages only read it.
-//   RepairFile.cpp     the job: open, output path, overwrite question, closing; each job
-//                      starts from empty parts
+//   RepairFile.cpp     the job: open, output path, overwrite question, the stages in order
+//                      (RunJob), closing; each job starts from empty parts
 //   Step 1, the scan: the source in, what it found out (m_found, ScanFindings.h)
 //     SourceScan.cpp     the keyword scan
 //     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
@@ -77,7 +77,8 @@ class StreamMender;
 //   pages and the document parts (TreeFindings) out, which the copy takes once every object is
 //   copied
 //   The output's frame: what was written and the trailer in effect in, the file's bytes out
-//     OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
+//     OutputWriter.cpp   header, the trailer settled before the copy, catalog, trailer, tail,
+//                        numbers
 //     XrefWriter.cpp     the cross-reference section
 //   JobProgress.cpp    steps, percent and check points
 class PDF_Repair {
@@ -164,7 +165,8 @@ private:
 
     // OutputWriter.cpp
     void WriteHeader();
-    void FinishOutput();
+    void SettleTrailer();
+    void WriteOutput(const DocumentParts& parts);
     void MakeTrailer();
     void WriteCatalog(const DocumentParts& parts);
     int64_t NewCatalogNumber() const;

@@ -113,11 +113,21 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
     try {
         m_source.Begin(m_fileSource.Length());
         WriteHeader();
+        // The scan: what the source holds, into m_found.
         ScanSource();
         LocateDamagedHeaders();
         RecoverObjectStreams();
         KeepRevisionsOfOneEncryption();
-        FinishOutput();
+        // The trailer in effect, settled before the copy.
+        SettleTrailer();
+        // The index of the records by number, into m_index.
+        BeginStep(2);
+        IndexObjects();
+        // The copy into m_out, the page order beside it (PageOrderStage), the lost parts and the
+        // page-tree root.
+        const DocumentParts parts = CopyObjects();
+        // The catalog, the cross-reference section and the trailer.
+        WriteOutput(parts);
     } catch (const JobAbort& abort) {
         CloseJob(Outcome::Stopped);
         m_nSystemError = abort.systemError;
