@@ -30,6 +30,7 @@
 #include "repair/RepairJob.h"
 #include "repair/ScanFindings.h"
 #include "repair/pageorder/TreeFindings.h"
+#include "repair/scan/KeywordScan.h"
 
 struct EngineHost;
 struct ProgressTarget;
@@ -46,9 +47,9 @@ class StreamMender;
 //   RepairFile.cpp     the job: open, output path, overwrite question, the stages in order
 //                      (RunJob), closing; each job starts from empty parts
 //   Step 1, the scan: the source in, what it found out (m_found, ScanFindings.h)
-//     SourceScan.cpp     the keyword scan
-//     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
-//     TrailerParser.cpp  source trailers and their /ID
+//     scan/KeywordScan.h  the keyword scan, a class of its own (SourceScan.cpp; RecordParsers.cpp:
+//                        pages, catalog, /Kids, decimal numbers; TrailerParser.cpp: source
+//                        trailers and their /ID)
 //     XrefEvidence.cpp   after the scan: objects whose headers have a damaged number, where the
 //                        source's cross-reference tables say they lie
 //     ObjectStreams.cpp  after the scan: the objects inside the marked object streams, added
@@ -144,11 +145,6 @@ public:
     static std::string XrefLine(uint64_t offset, char chType);
 
 private:
-#ifdef DOVREL_RECORD_PARSER_PROBE
-    // Drives the record parsers one at a time over a source, for the fuzz targets only.
-    friend class RecordParserProbe;
-#endif
-
     // RepairFile.cpp
     using Outcome = RepairResult::Outcome;
     void ClearJobState();
@@ -174,44 +170,13 @@ private:
     void WriteTrailer(const DocumentParts& parts);
     void WriteTail();
     void WriteNumber(int64_t number);
-    TrailerRecord& TrailerInEffect()
-    {
-        return m_found.trailers.front();
-    }
+    TrailerRecord& TrailerInEffect() { return m_found.trailers.front(); }
 
     // XrefWriter.cpp
     void WriteXref();
     void WriteNumberedXref();
 
-    // SourceScan.cpp
-    void ScanSource();
-    bool RunFirstPositionTests(uint64_t& pos);
-    bool RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests);
-    void ScanDecoded(uint64_t from, uint64_t to);
-    void TypeLookBack(uint64_t q);
-    void ObjectKeyword(uint64_t r);
-    bool IsCommentLine(uint64_t lineStart, uint64_t at);
-    void OpenObject(uint64_t r, uint64_t start, int64_t number);
-    void CloseObject(uint64_t end, uint64_t past);
-    void EndUnfinishedObject(uint64_t headerStart);
-    bool EndsWithWord(uint64_t end, std::string_view word, size_t wrong = 0);
-
-    // RecordParsers.cpp
-    void RecordPage(uint64_t typeKey);
-    uint64_t DictionaryOpening(uint64_t from);
-    static uint64_t PartStart(uint64_t offset);
-    std::optional<ObjectHeaderTokens> TokenHeaderAt(uint64_t objAt);
-    void RecordCatalog(uint64_t at);
-    bool ParseKids(uint64_t at);
-    static bool ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers);
-    uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
-    int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
-    int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
-    int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
-    std::optional<int64_t> NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks);
-
     // ObjectStreams.cpp
-    void NoteStreamKeyword(uint64_t at);
     void RecoverObjectStreams();
     std::vector<MarkedStream> FindMarkedStreams();
     bool ReadMarkedStream(MarkedStream& stream);
@@ -248,12 +213,6 @@ private:
     std::optional<uint64_t> DamagedHeaderBody(int64_t number, uint64_t offset);
     // XrefStreams.cpp
     void TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams);
-
-    // TrailerParser.cpp
-    void ParseTrailer(uint64_t at);
-    uint64_t CountUntilBlankOrCr(uint64_t p, uint64_t limit);
-    uint64_t ReadIdArray(uint64_t p);
-    uint64_t ReadInlineEncrypt(uint64_t p);
 
     // ObjectCopy.cpp
     DocumentParts CopyObjects();
@@ -349,16 +308,8 @@ private:
     // What finding damaged bytes of Flate data again (object streams, then copied streams) may
     // still spend.
     ByteRestoreWork m_byteRestoreWork;
-    // The scan's object state, kept across the whole step.
-    bool m_bInObject = false;
-    int64_t m_nCurrentNumber = 0;
-    uint64_t m_nCurrentStart = 0;
-    uint64_t m_nCurrentHeader = 0;
-    // Where the bytes of the object recorded last end, its end keyword included.
-    uint64_t m_nLastObjectEnd = 0;
-    // Where the scan met "trailer" keywords, and whether it met a header it could not read.
-    std::vector<uint64_t> m_trailerKeywords;
-    bool m_bUnreadHeaderSeen = false;
+    // The keyword scan of the running job; the object streams' objects are tested by it too.
+    std::optional<KeywordScan> m_scan;
 
     // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;
@@ -375,20 +326,4 @@ private:
     int m_nLastAskedPercent = -1;
     // When the last step or percent went to the progress target (JobClockMs).
     int64_t m_nLastReportMs = 0;
-
-    // Look-back answers reused while the scan moves forward: one set for each caller, whose
-    // questions then come in file order.
-    BackwardSearch m_lineBreaks;
-    BackwardSearch m_pageLineBreaks;
-    BackwardSearch m_catalogLineBreaks;
-    BackwardSearch m_kidsLineBreaks;
-    // The last walk back to a page dictionary's "<<": where it started and what it found.
-    struct DictionaryWalk {
-        bool bValid = false;
-        uint64_t nFrom = 0;
-        uint64_t nOpening = BackwardSearch::kNone;
-    } m_pageWalk;
-    BackwardSearch m_kidsHolders;
-    // The bytes of the /Kids array read last.
-    std::vector<uint8_t> m_kidsBytes;
 };

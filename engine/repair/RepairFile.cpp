@@ -112,9 +112,14 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 
     try {
         m_source.Begin(m_fileSource.Length());
+        m_nSourceLength = m_source.Length();
         WriteHeader();
         // The scan: what the source holds, into m_found.
-        ScanSource();
+        BeginStep(1);
+        m_scan.emplace(
+            m_source, m_found, [this](uint64_t done, uint64_t ceiling) { ReportPercent(done, ceiling); },
+            [this] { CheckPoint(); });
+        m_scan->Run();
         LocateDamagedHeaders();
         RecoverObjectStreams();
         KeepRevisionsOfOneEncryption();
@@ -268,11 +273,7 @@ void PDF_Repair::ClearJobState()
     m_out = OutputState{};
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_byteRestoreWork = ByteRestoreWork{[this] { CheckPoint(); }};
-    m_bInObject = false;
-    m_nCurrentNumber = 0;
-    m_nCurrentStart = 0;
-    m_nCurrentHeader = 0;
-    m_nLastObjectEnd = 0;
+    m_scan.reset();
     m_bReplaceAllowed = false;
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
@@ -283,12 +284,6 @@ void PDF_Repair::ClearJobState()
     // A job that ended during its copy asked the page order beside it to stop.
     m_bStopPageOrder = false;
     m_nLastReportMs = 0;
-    m_lineBreaks.Forget();
-    m_pageLineBreaks.Forget();
-    m_catalogLineBreaks.Forget();
-    m_kidsLineBreaks.Forget();
-    m_pageWalk = {};
-    m_kidsHolders.Forget();
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)

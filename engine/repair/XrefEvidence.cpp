@@ -120,7 +120,7 @@ std::optional<uint64_t> PDF_Repair::DamagedHeaderBody(int64_t number, uint64_t o
 // in the file, and the record tests run over them. A header read as number 0 there gives way.
 void PDF_Repair::LocateDamagedHeaders()
 {
-    if (!m_bUnreadHeaderSeen)
+    if (!m_found.bUnreadHeaderSeen)
         return;
     std::vector<bool> recorded(static_cast<size_t>(kHighestObjectNumber) + 1, false);
     for (const ObjectRecord& record : m_found.objects) {
@@ -136,7 +136,7 @@ void PDF_Repair::LocateDamagedHeaders()
     if (m_source.DecodedEnd() == SourceReader::kDecodedBase)
         text += kDecodedAreaStart;
     const uint64_t base = m_source.DecodedEnd();
-    for (uint64_t trailer : m_trailerKeywords) {
+    for (uint64_t trailer : m_found.trailerKeywords) {
         for (const TableEntry& entry : TableEntriesBefore(trailer)) {
             CheckPoint();
             if (recorded[static_cast<size_t>(entry.nNumber)] || entry.nOffset >= m_nSourceLength)
@@ -182,5 +182,5 @@ void PDF_Repair::LocateDamagedHeaders()
     for (; next < located.size(); ++next)
         merged.push_back(located[next].record);
     m_found.objects = std::move(merged);
-    ScanDecoded(base, m_source.DecodedEnd());
+    m_scan->ScanDecoded(base, m_source.DecodedEnd());
 }

@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "core/PdfLexer.h"
-#include "repair/PDF_Repair.h"
 #include "repair/StreamMend.h"
+#include "repair/scan/KeywordScan.h"
 
 namespace {
 
@@ -101,10 +102,17 @@ bool Holds(const uint8_t* b, const char* text)
 
 } // namespace
 
+KeywordScan::KeywordScan(SourceReader& source, ScanFindings& found, std::function<void(uint64_t, uint64_t)> report,
+                         std::function<void()> checkPoint)
+    : m_source(source), m_found(found), m_report(std::move(report)), m_checkPoint(std::move(checkPoint)),
+      m_nSourceLength(source.Length())
+{
+}
+
 // Step 1. The source is tested as one window from offset 8 to its end: keywords that lie
 // across any read boundary are still seen. The window's boundary tests can then fire only on
 // its first bytes.
-void PDF_Repair::ScanSource()
+void KeywordScan::Run()
 {
     m_found.objects.clear();
     m_found.endstreams.clear();
@@ -112,11 +120,8 @@ void PDF_Repair::ScanSource()
     m_found.pages.clear();
     m_found.kids.clear();
     m_found.trailers.clear();
-    m_out.xref.clear();
-    m_trailerKeywords.clear();
-    m_bUnreadHeaderSeen = false;
-    m_nSourceLength = m_source.Length();
-    BeginStep(1);
+    m_found.trailerKeywords.clear();
+    m_found.bUnreadHeaderSeen = false;
     if (m_nSourceLength <= kScanStart)
         return;
 
@@ -163,7 +168,7 @@ void PDF_Repair::ScanSource()
 
 // The first position runs the three boundary tests between the keyword tests. They look at
 // the window's opening bytes only, so they are decided here and never fire later.
-bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
+bool KeywordScan::RunFirstPositionTests(uint64_t& pos)
 {
     const uint64_t W = kScanStart;
     auto b = [this](uint64_t i) { return m_source.At(W + i); };
@@ -219,7 +224,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
 
 // The keyword tests chosen by `tests` at offset `at`; b holds the bytes from there on. False when the /Kids
 // look-back reached the start of the file, which ends the scan.
-bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
+bool KeywordScan::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
 {
     // The keywords' first bytes tell them apart: at most one test can pass here.
     switch (b[0]) {
@@ -239,7 +244,7 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
         break;
     case 't':
         if ((tests & kFileTests) && Holds(b, "trailer")) {
-            m_trailerKeywords.push_back(at);
+            m_found.trailerKeywords.push_back(at);
             ParseTrailer(at);
         }
         break;
@@ -258,9 +263,20 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
     return true;
 }
 
+// The scan met "/ObjStm" or "/XRef" at `at`. Only the first such keyword of an object counts,
+// so an object full of them costs no more than one.
+void KeywordScan::NoteStreamKeyword(uint64_t at)
+{
+    if (!m_bInObject || (!m_found.streamMarks.empty() && m_found.streamMarks.back().nHeader == m_nCurrentHeader))
+        return;
+    m_found.streamMarks.push_back(StreamMark{at, m_nCurrentHeader, m_nCurrentStart, m_nCurrentNumber,
+                                             m_found.pages.size(), m_found.kids.size(), m_found.nTreeRootObject,
+                                             m_found.nCatalogObject});
+}
+
 // The record tests over objects decoded from an object stream, [from, to) of the decoded
 // area, as over the file.
-void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
+void KeywordScan::ScanDecoded(uint64_t from, uint64_t to)
 {
     for (uint64_t at = from; at < to;) {
         const uint64_t pieceEnd = std::min(to, at + kDecodedPiece);
@@ -277,7 +293,7 @@ void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
 
 // q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
 // itself (not /PageMode, /PageLabels, ...), however much it holds before that key.
-void PDF_Repair::TypeLookBack(uint64_t q)
+void KeywordScan::TypeLookBack(uint64_t q)
 {
     if (IsPdfRegular(m_source.At(q + 5)))
         return;
@@ -291,7 +307,7 @@ void PDF_Repair::TypeLookBack(uint64_t q)
 // r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
 // closes the open one; otherwise the header's numbers may stand apart from the keyword and
 // each other by any white space or comments.
-void PDF_Repair::ObjectKeyword(uint64_t r)
+void KeywordScan::ObjectKeyword(uint64_t r)
 {
     uint8_t w[3];
     m_source.Read(r, w, sizeof w);
@@ -302,7 +318,7 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         const uint64_t lineStart = LineStartBefore(r, m_lineBreaks);
         if (IsCommentLine(lineStart, numberStart))
             return;
-        m_bUnreadHeaderSeen = m_bUnreadHeaderSeen || numberStart == r;
+        m_found.bUnreadHeaderSeen = m_found.bUnreadHeaderSeen || numberStart == r;
         EndUnfinishedObject(numberStart);
         OpenObject(r, lineStart, HeaderNumberBefore(r, m_lineBreaks));
     } else if (std::memcmp(w, "end", 3) == 0) {
@@ -315,14 +331,14 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         OpenObject(r, header->nNumberStart, header->nNumber);
     } else if (!header && IsPdfWhiteSpace(w[2]) && !IsPdfRegular(m_source.At(r + 6))) {
         // An "obj" standing as a keyword whose numbers do not read: the tables may tell more.
-        m_bUnreadHeaderSeen = true;
+        m_found.bUnreadHeaderSeen = true;
     }
 }
 
 // Whether the line that begins at lineStart is a comment before `at`: its first word is "%".
 // A header there is none (producers write "% 12 0 obj" before each object of an object stream),
 // as for readers, who find headers at the start of a line.
-bool PDF_Repair::IsCommentLine(uint64_t lineStart, uint64_t at)
+bool KeywordScan::IsCommentLine(uint64_t lineStart, uint64_t at)
 {
     uint64_t o = lineStart;
     while (o < at && IsPdfWhiteSpace(m_source.At(o)))
@@ -331,7 +347,7 @@ bool PDF_Repair::IsCommentLine(uint64_t lineStart, uint64_t at)
 }
 
 // An object of generation 0 opens; its header's keyword lies three bytes after r.
-void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
+void KeywordScan::OpenObject(uint64_t r, uint64_t start, int64_t number)
 {
     m_bInObject = true;
     m_nCurrentHeader = r;
@@ -345,7 +361,7 @@ void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
 }
 
 // The open object is recorded up to `end`, its end keyword (if any) running to `past`.
-void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
+void KeywordScan::CloseObject(uint64_t end, uint64_t past)
 {
     m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, end});
     m_nLastObjectEnd = past;
@@ -356,7 +372,7 @@ void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
 // its endobj. A stream whose data ends at an "endstream" where its /Length says ends after that
 // keyword; an object whose last word is "endstream" or a damaged endobj ends there. Any other
 // gives way to the new one.
-void PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
+void KeywordScan::EndUnfinishedObject(uint64_t headerStart)
 {
     if (!m_bInObject || headerStart <= m_nCurrentStart)
         return;
@@ -384,7 +400,7 @@ void PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
 
 // Whether the word before `end` within the open object is `word`, but for at most `wrong` of
 // its bytes.
-bool PDF_Repair::EndsWithWord(uint64_t end, std::string_view word, size_t wrong)
+bool KeywordScan::EndsWithWord(uint64_t end, std::string_view word, size_t wrong)
 {
     if (end < m_nCurrentStart + word.size() + 1 || IsPdfRegular(m_source.At(end - word.size() - 1)))
         return false;
