@@ -22,6 +22,7 @@
 #include "core/SourceReader.h"
 #include "core/StandardSecurity.h"
 #include "repair/AddedParts.h"
+#include "repair/JobContext.h"
 #include "repair/ObjectIndex.h"
 #include "repair/ObjectNumbers.h"
 #include "repair/OutputState.h"
@@ -81,7 +82,8 @@ class StreamMender;
 //     OutputWriter.cpp   header, the trailer settled before the copy, catalog, trailer, tail,
 //                        numbers
 //     XrefWriter.cpp     the cross-reference section
-//   JobProgress.cpp    steps, percent and check points
+//   JobContext.cpp     what the stages share (JobContext.h): the source as read, steps, percent
+//                      and check points
 class PDF_Repair {
 public:
     PDF_Repair();
@@ -276,8 +278,7 @@ private:
     void WritePagesObject(const std::vector<int64_t>& order);
     void IndexObjects();
 
-    // JobProgress.cpp
-    ProgressTarget* Target() const;
+    // JobContext.cpp
     void BeginStep(int step);
     void ReportPercent(uint64_t done, uint64_t ceiling);
     void CheckPoint();
@@ -308,6 +309,8 @@ private:
     // What finding damaged bytes of Flate data again (object streams, then copied streams) may
     // still spend.
     ByteRestoreWork m_byteRestoreWork;
+    // What the stages of the running job share: the source as read, progress, check points.
+    std::optional<JobContext> m_job;
     // The keyword scan of the running job; the object streams' objects are tested by it too.
     std::optional<KeywordScan> m_scan;
 
@@ -321,9 +324,4 @@ private:
     bool m_bSourceChanged = false;
     // The output was refused for being the source itself.
     bool m_bOutputIsSource = false;
-    int m_nLastPercent = -1;
-    // The value the last report was asked for, sent or held back.
-    int m_nLastAskedPercent = -1;
-    // When the last step or percent went to the progress target (JobClockMs).
-    int64_t m_nLastReportMs = 0;
 };

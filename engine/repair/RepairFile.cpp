@@ -113,12 +113,12 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
     try {
         m_source.Begin(m_fileSource.Length());
         m_nSourceLength = m_source.Length();
+        m_job.emplace(m_source, m_pProgress, m_settings.bSaveMode,
+                      StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
         WriteHeader();
         // The scan: what the source holds, into m_found.
         BeginStep(1);
-        m_scan.emplace(
-            m_source, m_found, [this](uint64_t done, uint64_t ceiling) { ReportPercent(done, ceiling); },
-            [this] { CheckPoint(); });
+        m_scan.emplace(*m_job, m_found);
         m_scan->Run();
         LocateDamagedHeaders();
         RecoverObjectStreams();
@@ -274,16 +274,14 @@ void PDF_Repair::ClearJobState()
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_byteRestoreWork = ByteRestoreWork{[this] { CheckPoint(); }};
     m_scan.reset();
+    m_job.reset();
     m_bReplaceAllowed = false;
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
     m_bOutputIsSource = false;
-    m_nLastPercent = -1;
-    m_nLastAskedPercent = -1;
     // A job that ended during its copy asked the page order beside it to stop.
     m_bStopPageOrder = false;
-    m_nLastReportMs = 0;
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)

@@ -5,6 +5,7 @@
 #include "ScratchFolder.h"
 #include "core/SourceFile.h"
 #include "core/SourceReader.h"
+#include "repair/JobContext.h"
 #include "repair/scan/KeywordScan.h"
 
 namespace {
@@ -39,8 +40,8 @@ std::string RecordParserProbe::Run(Parser parser, const uint8_t* data, size_t si
     SourceReader source(file);
     source.Begin(file.Length());
     ScanFindings found;
-    KeywordScan scan(
-        source, found, [](uint64_t, uint64_t) {}, [] {});
+    JobContext job(source, nullptr, false, StopRequests{});
+    KeywordScan scan(job, found);
 
     const std::string keyword = Keyword(parser);
     size_t calls = 0;

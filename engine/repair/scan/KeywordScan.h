@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,19 +9,17 @@
 #include "core/BackwardSearch.h"
 #include "core/PdfLexer.h"
 #include "core/SourceReader.h"
+#include "repair/JobContext.h"
 #include "repair/ScanFindings.h"
 
 // The keyword scan: the source read once from offset 8 to its end, each keyword that opens or
 // closes an object, names a page, the catalog, /Kids or a trailer tested where it stands, and
 // what it tells recorded in ScanFindings. The objects decoded from object streams are tested
 // the same way afterwards (ScanDecoded). It owns its cursor (the object open at the moment) and
-// its look-back searches; it reports progress and takes the job's check points through the
-// callbacks it is given.
+// its look-back searches; progress and check points are the job's (JobContext).
 class KeywordScan {
 public:
-    // report(done, ceiling): the bytes scanned, and the percent above which the bar shows full.
-    KeywordScan(SourceReader& source, ScanFindings& found, std::function<void(uint64_t, uint64_t)> report,
-                std::function<void()> checkPoint);
+    KeywordScan(JobContext& job, ScanFindings& found);
 
     // The whole source, as one window from offset 8 to its end.
     void Run();
@@ -38,11 +35,11 @@ private:
 
     void ReportPercent(uint64_t done, uint64_t ceiling)
     {
-        m_report(done, ceiling);
+        m_job.ReportPercent(done, ceiling);
     }
     void CheckPoint()
     {
-        m_checkPoint();
+        m_job.CheckPoint();
     }
 
     // SourceScan.cpp
@@ -77,10 +74,9 @@ private:
     uint64_t ReadIdArray(uint64_t p);
     uint64_t ReadInlineEncrypt(uint64_t p);
 
+    JobContext& m_job;
     SourceReader& m_source;
     ScanFindings& m_found;
-    const std::function<void(uint64_t, uint64_t)> m_report;
-    const std::function<void()> m_checkPoint;
     const uint64_t m_nSourceLength;
 
     // The scan's object state, kept across the whole step.

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -102,10 +101,8 @@ bool Holds(const uint8_t* b, const char* text)
 
 } // namespace
 
-KeywordScan::KeywordScan(SourceReader& source, ScanFindings& found, std::function<void(uint64_t, uint64_t)> report,
-                         std::function<void()> checkPoint)
-    : m_source(source), m_found(found), m_report(std::move(report)), m_checkPoint(std::move(checkPoint)),
-      m_nSourceLength(source.Length())
+KeywordScan::KeywordScan(JobContext& job, ScanFindings& found)
+    : m_job(job), m_source(job.Source()), m_found(found), m_nSourceLength(m_source.Length())
 {
 }
 
