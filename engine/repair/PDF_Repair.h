@@ -11,12 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/BackwardSearch.h"
 #include "core/FlateByteRestore.h"
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
-#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "core/SourceFile.h"
 #include "core/SourceReader.h"
