@@ -77,7 +77,7 @@ std::vector<Damaged> DamagedCopies(const std::string& intact)
 {
     std::vector<Damaged> copies{{"intact", intact}};
     for (int tenth = 1; tenth <= 9; ++tenth) {
-        size_t at = intact.size() * tenth / 10;
+        size_t at = intact.size() * static_cast<size_t>(tenth) / 10;
         copies.push_back({"cut at " + std::to_string(tenth * 10) + "%", intact.substr(0, at)});
         std::string overwritten = intact;
         overwritten.replace(at, 1024, std::string(std::min<size_t>(1024, intact.size() - at), '\xAA'));

@@ -141,9 +141,9 @@ struct Source {
 // The intact sources; a producer that is missing or fails gives none.
 std::vector<Source> MakeSources(const fs::path& folder, int pages)
 {
-    std::vector<int> inOrder(pages);
+    std::vector<int> inOrder(static_cast<size_t>(pages));
     for (int page = 1; page <= pages; ++page)
-        inOrder[page - 1] = page;
+        inOrder[static_cast<size_t>(page - 1)] = page;
     std::vector<Source> sources;
     auto add = [&](const std::string& name, const std::vector<int>& marks) {
         fs::path path = folder / (name + ".pdf");
@@ -202,8 +202,9 @@ std::vector<Damage> Damages()
 {
     std::vector<Damage> damages{{"intact", [](const std::string& b) { return b; }}};
     for (int percent : {25, 50, 75, 90, 98})
-        damages.push_back({"cut " + std::to_string(percent) + "%",
-                           [percent](const std::string& b) { return b.substr(0, b.size() * percent / 100); }});
+        damages.push_back({"cut " + std::to_string(percent) + "%", [percent](const std::string& b) {
+                               return b.substr(0, b.size() * static_cast<size_t>(percent) / 100);
+                           }});
     for (unsigned seed : {1u, 2u}) {
         damages.push_back({"16 bytes flipped #" + std::to_string(seed), [seed](const std::string& b) {
                                std::mt19937 random(seed);
@@ -216,7 +217,7 @@ std::vector<Damage> Damages()
     for (int percent : {30, 60}) {
         damages.push_back({"4 KiB zeroed at " + std::to_string(percent) + "%", [percent](const std::string& b) {
                                std::string d = b;
-                               size_t at = d.size() * percent / 100;
+                               size_t at = d.size() * static_cast<size_t>(percent) / 100;
                                size_t n = std::min<size_t>(4096, d.size() - at);
                                d.replace(at, n, std::string(n, '\0'));
                                return d;
@@ -346,16 +347,16 @@ Outcome Compare(const std::vector<int>& got, const std::vector<int>& expected)
     Outcome outcome;
     std::vector<int> rank(1000, -1);
     for (size_t i = 0; i < expected.size(); ++i)
-        rank[expected[i]] = static_cast<int>(i);
+        rank[static_cast<size_t>(expected[i])] = static_cast<int>(i);
     std::vector<bool> seen(expected.size(), false);
     std::vector<int> ranks;
     for (int mark : got) {
-        int r = mark > 0 && mark < 1000 ? rank[mark] : -1;
-        if (r < 0 || seen[r]) {
+        int r = mark > 0 && mark < 1000 ? rank[static_cast<size_t>(mark)] : -1;
+        if (r < 0 || seen[static_cast<size_t>(r)]) {
             ++outcome.extra;
             continue;
         }
-        seen[r] = true;
+        seen[static_cast<size_t>(r)] = true;
         ranks.push_back(r);
     }
     outcome.found = static_cast<int>(ranks.size());

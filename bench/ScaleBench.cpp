@@ -103,11 +103,13 @@ bool MeasureAmplifyingSources(const fs::path& folder)
     constexpr int kStreams = 300;
     constexpr size_t kObjectBytes = 4000000;
     const std::string highest = HighestNumberSource();
-    return MeasureAmplifying(folder, "object streams: 300 of 4 MB each",
-                             ManyObjectStreamsSource(kStreams, kObjectBytes),
-                             kStreams * static_cast<double>(kObjectBytes) / 1e6)
-           & MeasureAmplifying(folder, "object number 8388607 alone", highest,
-                               static_cast<double>(highest.size()) / 1e6);
+    // Both are measured, whether the first held or not.
+    const bool streams =
+        MeasureAmplifying(folder, "object streams: 300 of 4 MB each", ManyObjectStreamsSource(kStreams, kObjectBytes),
+                          kStreams * static_cast<double>(kObjectBytes) / 1e6);
+    const bool number =
+        MeasureAmplifying(folder, "object number 8388607 alone", highest, static_cast<double>(highest.size()) / 1e6);
+    return streams && number;
 }
 
 double MillisecondsPerMegabyte(const Figures& figures)

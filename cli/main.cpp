@@ -60,7 +60,7 @@ FileResult RepairHere(const std::string& file, const std::string& output, const 
     if (progress)
         progress->Finish();
     result.reason = FailureReason(job);
-    // The designed message first, then what the system said, for scripts and their logs. Where
+    // The job's own message first, then what the system said, for scripts and their logs. Where
     // the output folder could not be made, what the system said then is why the output is not.
     const std::string why =
         run.folderError != 0 && engine.SystemError() == ENOENT ? std::strerror(run.folderError) : engine.SystemReason();

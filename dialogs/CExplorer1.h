@@ -48,6 +48,8 @@ public:
     int PageCount() const;
     // The sentence shown in place of the document; empty while a document or nothing is shown.
     QString Message() const { return m_strMessage; }
+    // A navigation is still loading, or its NavigateComplete2 is still to come.
+    bool NavigationPending() const { return m_bAwaiting || !m_completions.isEmpty(); }
 
     // The page being read (the one across the upper part of the view), counted from 1; 0 while
     // no document shows.

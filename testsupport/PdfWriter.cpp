@@ -24,9 +24,10 @@ void AppendField(std::string& row, uint64_t value, int bytes)
 
 void PdfWriter::NoteOffset(int number)
 {
-    if (m_offsets.size() <= static_cast<size_t>(number))
-        m_offsets.resize(number + 1, 0);
-    m_offsets[number] = Offset();
+    const auto slot = static_cast<size_t>(number);
+    if (m_offsets.size() <= slot)
+        m_offsets.resize(slot + 1, 0);
+    m_offsets[slot] = Offset();
 }
 
 void PdfWriter::Object(int number, const std::string& body)
@@ -101,9 +102,9 @@ void PdfWriter::XrefStream(int number, const std::string& trailerEntries)
             AppendField(row, 2, 1);
             AppendField(row, static_cast<uint64_t>(packed->second.container), 4);
             AppendField(row, packed->second.index, 2);
-        } else if (static_cast<size_t>(n) < m_offsets.size() && m_offsets[n] != 0) {
+        } else if (static_cast<size_t>(n) < m_offsets.size() && m_offsets[static_cast<size_t>(n)] != 0) {
             AppendField(row, 1, 1);
-            AppendField(row, m_offsets[n], 4);
+            AppendField(row, m_offsets[static_cast<size_t>(n)], 4);
             AppendField(row, 0, 2);
         } else {
             AppendField(row, 0, 1);
@@ -147,7 +148,8 @@ std::string AsciiHex(const std::string& bytes)
 {
     static const char* const kDigits = "0123456789ABCDEF";
     std::string text;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         text += kDigits[c >> 4];
         text += kDigits[c & 15];
     }

@@ -21,6 +21,8 @@ public:
     // and returns true when the job must end.
     bool CheckPoint();
 
+    // True while a hold is in force; never waits.
+    bool HoldRequested() const { return m_bHold.load(std::memory_order_acquire); }
     // True once an end is requested (until the next Reset); never waits.
     bool EndRequested() const { return m_bEnd.load(std::memory_order_acquire); }
 

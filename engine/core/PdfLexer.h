@@ -17,10 +17,10 @@ enum : uint8_t { kRegular = 0, kWhite = 1, kDelimiter = 2 };
 // PDF's six white-space characters, and the delimiters that end a name or a number.
 constexpr std::array<uint8_t, 256> kClasses = [] {
     std::array<uint8_t, 256> classes{};
-    for (uint8_t c : {' ', '\n', '\r', '\t', '\f', '\0'})
-        classes[c] = kWhite;
-    for (uint8_t c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
-        classes[c] = kDelimiter;
+    for (char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+        classes[static_cast<uint8_t>(c)] = kWhite;
+    for (char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+        classes[static_cast<uint8_t>(c)] = kDelimiter;
     return classes;
 }();
 } // namespace pdf_bytes

@@ -6,8 +6,9 @@
 #include "core/PdfDictionary.h"
 #include "core/PdfLexer.h"
 #include "repair/DictionaryMend.h"
-#include "repair/PageOrderTask.h"
+#include "repair/PDF_Repair.h"
 #include "repair/StreamMend.h"
+#include "repair/pageorder/PageOrderStage.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ DocumentParts PDF_Repair::CopyObjects()
     // of itself while it grows.
     m_out.xref.clear();
     ReserveLarge(m_out.xref, m_found.objects.size());
-    BeginStep(2);
-    IndexObjects();
     SettleCatalog();
     // A source that may have lost objects is surveyed first: what survives tells what was
     // lost, and which numbers are free for the objects the job writes of its own.
@@ -88,8 +87,8 @@ DocumentParts PDF_Repair::CopyObjects()
     // The order of the pages and what the new catalog and trailer carry depend on the scan's
     // findings only: they are worked out on a second thread (with a reader of its own) while
     // the objects are copied.
-    PageOrderTask pageOrder(m_found, m_index, NewCatalogNumber(), m_treeSource,
-                            StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
+    PageOrderStage pageOrder(m_found, m_index, NewCatalogNumber(), m_fileSource, m_source,
+                             StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
     BackgroundTask<TreeFindings> findings([&pageOrder] { return pageOrder.Run(); },
                                           [this] { m_bStopPageOrder = true; });
 

@@ -51,17 +51,6 @@ std::optional<size_t> DataBeforeEndstream(const std::vector<uint8_t>& data)
 
 } // namespace
 
-// The scan met "/ObjStm" or "/XRef" at `at`. Only the first such keyword of an object counts,
-// so an object full of them costs no more than one.
-void PDF_Repair::NoteStreamKeyword(uint64_t at)
-{
-    if (!m_bInObject || (!m_found.streamMarks.empty() && m_found.streamMarks.back().nHeader == m_nCurrentHeader))
-        return;
-    m_found.streamMarks.push_back(StreamMark{at, m_nCurrentHeader, m_nCurrentStart, m_nCurrentNumber,
-                                             m_found.pages.size(), m_found.kids.size(), m_found.nTreeRootObject,
-                                             m_found.nCatalogObject});
-}
-
 // After the scan: the cross-reference streams give the trailer when the file has no complete
 // one (and, when there is none at all, the objects may still name the file's encryption), and
 // the objects inside object streams become records of their own, unless the file is encrypted
@@ -299,7 +288,7 @@ void PDF_Repair::TestDecodedObjects(uint64_t from, uint64_t to, RecoveredObjects
     m_found.nTreeRootObject = kUnset;
     m_found.nCatalogObject = kUnset;
 
-    ScanDecoded(from, to);
+    m_scan->ScanDecoded(from, to);
 
     auto newPages = m_found.pages.begin() + static_cast<std::ptrdiff_t>(pagesBefore);
     recovered.pages.assign(newPages, m_found.pages.end());

@@ -26,7 +26,9 @@ void PDF_Repair::WriteHeader()
     m_fileDest.Write("\r%\xE2\xE3\xCF\n");
 }
 
-void PDF_Repair::FinishOutput()
+// The trailer in effect, made up when the source's is lost, and what it decides before the copy:
+// the new page-tree root's number, the key for strings moved into new places.
+void PDF_Repair::SettleTrailer()
 {
     m_out.nPagesObject = NewPagesNumber();
     m_out.added.bTrailerLost = m_found.trailers.empty() || m_found.bTrailerIncomplete;
@@ -40,7 +42,10 @@ void PDF_Repair::FinishOutput()
         CheckSourceUnchanged();
         throw JobAbort{JobAbort::NoPageRecovered};
     }
-    DocumentParts parts = CopyObjects();
+}
+
+void PDF_Repair::WriteOutput(const DocumentParts& parts)
+{
     // A document without a page is no repair, whatever else was found: unless the source was
     // cut or written over while it was read, which is then the reason.
     if (m_out.nPagesListed == 0) {
@@ -169,7 +174,7 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
             m_fileDest.Write(m_found.inlineEncrypt);
         }
         m_fileDest.Write(" \r");
-        m_found.bEncrypt = 0;
+        m_found.bEncrypt = false;
     }
     // A plain file needs no /ID: one that a damaged byte broke is left out rather than written
     // for strict readers to refuse. An encrypted file's key may have been made with it.
@@ -177,7 +182,7 @@ void PDF_Repair::WriteTrailer(const DocumentParts& parts)
     if (m_found.bId && (encrypted || IsStringArray(id))) {
         m_fileDest.Write("\n/ID");
         m_fileDest.Write(m_found.idText.data(), m_found.nIdLength);
-        m_found.bId = 0;
+        m_found.bId = false;
     }
     m_fileDest.Write("\r\n>>");
 }

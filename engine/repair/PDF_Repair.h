@@ -11,44 +11,28 @@
 #include <utility>
 #include <vector>
 
-#include "core/BackwardSearch.h"
 #include "core/FlateByteRestore.h"
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
-#include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "core/SourceFile.h"
 #include "core/SourceReader.h"
 #include "core/StandardSecurity.h"
 #include "repair/AddedParts.h"
+#include "repair/JobContext.h"
 #include "repair/ObjectIndex.h"
+#include "repair/ObjectNumbers.h"
 #include "repair/OutputState.h"
 #include "repair/PageInheritance.h"
+#include "repair/RecordReaders.h"
 #include "repair/RepairJob.h"
 #include "repair/ScanFindings.h"
+#include "repair/pageorder/TreeFindings.h"
+#include "repair/scan/KeywordScan.h"
 
 struct EngineHost;
 struct ProgressTarget;
-
-// What the new catalog and trailer carry over from the source: the catalog's entries beside
-// /Type and /Pages (each on a line of its own, strings readable in the new catalog), and the
-// document information dictionary to name (0: none).
-struct DocumentParts {
-    std::string catalogEntries;
-    int64_t nInfo = 0;
-    // The source catalog the entries come from (0: none was found).
-    int64_t nSourceCatalog = 0;
-};
-
-// What the thread beside the copy works out: the order of the pages, and the document parts.
-struct TreeFindings {
-    std::vector<int64_t> order;
-    // Of the pages in order, those whose content streams were lost: the source's own tree names
-    // them, so they keep their place, with an empty content.
-    uint64_t nPagesLostContent = 0;
-    DocumentParts parts;
-};
 
 struct MarkedStream;
 struct RecoveredObjects;
@@ -59,12 +43,12 @@ class StreamMender;
 // The repair engine: turns one damaged PDF file into a rebuilt one without trusting its
 // cross-reference table. One call of RepairFile is one job. Its state is split by stage: each
 // stage fills a part of its own and hands it on, and the later stages only read it.
-//   RepairFile.cpp     the job: open, output path, overwrite question, closing; each job
-//                      starts from empty parts
+//   RepairFile.cpp     the job: open, output path, overwrite question, the stages in order
+//                      (RunJob), closing; each job starts from empty parts
 //   Step 1, the scan: the source in, what it found out (m_found, ScanFindings.h)
-//     SourceScan.cpp     the keyword scan
-//     RecordParsers.cpp  pages, catalog, /Kids, decimal numbers
-//     TrailerParser.cpp  source trailers and their /ID
+//     scan/KeywordScan.h  the keyword scan, a class of its own (SourceScan.cpp; RecordParsers.cpp:
+//                        pages, catalog, /Kids, decimal numbers; TrailerParser.cpp: source
+//                        trailers and their /ID)
 //     XrefEvidence.cpp   after the scan: objects whose headers have a damaged number, where the
 //                        source's cross-reference tables say they lie
 //     ObjectStreams.cpp  after the scan: the objects inside the marked object streams, added
@@ -74,10 +58,9 @@ class StreamMender;
 //     SourceEncryption.cpp  the file key of an encrypted source, for its object streams; its
 //                        security dictionary found among the objects when the trailer is lost;
 //                        the objects of revisions whose encryption the newest does not share left out
-//   Step 2, the copy: the findings in; the index by number (m_index, ObjectIndex.h) and what
-//   was written (m_out, OutputState.h) out
-//     PageTree.cpp       the index, built before the copy; the new page-tree root; the
-//                        admission test the page order applies
+//   Step 2, the index and the copy: the findings in; the index by number (m_index,
+//   ObjectIndex.h) and what was written (m_out, OutputState.h) out
+//     PageTree.cpp       the index, built before the copy; the new page-tree root
 //     CatalogChoice.cpp  the catalog in use: the named one that leads to pages; the others left out
 //     ObjectCopy.cpp     the object copy with the /Parent rewrite
 //     StreamMend.cpp     streams mended in the copy: /Length, cut ends, failing Flate data (a
@@ -87,15 +70,18 @@ class StreamMender;
 //     LostParts.cpp      where objects were lost: what survives tells, resources built again
 //     StandInFonts.cpp   stand-ins for lost fonts, and the objects the job writes of its own
 //     PagesFromContent.cpp  pages made of the content streams whose page dictionaries were lost
-//   The page order, on a thread beside the copy (PageOrderTask.h): the findings and the index
-//   in, read only, through a reader of its own; the order of the pages and the document parts
-//   (TreeFindings) out, which the copy takes once every object is copied
-//     PageTreeWalk.cpp   the source's own page tree, walked
-//     DocumentParts.cpp  the catalog's entries and the document information carried over
+//     DocumentInformation.cpp  document information no trailer names, found among the copied objects
+//     RecordReaders.cpp  readers of recorded objects, shared with the page order
+//   The page order, on a thread beside the copy (pageorder/PageOrderStage.h, a class of its own):
+//   the findings and the index in, read only, through a reader of its own; the order of the
+//   pages and the document parts (TreeFindings) out, which the copy takes once every object is
+//   copied
 //   The output's frame: what was written and the trailer in effect in, the file's bytes out
-//     OutputWriter.cpp   header, closing steps, catalog, trailer, tail, numbers
+//     OutputWriter.cpp   header, the trailer settled before the copy, catalog, trailer, tail,
+//                        numbers
 //     XrefWriter.cpp     the cross-reference section
-//   JobProgress.cpp    steps, percent and check points
+//   JobContext.cpp     what the stages share (JobContext.h): the source as read, steps, percent
+//                      and check points
 class PDF_Repair {
 public:
     PDF_Repair();
@@ -159,17 +145,8 @@ public:
     // ten billion or more cannot be written in ten digits; it gives a free entry instead, so
     // the table stays well formed and readers find that object by rebuilding the table.
     static std::string XrefLine(uint64_t offset, char chType);
-    // The highest object number readers accept: a number beyond it (or below 1) never names
-    // an object the engine writes or lists.
-    static constexpr int64_t kHighestObjectNumber = 8388607;
-    static bool IsSaneNumber(int64_t number) { return number >= 1 && number <= kHighestObjectNumber; }
 
 private:
-#ifdef DOVREL_RECORD_PARSER_PROBE
-    // Drives the record parsers one at a time over a source, for the fuzz targets only.
-    friend class RecordParserProbe;
-#endif
-
     // RepairFile.cpp
     using Outcome = RepairResult::Outcome;
     void ClearJobState();
@@ -186,7 +163,8 @@ private:
 
     // OutputWriter.cpp
     void WriteHeader();
-    void FinishOutput();
+    void SettleTrailer();
+    void WriteOutput(const DocumentParts& parts);
     void MakeTrailer();
     void WriteCatalog(const DocumentParts& parts);
     int64_t NewCatalogNumber() const;
@@ -194,47 +172,13 @@ private:
     void WriteTrailer(const DocumentParts& parts);
     void WriteTail();
     void WriteNumber(int64_t number);
-    TrailerRecord& TrailerInEffect()
-    {
-        return m_found.trailers.front();
-    }
+    TrailerRecord& TrailerInEffect() { return m_found.trailers.front(); }
 
     // XrefWriter.cpp
     void WriteXref();
     void WriteNumberedXref();
 
-    // SourceScan.cpp
-    void ScanSource();
-    bool RunFirstPositionTests(uint64_t& pos);
-    bool RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests);
-    void ScanDecoded(uint64_t from, uint64_t to);
-    void TypeLookBack(uint64_t q);
-    void ObjectKeyword(uint64_t r);
-    bool IsCommentLine(uint64_t lineStart, uint64_t at);
-    void OpenObject(uint64_t r, uint64_t start, int64_t number);
-    void CloseObject(uint64_t end, uint64_t past);
-    bool EndUnfinishedObject(uint64_t headerStart);
-    bool CutPageKeepsContents(uint64_t start);
-    bool EndsWithWord(uint64_t end, std::string_view word, size_t wrong = 0);
-
-    // RecordParsers.cpp
-    void RecordPage(uint64_t typeKey);
-    uint64_t DictionaryOpening(uint64_t from);
-    static uint64_t PartStart(uint64_t offset);
-    std::optional<ObjectHeaderTokens> TokenHeaderAt(uint64_t objAt);
-    void RecordCatalog(uint64_t at);
-    bool ParseKids(uint64_t at);
-    static bool ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers);
-    uint64_t LineStartBefore(uint64_t h, BackwardSearch& lineBreaks);
-    int32_t HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks);
-    int32_t ParseDecimalAt(uint64_t offset, uint64_t n);
-    // ParseDecimal of n bytes of source from offset.
-    static int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n);
-    int32_t ParseDecimalUntilBlankOrCr(uint64_t offset);
-    std::optional<int64_t> NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks);
-
     // ObjectStreams.cpp
-    void NoteStreamKeyword(uint64_t at);
     void RecoverObjectStreams();
     std::vector<MarkedStream> FindMarkedStreams();
     bool ReadMarkedStream(MarkedStream& stream);
@@ -250,6 +194,7 @@ private:
     void FindLostEncryption();
     void KeepRevisionsOfOneEncryption();
     void MakeNewId(const std::vector<uint8_t>& encryptObject);
+    void OpenSecurityForStrings();
     bool DecryptObjectStream(const MarkedStream& stream, std::vector<uint8_t>& data, size_t& size);
 
     // StreamPlacement.cpp
@@ -271,12 +216,6 @@ private:
     std::optional<uint64_t> DamagedHeaderBody(int64_t number, uint64_t offset);
     // XrefStreams.cpp
     void TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams);
-
-    // TrailerParser.cpp
-    void ParseTrailer(uint64_t at);
-    uint64_t CountUntilBlankOrCr(uint64_t p, uint64_t limit);
-    uint64_t ReadIdArray(uint64_t p);
-    uint64_t ReadInlineEncrypt(uint64_t p);
 
     // ObjectCopy.cpp
     DocumentParts CopyObjects();
@@ -305,13 +244,9 @@ private:
     const InheritedValues* ParentValues(int64_t number, const PdfDictionary& dictionary, size_t depth);
     const InheritedValues* NodeValues(int64_t node, size_t depth);
     int64_t KidsHolderOf(int64_t number);
-    static std::string MovedStrings(const std::optional<StandardSecurity>& security, int64_t from, int64_t to,
-                                    std::string_view text);
 
-    // DocumentParts.cpp
-    static int64_t InfoNamedByTrailers(const ScanFindings& found, const ObjectIndex& index);
+    // DocumentInformation.cpp
     bool IsDocumentInformationAt(size_t index, const uint8_t* bytes, size_t n);
-    void OpenSecurityForStrings();
 
     // LostParts.cpp
     bool PartsMayBeLost() const;
@@ -345,24 +280,7 @@ private:
     void WritePagesObject(const std::vector<int64_t>& order);
     void IndexObjects();
 
-    // PageTreeWalk.cpp
-    // The page order's thread, beside the copy (PageOrderTask.h).
-    class PageOrderTask;
-    // Readers of recorded objects, for the copy and the page order alike: they touch only what
-    // they are given.
-    static bool IsPageTreeNode(const PdfDictionary& dictionary);
-    // Holds an entry of a name or number tree's node or of a form field: no page or page-tree node.
-    static bool IsTreeOrFieldNode(const PdfDictionary& dictionary);
-    static bool ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
-                                     PdfDictionary& dictionary, SourceReader& reader);
-    static bool ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,
-                                 std::vector<uint8_t>& bytes, SourceReader& reader);
-    static bool ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader);
-    // The dictionary that follows an object's header line; where its "<<" lies in the bytes.
-    static std::optional<size_t> ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary);
-
-    // JobProgress.cpp
-    ProgressTarget* Target() const;
+    // JobContext.cpp
     void BeginStep(int step);
     void ReportPercent(uint64_t done, uint64_t ceiling);
     void CheckPoint();
@@ -379,8 +297,6 @@ private:
     SourceFile m_fileSource;
     OutputFile m_fileDest;
     SourceReader m_source{m_fileSource};
-    // The page order's own reader, for its thread; it reads the decoded area of m_source.
-    SourceReader m_treeSource{m_fileSource};
     // Set when the page order must stop because the copy beside it ended early.
     std::atomic<bool> m_bStopPageOrder{false};
     uint64_t m_nSourceLength = 0;
@@ -397,16 +313,10 @@ private:
     // What finding damaged bytes of Flate data again (object streams, then copied streams) may
     // still spend.
     ByteRestoreWork m_byteRestoreWork;
-    // The scan's object state, kept across the whole step.
-    int m_bInObject = 0;
-    int64_t m_nCurrentNumber = 0;
-    uint64_t m_nCurrentStart = 0;
-    uint64_t m_nCurrentHeader = 0;
-    // Where the bytes of the object recorded last end, its end keyword included.
-    uint64_t m_nLastObjectEnd = 0;
-    // Where the scan met "trailer" keywords, and whether it met a header it could not read.
-    std::vector<uint64_t> m_trailerKeywords;
-    bool m_bUnreadHeaderSeen = false;
+    // What the stages of the running job share: the source as read, progress, check points.
+    std::optional<JobContext> m_job;
+    // The keyword scan of the running job; the object streams' objects are tested by it too.
+    std::optional<KeywordScan> m_scan;
 
     // Kept from job to job (SetClassicXref).
     bool m_bClassicXref = false;
@@ -418,25 +328,4 @@ private:
     bool m_bSourceChanged = false;
     // The output was refused for being the source itself.
     bool m_bOutputIsSource = false;
-    int m_nLastPercent = -1;
-    // The value the last report was asked for, sent or held back.
-    int m_nLastAskedPercent = -1;
-    // When the last step or percent went to the progress target (JobClockMs).
-    int64_t m_nLastReportMs = 0;
-
-    // Look-back answers reused while the scan moves forward: one set for each caller, whose
-    // questions then come in file order.
-    BackwardSearch m_lineBreaks;
-    BackwardSearch m_pageLineBreaks;
-    BackwardSearch m_catalogLineBreaks;
-    BackwardSearch m_kidsLineBreaks;
-    // The last walk back to a page dictionary's "<<": where it started and what it found.
-    struct DictionaryWalk {
-        bool bValid = false;
-        uint64_t nFrom = 0;
-        uint64_t nOpening = BackwardSearch::kNone;
-    } m_pageWalk;
-    BackwardSearch m_kidsHolders;
-    // The bytes of the /Kids array read last.
-    std::vector<uint8_t> m_kidsBytes;
 };

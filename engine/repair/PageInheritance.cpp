@@ -105,12 +105,3 @@ int64_t PDF_Repair::KidsHolderOf(int64_t number)
                                [](const auto& entry, int64_t n) { return entry.first < n; });
     return at != m_inherited.holderOfKid.end() && at->first == number ? at->second : 0;
 }
-
-// A value's text as it must stand in object `to`: strings encrypted with that object's key.
-std::string PDF_Repair::MovedStrings(const std::optional<StandardSecurity>& security, int64_t from, int64_t to,
-                                     std::string_view text)
-{
-    if (!security || from == to || !IsSaneNumber(from) || !IsSaneNumber(to))
-        return std::string(text);
-    return security->MoveStrings(static_cast<int32_t>(from), static_cast<int32_t>(to), text);
-}

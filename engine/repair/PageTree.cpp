@@ -3,7 +3,7 @@
 
 #include "core/LargePages.h"
 #include "core/PdfSyntax.h"
-#include "repair/PageOrderTask.h"
+#include "repair/PDF_Repair.h"
 
 namespace {
 
@@ -102,68 +102,4 @@ std::pair<size_t, size_t> ObjectIndex::RecordsOfNumber(int64_t number) const
     auto last = std::upper_bound(first, recordsByNumber.end(), number,
                                  [](int64_t n, const NumberedRecord& record) { return n < record.nNumber; });
     return {static_cast<size_t>(first - begin), static_cast<size_t>(last - begin)};
-}
-
-// How many records of number pass ContentsPresent, worked out once per number: a page found
-// many times, or named by many /Kids entries, asks again and again.
-uint64_t PDF_Repair::PageOrderTask::PassingVersions(int64_t number)
-{
-    auto [first, last] = m_index.RecordsOfNumber(number);
-    if (first == last)
-        return 0;
-    if (m_passingVersions[first] < 0) {
-        int32_t passing = 0;
-        for (size_t i = first; i < last; ++i) {
-            const ObjectRecord& record = m_found.objects[m_index.recordsByNumber[i].nIndex];
-            passing += ContentsPresent(record.nStart, record.nEnd);
-        }
-        m_passingVersions[first] = passing;
-    }
-    return static_cast<uint64_t>(m_passingVersions[first]);
-}
-
-// 1 when every object that a /Contents in the source range names was recorded by the scan
-// (also those Step 2 leaves out), else 0. References are read as number, space, 0, space, R.
-int PDF_Repair::PageOrderTask::ContentsPresent(uint64_t start, uint64_t end)
-{
-    std::vector<int32_t> contentRefs;
-    int stop = 0;
-    uint64_t p = start;
-    while (p < end) {
-        p = m_treeSource.Find(p, end, "Contents");
-        if (p < end) {
-            p += 8;
-            uint8_t c = m_treeSource.At(p);
-            for (;;) {
-                if (c == '/' || p >= end)
-                    break;
-                while (c != 'R') {
-                    c = m_treeSource.At(++p);
-                    if (c == '/' || p >= end) {
-                        stop = 1;
-                        break;
-                    }
-                }
-                // Once a walk has run into "/" or the end, no later reference counts.
-                if (stop)
-                    break;
-                p -= 4;
-                uint64_t before = p;
-                while (IsDigit(m_treeSource.At(before)))
-                    --before;
-                uint64_t first = before + 1;
-                uint64_t digits = p - before;
-                contentRefs.push_back(ParseDecimalIn(m_treeSource, first, digits));
-                p = first + digits + 4;
-                c = m_treeSource.At(p);
-            }
-        }
-        ++p;
-    }
-    for (int32_t number : contentRefs) {
-        auto [first, last] = m_index.RecordsOfNumber(number);
-        if (first == last)
-            return 0;
-    }
-    return 1;
 }

@@ -22,8 +22,8 @@ static_assert(sizeof kNoMemoryMessage - 1 <= 15, "fits the room every string has
 size_t CountCharacters(const std::string& text)
 {
     size_t count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
+    for (char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
 
@@ -55,14 +55,14 @@ bool MakeOwnFolder(const std::string& folder)
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// The designed name, or, when something not ours already holds it (another user repairing in
+// The folder `name`, or, when something not ours already holds it (another user repairing in
 // the same second), that name with a unique suffix. mkdtemp creates the folder in one step with
 // mode 0700, so no one can slip in between. Empty when neither can be had.
-std::string MakeWorkspaceFolder(const std::string& designed)
+std::string MakeWorkspaceFolder(const std::string& name)
 {
-    if (MakeOwnFolder(designed))
-        return designed;
-    std::string pattern = designed + "-XXXXXX";
+    if (MakeOwnFolder(name))
+        return name;
+    std::string pattern = name + "-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
@@ -113,15 +113,28 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 
     try {
         m_source.Begin(m_fileSource.Length());
-        m_treeSource.Begin(m_fileSource.Length());
-        m_treeSource.ShareDecodedOf(m_source);
+        m_nSourceLength = m_source.Length();
+        m_job.emplace(m_source, m_pProgress, m_settings.bSaveMode,
+                      StopRequests{m_settings.pJobControl, &m_bStopPageOrder});
         WriteHeader();
-        ScanSource();
+        // The scan: what the source holds, into m_found.
+        BeginStep(1);
+        m_scan.emplace(*m_job, m_found);
+        m_scan->Run();
         LocateDamagedHeaders();
         RecoverObjectStreams();
         KeepRevisionsOfOneEncryption();
         DropCopiesATableSupersedes();
-        FinishOutput();
+        // The trailer in effect, settled before the copy.
+        SettleTrailer();
+        // The index of the records by number, into m_index.
+        BeginStep(2);
+        IndexObjects();
+        // The copy into m_out, the page order beside it (PageOrderStage), the lost parts and the
+        // page-tree root.
+        const DocumentParts parts = CopyObjects();
+        // The catalog, the cross-reference section and the trailer.
+        WriteOutput(parts);
     } catch (const JobAbort& abort) {
         CloseJob(Outcome::Stopped);
         m_nSystemError = abort.systemError;
@@ -147,7 +160,6 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
 PDF_Repair::Outcome PDF_Repair::CloseJob(Outcome outcome)
 {
     m_source.Finish();
-    m_treeSource.Finish();
     m_fileSource.Close();
     outcome = CloseOutput(outcome);
     // A workspace folder made for a copy that was not written would stay behind, empty.
@@ -253,7 +265,6 @@ void PDF_Repair::ClearJobState()
 {
     m_fileDest.Discard();
     m_source.Finish();
-    m_treeSource.Finish();
     m_fileSource.Close();
     m_result.outcome = Outcome::Failed;
     m_result.outputPath.clear();
@@ -264,27 +275,15 @@ void PDF_Repair::ClearJobState()
     m_out = OutputState{};
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_byteRestoreWork = ByteRestoreWork{[this] { CheckPoint(); }};
-    m_bInObject = 0;
-    m_nCurrentNumber = 0;
-    m_nCurrentStart = 0;
-    m_nCurrentHeader = 0;
-    m_nLastObjectEnd = 0;
+    m_scan.reset();
+    m_job.reset();
     m_bReplaceAllowed = false;
     m_inherited = InheritanceLookups{};
     m_nSystemError = 0;
     m_bSourceChanged = false;
     m_bOutputIsSource = false;
-    m_nLastPercent = -1;
-    m_nLastAskedPercent = -1;
     // A job that ended during its copy asked the page order beside it to stop.
     m_bStopPageOrder = false;
-    m_nLastReportMs = 0;
-    m_lineBreaks.Forget();
-    m_pageLineBreaks.Forget();
-    m_catalogLineBreaks.Forget();
-    m_kidsLineBreaks.Forget();
-    m_pageWalk = {};
-    m_kidsHolders.Forget();
 }
 
 bool PDF_Repair::ChooseOutputPath(const std::string& fileName, std::string& outputPath)

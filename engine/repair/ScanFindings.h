@@ -63,7 +63,7 @@ struct StreamMark {
     int32_t nCatalog;
 };
 
-// What Step 1 found in the source. The keyword scan (SourceScan, RecordParsers,
+// What Step 1 found in the source. The keyword scan (KeywordScan: SourceScan, RecordParsers,
 // TrailerParser) fills it; the object streams (ObjectStreams, StreamPlacement, XrefStreams,
 // SourceEncryption) add what they hold and open the source's encryption. From Step 2 on it is
 // read only, by the copy and by the page order beside it, except that the writers settle the
@@ -77,6 +77,9 @@ struct ScanFindings {
     // Where the source holds "endstream", in file order; whole only when the scan reached the end.
     std::vector<uint64_t> endstreams;
     bool bEndstreamsWhole = false;
+    // Where the scan met "trailer" keywords, and whether it met a header it could not read.
+    std::vector<uint64_t> trailerKeywords;
+    bool bUnreadHeaderSeen = false;
 
     int32_t nTreeRootObject = 0;
     int32_t nCatalogObject = 0;
@@ -85,9 +88,9 @@ struct ScanFindings {
     // Every number a "Catalog" was tied to, in file order (nCatalogObject is the last).
     std::vector<int32_t> catalogs;
     int32_t nEncryptObject = 0;
-    int bEncrypt = 0;
-    int bId = 0;
-    int bTrailerIncomplete = 0;
+    bool bEncrypt = false;
+    bool bId = false;
+    bool bTrailerIncomplete = false;
     std::array<uint8_t, 1024> idText{};
     size_t nIdLength = 0;
 

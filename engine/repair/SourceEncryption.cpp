@@ -158,7 +158,7 @@ void PDF_Repair::FindLostEncryption()
         const bool keyed = std::all_of(std::begin(kAes256Entries), std::end(kAes256Entries),
                                        [&encrypt](const char* key) { return encrypt.Raw(key).has_value(); });
         if ((revision == 5 || revision == 6) && keyed) {
-            m_found.bEncrypt = 1;
+            m_found.bEncrypt = true;
             m_found.nEncryptObject = static_cast<int32_t>(record.nNumber);
             MakeNewId(bytes);
         } else if (revision >= 2 && revision <= 4) {
@@ -184,7 +184,7 @@ void PDF_Repair::MakeNewId(const std::vector<uint8_t>& encryptObject)
     const std::string id = "[<" + hex + "><" + hex + ">]";
     std::copy(id.begin(), id.end(), m_found.idText.begin());
     m_found.nIdLength = id.size();
-    m_found.bId = 1;
+    m_found.bId = true;
 }
 
 // Revisions that disagree on encryption (a plain document and an encrypted copy of it appended
@@ -212,7 +212,7 @@ void PDF_Repair::KeepRevisionsOfOneEncryption()
     });
     if (encrypted)
         return;
-    m_found.bEncrypt = 0;
+    m_found.bEncrypt = false;
     m_found.nEncryptObject = 0;
     m_found.inlineEncrypt.clear();
     m_found.security.reset();

@@ -121,7 +121,7 @@ std::optional<uint64_t> PDF_Repair::DamagedHeaderBody(int64_t number, uint64_t o
 // in the file, and the record tests run over them. A header read as number 0 there gives way.
 void PDF_Repair::LocateDamagedHeaders()
 {
-    if (!m_bUnreadHeaderSeen)
+    if (!m_found.bUnreadHeaderSeen)
         return;
     std::vector<bool> recorded(static_cast<size_t>(kHighestObjectNumber) + 1, false);
     for (const ObjectRecord& record : m_found.objects) {
@@ -137,7 +137,7 @@ void PDF_Repair::LocateDamagedHeaders()
     if (m_source.DecodedEnd() == SourceReader::kDecodedBase)
         text += kDecodedAreaStart;
     const uint64_t base = m_source.DecodedEnd();
-    for (uint64_t trailer : m_trailerKeywords) {
+    for (uint64_t trailer : m_found.trailerKeywords) {
         for (const TableEntry& entry : TableEntriesBefore(trailer)) {
             CheckPoint();
             if (recorded[static_cast<size_t>(entry.nNumber)] || entry.nOffset >= m_nSourceLength)
@@ -183,7 +183,7 @@ void PDF_Repair::LocateDamagedHeaders()
     for (; next < located.size(); ++next)
         merged.push_back(located[next].record);
     m_found.objects = std::move(merged);
-    ScanDecoded(base, m_source.DecodedEnd());
+    m_scan->ScanDecoded(base, m_source.DecodedEnd());
 }
 
 // A number the source holds twice is taken newest by place in the file. Where a table written
@@ -193,7 +193,7 @@ void PDF_Repair::LocateDamagedHeaders()
 // They are dropped. Only numbers whose copies all stand in the source's own bytes count.
 void PDF_Repair::DropCopiesATableSupersedes()
 {
-    if (m_trailerKeywords.empty())
+    if (m_found.trailerKeywords.empty())
         return;
     struct Repeated {
         uint64_t nNewestEnd = 0;
@@ -225,7 +225,7 @@ void PDF_Repair::DropCopiesATableSupersedes()
             it->second.nNewestEnd = record.nEnd;
     }
     // The deciding table is the last one written after the newest copy that lists the number.
-    for (auto trailer = m_trailerKeywords.rbegin(); trailer != m_trailerKeywords.rend(); ++trailer) {
+    for (auto trailer = m_found.trailerKeywords.rbegin(); trailer != m_found.trailerKeywords.rend(); ++trailer) {
         for (const TableEntry& entry : TableEntriesBefore(*trailer)) {
             CheckPoint();
             const auto it = repeated.find(entry.nNumber);

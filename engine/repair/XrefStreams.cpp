@@ -30,14 +30,14 @@ void PDF_Repair::TakeXrefStreamTrailer(const std::vector<MarkedStream>& streams)
     const int32_t size = static_cast<int32_t>(std::min<uint64_t>(chosen->Integer("Size").value_or(0), INT32_MAX));
     const int32_t root = chosen->Reference("Root").value_or(0);
     if (std::optional<int32_t> encrypt = chosen->Reference("Encrypt")) {
-        m_found.bEncrypt = 1;
+        m_found.bEncrypt = true;
         m_found.nEncryptObject = *encrypt;
     }
     std::optional<std::string_view> id = chosen->Raw("ID");
     if (id && id->front() == '[' && id->size() <= m_found.idText.size()) {
         std::memcpy(m_found.idText.data(), id->data(), id->size());
         m_found.nIdLength = id->size();
-        m_found.bId = 1;
+        m_found.bId = true;
     }
     const int32_t info = chosen->Reference("Info").value_or(0);
     m_found.trailers.push_front(TrailerRecord{size, root, m_found.nEncryptObject, info});

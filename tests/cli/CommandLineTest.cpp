@@ -264,7 +264,7 @@ TEST_F(CommandLine, ExistingOutputChoices)
     }
 }
 
-// A failure line gives the designed message, then the system's error text.
+// A failure line gives the job's message, then the system's error text.
 TEST_F(CommandLine, SomeFilesFail)
 {
     fs::create_directory(dir / "folder.pdf");

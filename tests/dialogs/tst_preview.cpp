@@ -187,7 +187,8 @@ void tst_preview::listOfOneFile()
     QCOMPARE(m_kit->Sleeps(), (QList<int>{500, 500}));
     CheckPosition(1, kNextInactive, kBackInactive);
     QCOMPARE(Output(), shown);
-    QTest::qWait(20);
+    QVERIFY(!m_preview->ViewerA()->NavigationPending());
+    QVERIFY(!m_preview->ViewerB()->NavigationPending());
     QCOMPARE(g_arrWorkFiles, QStringList{shown});
 }
 
@@ -358,7 +359,8 @@ void tst_preview::exitWithNothingShown()
     m_preview = std::make_unique<CPreview>();
     m_preview->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_preview.get()));
-    QTest::qWait(20);
+    QVERIFY(!m_preview->ViewerA()->NavigationPending());
+    QVERIFY(!m_preview->ViewerB()->NavigationPending());
     QCOMPARE(m_preview->ViewerA()->ShownFile(), QString());
     QVERIFY(g_arrWorkFiles.isEmpty());
 

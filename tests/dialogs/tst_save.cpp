@@ -483,7 +483,8 @@ void tst_save::pauseThenStopAnsweredNoStaysPaused()
             QCOMPARE(m_kit->Boxes().Boxes().first().icon, MsgIcon::Question);
             QCOMPARE(SavingButton(kPause)->text(), QString("Resume"));
             QCOMPARE(SavingButton(kPause)->toolTip(), QString("Resume"));
-            QTest::qWait(30);
+            // The hold is still in force: the job cannot leave its check point.
+            QVERIFY(g_jobControl.HoldRequested());
             QVERIFY(g_jobControl.JobIsWaiting());
             QCOMPARE(Bar(kCurrentBar)->value(), held);
             checked = true;

@@ -270,7 +270,8 @@ void tst_viewer::switchToAVanishedFileShowsNoPage()
     preview.RequestSwitch(m_kit->Env().Path("files/vanished.pdf"));
     QVERIFY(WaitFor([] { return g_arrWorkFiles.size() == 2; }));
     preview.repaint();
-    QTest::qWait(20);
+    QVERIFY(
+        WaitFor([&] { return !preview.ViewerA()->NavigationPending() && !preview.ViewerB()->NavigationPending(); }));
 
     // The old copy goes all the same; the other viewer takes the place and says there is no page.
     QVERIFY(!Exists(shown));

@@ -217,7 +217,7 @@ TEST_F(EncryptedObjectStreams, AesRevision6WithoutItsTrailerGivesItsPagesBack)
     ExpectPageTexts(texts);
     const std::string output = ReadFileBytes(lastJob.outputPath);
     const size_t trailer = output.rfind("trailer");
-    const size_t number = std::stoi(output.substr(output.find("/Encrypt ", trailer) + 9));
+    const size_t number = std::stoul(output.substr(output.find("/Encrypt ", trailer) + 9));
     const size_t object = output.find("\n" + std::to_string(number) + " 0 obj");
     ASSERT_NE(object, std::string::npos);
     EXPECT_NE(output.find("/Filter /Standard", object), std::string::npos);

@@ -331,7 +331,7 @@ template <typename Wanted> std::string AesData(const Crypto::Bytes& key, Wanted 
     const std::string content = AesPageContent();
     for (uint32_t k = 0; k < 1000000; ++k) {
         Crypto::Bytes iv(16, 0);
-        for (int b = 0; b < 4; ++b)
+        for (size_t b = 0; b < 4; ++b)
             iv[b] = static_cast<uint8_t>(k >> (8 * b));
         std::optional<Crypto::Bytes> cipher =
             Crypto::AesCbc(true, key, iv, reinterpret_cast<const uint8_t*>(content.data()), content.size(), true);

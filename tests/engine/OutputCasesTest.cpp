@@ -323,7 +323,7 @@ TEST_P(OutputCases, WholeOutputMatches)
 INSTANTIATE_TEST_SUITE_P(Engine, OutputCases, ::testing::ValuesIn(Cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// The designed cross-reference layout: entry k is the k-th copied object, the count is two
+// The classic cross-reference layout: entry k is the k-th copied object, the count is two
 // more than the entries, and /Size comes from the source trailer.
 TEST_F(EngineTest, ClassicXrefLayout)
 {

@@ -270,21 +270,21 @@ TEST_F(RepairJob, WorkspaceNameTakenGetsAUniqueSuffix)
 {
     settings.bSaveMode = false;
     const std::string elsewhere = dir.Path("elsewhere/");
-    const std::string designed = dir.Path("tmp/") + "0-0-0-0-1-1900";
+    const std::string workspaceName = dir.Path("tmp/") + "0-0-0-0-1-1900";
     for (bool link : {true, false}) {
         SCOPED_TRACE(link ? "a link" : "a file");
-        std::filesystem::remove(designed);
+        std::filesystem::remove(workspaceName);
         if (link)
-            ASSERT_EQ(::symlink(elsewhere.c_str(), designed.c_str()), 0);
+            ASSERT_EQ(::symlink(elsewhere.c_str(), workspaceName.c_str()), 0);
         else
-            WriteFileBytes(designed, "taken");
+            WriteFileBytes(workspaceName, "taken");
         host.messages.clear();
         EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
         EXPECT_TRUE(host.messages.empty());
         const std::filesystem::path output = lastJob.outputPath;
         const std::string folder = output.parent_path().string();
-        EXPECT_EQ(folder.substr(0, designed.size() + 1), designed + "-");
-        EXPECT_EQ(folder.size(), designed.size() + 7);
+        EXPECT_EQ(folder.substr(0, workspaceName.size() + 1), workspaceName + "-");
+        EXPECT_EQ(folder.size(), workspaceName.size() + 7);
         EXPECT_EQ(output.filename(), "damaged.pdf");
         EXPECT_TRUE(std::filesystem::exists(output));
         struct stat st {};
@@ -299,10 +299,10 @@ TEST_F(RepairJob, WorkspaceNameTakenGetsAUniqueSuffix)
 TEST_F(RepairJob, OwnWorkspaceFolderIsShared)
 {
     settings.bSaveMode = false;
-    const std::string designed = dir.Path("tmp/") + "0-0-0-0-1-1900";
-    ASSERT_EQ(::mkdir(designed.c_str(), 0700), 0);
+    const std::string workspaceName = dir.Path("tmp/") + "0-0-0-0-1-1900";
+    ASSERT_EQ(::mkdir(workspaceName.c_str(), 0700), 0);
     EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::Written);
-    EXPECT_EQ(lastJob.outputPath, designed + "/damaged.pdf");
+    EXPECT_EQ(lastJob.outputPath, workspaceName + "/damaged.pdf");
 }
 
 // Percent values: the scan reports after every 512 bytes (520 and 1032 of 1500 bytes, then

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-class PDF_Repair;
+struct ScanFindings;
 
-// Opens bytes as the source of an engine without running a job, and calls one record parser
+// Opens bytes as the source of a keyword scan without running it, and calls one record parser
 // wherever the scan would: at each keyword in file order, from offset 8 on.
 class RecordParserProbe {
 public:
@@ -16,5 +16,5 @@ public:
     static std::string Run(Parser parser, const uint8_t* data, size_t size);
 
 private:
-    static std::string Check(Parser parser, const PDF_Repair& engine, const uint8_t* data, size_t size, size_t calls);
+    static std::string Check(Parser parser, const ScanFindings& found, const uint8_t* data, size_t size, size_t calls);
 };

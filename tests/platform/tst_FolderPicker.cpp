@@ -7,7 +7,9 @@
 #include "tests/platform/TempEnvironment.h"
 #include "tests/platform/XcbTestMain.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
@@ -50,51 +52,83 @@ void tst_FolderPicker::initTestCase()
 void tst_FolderPicker::typedFolderIsTheAnswer_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("keys");     // shell lines of xdotool, run once the picker has the focus
+    // Runs of xdotool shell lines, sent once the picker has the focus; each run after the first
+    // once the picker shows the state named before it in "states": the name field holds "typed"
+    // and its list of completions is "shown" or "hidden".
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected"); // below the root; "-" for a cancelled picker
     const QString root = m_env.Folder("root");
     const QString typeDest = "xdotool type --delay 20 '" + root + "/dest'";
-    QTest::newRow("full path, Return") << root + "/other" << typeDest + "; xdotool key Return"
+    QTest::newRow("full path, Return") << root + "/other" << QStringList{typeDest + "; xdotool key Return"}
+                                       << QStringList{} << QString() << "dest";
+    QTest::newRow("full path from its parent, Return")
+        << root << QStringList{typeDest + "; xdotool key Return"} << QStringList{} << QString() << "dest";
+    QTest::newRow("full path, Choose") << root + "/other" << QStringList{typeDest, "xdotool key alt+c"}
+                                       << QStringList{"shown"} << root + "/dest"
                                        << "dest";
-    QTest::newRow("full path from its parent, Return") << root << typeDest + "; xdotool key Return"
-                                                       << "dest";
-    QTest::newRow("full path, Choose") << root + "/other" << typeDest + "; sleep 0.3; xdotool key alt+c"
-                                       << "dest";
-    QTest::newRow("name in the start folder") << root << "xdotool type --delay 30 dest; xdotool key Return"
-                                              << "dest";
-    QTest::newRow("nothing typed: the start folder") << root + "/other"
-                                                     << "xdotool key Return"
-                                                     << "other";
+    QTest::newRow("name in the start folder") << root << QStringList{"xdotool type --delay 30 dest; xdotool key Return"}
+                                              << QStringList{} << QString() << "dest";
+    QTest::newRow("nothing typed: the start folder")
+        << root + "/other" << QStringList{"xdotool key Return"} << QStringList{} << QString() << "other";
     QTest::newRow("missing folder comes back")
-        << root << "xdotool type --delay 30 '" + root + "/nothere'; xdotool key Return"
-        << "nothere";
-    QTest::newRow("Escape cancels") << root << "xdotool type dest; xdotool key Escape; sleep 0.3; xdotool key Escape"
+        << root << QStringList{"xdotool type --delay 30 '" + root + "/nothere'; xdotool key Return"} << QStringList{}
+        << QString() << "nothere";
+    QTest::newRow("Escape cancels") << root
+                                    << QStringList{"xdotool type dest", "xdotool key Escape", "xdotool key Escape"}
+                                    << QStringList{"shown", "hidden"} << "dest"
                                     << "-";
 }
 
 void tst_FolderPicker::typedFolderIsTheAnswer()
 {
     QFETCH(QString, start);
-    QFETCH(QString, keys);
+    QFETCH(QStringList, runs);
+    QFETCH(QStringList, states);
+    QFETCH(QString, typed);
     QFETCH(QString, expected);
 
-    // xdotool waits for the picker, gives it the focus and types, while the picker runs modally.
-    // The keys go to the focus in runs of their own: sent to a window found in the same run, they
-    // would be marked as synthetic, and Qt ignores those.
+    // xdotool waits for the picker and gives it the focus while the picker runs modally; the
+    // runs of keys follow, each once the picker shows what the one before made of it. The keys
+    // go to the focus in runs of their own: sent to a window found in the same run, they would
+    // be marked as synthetic, and Qt ignores those.
     QProcess xdotool;
     xdotool.start("sh", {"-c", "w=$(xdotool search --sync --onlyvisible --name '^" + kTitle
-                                   + "$' | head -n 1) "
-                                     "&& sleep 0.5 && xdotool windowfocus --sync \"$w\" && "
-                                   + keys});
+                                   + "$' | head -n 1) && xdotool windowfocus --sync \"$w\""});
+    qsizetype sent = 0;
+    QStringList failed;
+    auto ready = [&](QWidget* picker) {
+        auto* name = picker->findChild<QLineEdit*>("fileNameEdit");
+        if (!picker->isActiveWindow() || !name || !name->hasFocus())
+            return false;
+        if (sent == 0)
+            return true;
+        const bool shown = name->completer() && name->completer()->popup()->isVisible();
+        return name->text() == typed && shown == (states[sent - 1] == "shown");
+    };
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget* picker = QApplication::activeModalWidget();
+        if (xdotool.state() != QProcess::NotRunning || !picker || sent == runs.size() || !ready(picker))
+            return;
+        if (xdotool.exitCode() != 0)
+            failed << xdotool.arguments().constLast();
+        xdotool.start("sh", {"-c", runs[sent++]});
+    });
+    poll.start(20);
     // Should the keys go astray, the test fails instead of waiting for ever.
     QTimer::singleShot(20000, [] {
         if (QWidget* picker = QApplication::activeModalWidget())
             picker->close();
     });
     const QString answer = Pickers().PickFolder(nullptr, kTitle, start);
+    poll.stop();
     xdotool.waitForFinished(10000); // false as well when it had already finished
     QCOMPARE(xdotool.state(), QProcess::NotRunning);
     QCOMPARE(xdotool.exitCode(), 0);
+    QCOMPARE(failed, QStringList());
+    QCOMPARE(sent, runs.size());
 
     QCOMPARE(answer, expected == "-" ? QString() : m_root + "/" + expected);
 }

@@ -6,36 +6,16 @@
 #include "core/LargePages.h"
 #include "core/PdfDictionary.h"
 #include "core/PdfSyntax.h"
-#include "repair/PageOrderTask.h"
+#include "repair/ObjectNumbers.h"
+#include "repair/RecordReaders.h"
+#include "repair/pageorder/PageOrderStage.h"
 
 namespace {
 
 // Real page trees are a few levels deep; a deeper chain is taken for damage.
 constexpr size_t kMaxTreeDepth = 256;
-// A page-tree node or page dictionary is read up to this long: a flat tree of a hundred
-// thousand pages fits.
-constexpr uint64_t kMaxNodeBytes = 4 * 1024 * 1024;
-// The object's header line is read up to this long before its dictionary.
-constexpr size_t kMaxHeaderBytes = 1100;
 
 } // namespace
-
-PDF_Repair::PageOrderTask::PageOrderTask(const ScanFindings& found, const ObjectIndex& index, int64_t newCatalog,
-                                         SourceReader& reader, StopRequests stop)
-    : m_found(found), m_index(index), m_nNewCatalog(newCatalog), m_treeSource(reader), m_stop(stop)
-{
-    ReserveLarge(m_passingVersions, m_index.recordsByNumber.size());
-    m_passingVersions.assign(m_index.recordsByNumber.size(), -1);
-}
-
-TreeFindings PDF_Repair::PageOrderTask::Run()
-{
-    TreeFindings findings;
-    // The catalog a search found also leads to the page tree.
-    findings.parts = FindDocumentParts();
-    findings.order = PageOrder(findings.parts.nSourceCatalog, findings.nPagesLostContent);
-    return findings;
-}
 
 // The pages to list, each once and each admitted (and none a node of the source's tree, which
 // the /Kids references also name): those the source's own page tree reaches, in its order.
@@ -46,7 +26,7 @@ TreeFindings PDF_Repair::PageOrderTask::Run()
 // node of the tree names is admitted whenever its page dictionary survives, also when its content
 // was lost (counted in lostContent): page numbers and the links to later pages stay right. A
 // page no node names is admitted only with its content.
-std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog, uint64_t& lostContent)
+std::vector<int64_t> PageOrderStage::PageOrder(int64_t foundCatalog, uint64_t& lostContent)
 {
     // The candidates in the order found: page dictionaries, or without any, the /Kids
     // references (m_found.kids holds them newest first, each array reversed).
@@ -116,7 +96,7 @@ std::vector<int64_t> PDF_Repair::PageOrderTask::PageOrder(int64_t foundCatalog, 
 // a catalog. Otherwise `leaves` receives the objects the tree reaches that are not tree nodes,
 // in order, and `damaged` tells whether a node or a reference of the tree was missing,
 // unreadable, met twice or too deep. Each object is read at most once.
-bool PDF_Repair::PageOrderTask::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged)
+bool PageOrderStage::WalkPageTree(int64_t foundCatalog, std::vector<int64_t>& leaves, bool& damaged)
 {
     damaged = false;
     std::vector<int64_t> catalogs;
@@ -191,8 +171,7 @@ bool PDF_Repair::PageOrderTask::WalkPageTree(int64_t foundCatalog, std::vector<i
 // /Pages), whose references go into `kids`, or a leaf. A dictionary that does not read whole
 // clears `intact`: its /Kids array, when that still reads, makes it a node, and otherwise it
 // stands in its place as a leaf.
-PDF_Repair::PageOrderTask::TreeObject
-PDF_Repair::PageOrderTask::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
+PageOrderStage::TreeObject PageOrderStage::ReadTreeObject(int64_t number, std::vector<int32_t>& kids, bool& intact)
 {
     std::vector<uint8_t> bytes;
     if (!ReadNewestObject(m_found, m_index, number, bytes, m_treeSource))
@@ -223,22 +202,8 @@ PDF_Repair::PageOrderTask::ReadTreeObject(int64_t number, std::vector<int32_t>& 
     return TreeObject::Node;
 }
 
-bool PDF_Repair::IsPageTreeNode(const PdfDictionary& dictionary)
-{
-    return dictionary.Raw("Kids") || dictionary.Name("Type") == "Pages";
-}
-
-bool PDF_Repair::IsTreeOrFieldNode(const PdfDictionary& dictionary)
-{
-    for (std::string_view key : {"Names", "Nums", "Limits", "T", "FT"}) {
-        if (dictionary.Raw(key))
-            return true;
-    }
-    return false;
-}
-
 // Whether the newest version of object `number` reads as a dictionary of /Type /Page.
-bool PDF_Repair::PageOrderTask::IsPageDictionary(int64_t number)
+bool PageOrderStage::IsPageDictionary(int64_t number)
 {
     PdfDictionary dictionary;
     return ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource)
@@ -249,7 +214,7 @@ bool PDF_Repair::PageOrderTask::IsPageDictionary(int64_t number)
 // dictionary says /Type /Page, or, untyped, holds nothing of a name or number tree's node or of
 // a form field, which /Kids arrays also list. A damaged array may name anything, the catalog
 // too: no dictionary of another /Type is a page. One that does not read tells nothing against it.
-bool PDF_Repair::PageOrderTask::MayBePage(int64_t number)
+bool PageOrderStage::MayBePage(int64_t number)
 {
     PdfDictionary dictionary;
     if (!ReadObjectDictionary(m_found, m_index, number, dictionary, m_treeSource))
@@ -259,45 +224,9 @@ bool PDF_Repair::PageOrderTask::MayBePage(int64_t number)
     return !IsTreeOrFieldNode(dictionary);
 }
 
-bool PDF_Repair::PageOrderTask::IsPageTreeNodeObject(int64_t number)
+bool PageOrderStage::IsPageTreeNodeObject(int64_t number)
 {
     std::vector<int32_t> kids;
     bool intact = true;
     return ReadTreeObject(number, kids, intact) == TreeObject::Node;
-}
-
-bool PDF_Repair::ReadObjectDictionary(const ScanFindings& found, const ObjectIndex& index, int64_t number,
-                                      PdfDictionary& dictionary, SourceReader& reader)
-{
-    std::vector<uint8_t> bytes;
-    return ReadNewestObject(found, index, number, bytes, reader) && ParseObjectDictionary(bytes, dictionary);
-}
-
-// The bytes of the newest recorded version of object `number`, its header line first. False
-// when no version was recorded or it is too long for a tree node or page.
-bool PDF_Repair::ReadNewestObject(const ScanFindings& found, const ObjectIndex& index, int64_t number,
-                                  std::vector<uint8_t>& bytes, SourceReader& reader)
-{
-    auto [first, last] = index.RecordsOfNumber(number);
-    return first != last && ReadRecordBytes(found.objects[index.recordsByNumber[first].nIndex], bytes, reader);
-}
-
-// The bytes of one recorded object, unless it is too long for a tree node, page or catalog.
-bool PDF_Repair::ReadRecordBytes(const ObjectRecord& record, std::vector<uint8_t>& bytes, SourceReader& reader)
-{
-    if (record.nEnd <= record.nStart || record.nEnd - record.nStart > kMaxNodeBytes)
-        return false;
-    bytes.resize(static_cast<size_t>(record.nEnd - record.nStart));
-    reader.Read(record.nStart, bytes.data(), bytes.size());
-    return true;
-}
-
-std::optional<size_t> PDF_Repair::ParseObjectDictionary(const std::vector<uint8_t>& bytes, PdfDictionary& dictionary)
-{
-    // Past white space and comments up to the dictionary.
-    std::optional<size_t> p = ObjectBodyStart(bytes.data(), bytes.size(), "obj", kMaxHeaderBytes, true);
-    size_t end = 0;
-    if (!p || !dictionary.Parse(bytes.data() + *p, bytes.size() - *p, end))
-        return std::nullopt;
-    return p;
 }

@@ -7,8 +7,9 @@
 #include "core/PdfDictionary.h"
 #include "core/PdfLexer.h"
 #include "repair/DictionaryMend.h"
-#include "repair/PDF_Repair.h"
+#include "repair/RecordReaders.h"
 #include "repair/StreamMend.h"
+#include "repair/scan/KeywordScan.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ constexpr uint64_t kMaxHeaderDigits = 10;
 
 // Which keyword tests run at a position.
 enum : unsigned {
-    kPageTest = 1,    // T2 "/Page"
-    kCatalogTest = 2, // T4 "Catalog"
-    kObjTest = 4,     // T6 "obj"
-    kFileTests = 8,   // T8 "trailer", and the marks of stream objects
-    kKidsTest = 16,   // T9 "Kids"
+    kPageTest = 1,    // "/Page"
+    kCatalogTest = 2, // "Catalog"
+    kObjTest = 4,     // "obj"
+    kFileTests = 8,   // "trailer", "endstream", and the marks of stream objects
+    kKidsTest = 16,   // "Kids"
     kAllTests = 31,
     // Objects decoded from object streams are tested for pages, the catalog and /Kids only.
     kDecodedTests = kPageTest | kCatalogTest | kKidsTest,
@@ -105,10 +106,15 @@ bool Holds(const uint8_t* b, const char* text)
 
 } // namespace
 
+KeywordScan::KeywordScan(JobContext& job, ScanFindings& found)
+    : m_job(job), m_source(job.Source()), m_found(found), m_nSourceLength(m_source.Length())
+{
+}
+
 // Step 1. The source is tested as one window from offset 8 to its end: keywords that lie
 // across any read boundary are still seen. The window's boundary tests can then fire only on
 // its first bytes.
-void PDF_Repair::ScanSource()
+void KeywordScan::Run()
 {
     m_found.objects.clear();
     m_found.endstreams.clear();
@@ -116,11 +122,8 @@ void PDF_Repair::ScanSource()
     m_found.pages.clear();
     m_found.kids.clear();
     m_found.trailers.clear();
-    m_out.xref.clear();
-    m_trailerKeywords.clear();
-    m_bUnreadHeaderSeen = false;
-    m_nSourceLength = m_source.Length();
-    BeginStep(1);
+    m_found.trailerKeywords.clear();
+    m_found.bUnreadHeaderSeen = false;
     if (m_nSourceLength <= kScanStart)
         return;
 
@@ -162,7 +165,7 @@ void PDF_Repair::ScanSource()
                          && CutPageKeepsContents(m_nCurrentStart);
     if (m_bInObject && (cutPage || StreamMender::HoldsStream(m_source, m_nCurrentStart, m_nSourceLength))) {
         m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, m_nSourceLength});
-        m_bInObject = 0;
+        m_bInObject = false;
     }
     ReportPercent(m_nSourceLength, 96);
     CheckPoint();
@@ -171,7 +174,7 @@ void PDF_Repair::ScanSource()
 // Whether the page whose bytes the end of the source cut off from `start` on kept its /Contents
 // whole: without it the page would come back blank, while its content, when it survived, comes
 // back as a page of its own.
-bool PDF_Repair::CutPageKeepsContents(uint64_t start)
+bool KeywordScan::CutPageKeepsContents(uint64_t start)
 {
     if (m_nSourceLength - start > kMaxCutPage)
         return false;
@@ -187,7 +190,7 @@ bool PDF_Repair::CutPageKeepsContents(uint64_t start)
 
 // The first position runs the three boundary tests between the keyword tests. They look at
 // the window's opening bytes only, so they are decided here and never fire later.
-bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
+bool KeywordScan::RunFirstPositionTests(uint64_t& pos)
 {
     const uint64_t W = kScanStart;
     auto b = [this](uint64_t i) { return m_source.At(W + i); };
@@ -197,7 +200,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
         return bytes;
     };
 
-    // T1: a "/Page" whose e opens the window.
+    // A "/Page" whose e opens the window.
     if (b(0) == 'e' || b(1) == 'e' || b(2) == 'e' || b(3) == 'e') {
         uint64_t p = 0;
         for (uint64_t k = 0; k < 4; ++k) {
@@ -211,7 +214,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
     }
     RunKeywordTests(W + pos, bytesAt(pos), kPageTest);
 
-    // T3: a "Catalog" whose g opens the window.
+    // A "Catalog" whose g opens the window.
     if (b(0) == 'g' || b(1) == 'g' || b(2) == 'g' || b(3) == 'g' || b(4) == 'g' || b(5) == 'g') {
         uint64_t first = (b(0) == 'g' || b(1) == 'g' || b(2) == 'g') ? 0 : 3;
         for (uint64_t k = first; k < first + 3; ++k) {
@@ -226,7 +229,7 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
     }
     RunKeywordTests(W + pos, bytesAt(pos), kCatalogTest);
 
-    // T5: an "obj" whose j opens the window.
+    // An "obj" whose j opens the window.
     if (b(0) == 'j' || b(1) == 'j' || b(2) == 'j') {
         for (uint64_t k = 0; k < 3; ++k) {
             if (b(pos + k) == 'j') {
@@ -241,9 +244,9 @@ bool PDF_Repair::RunFirstPositionTests(uint64_t& pos)
     return RunKeywordTests(W + pos, bytesAt(pos), kObjTest | kFileTests | kKidsTest);
 }
 
-// T2, T4, T6 to T9 at offset `at`; b holds the bytes from there on. False when the /Kids
+// The keyword tests chosen by `tests` at offset `at`; b holds the bytes from there on. False when the /Kids
 // look-back reached the start of the file, which ends the scan.
-bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
+bool KeywordScan::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
 {
     // The keywords' first bytes tell them apart: at most one test can pass here.
     switch (b[0]) {
@@ -263,7 +266,7 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
         break;
     case 't':
         if ((tests & kFileTests) && Holds(b, "trailer")) {
-            m_trailerKeywords.push_back(at);
+            m_found.trailerKeywords.push_back(at);
             ParseTrailer(at);
         }
         break;
@@ -282,9 +285,20 @@ bool PDF_Repair::RunKeywordTests(uint64_t at, const uint8_t* b, unsigned tests)
     return true;
 }
 
+// The scan met "/ObjStm" or "/XRef" at `at`. Only the first such keyword of an object counts,
+// so an object full of them costs no more than one.
+void KeywordScan::NoteStreamKeyword(uint64_t at)
+{
+    if (!m_bInObject || (!m_found.streamMarks.empty() && m_found.streamMarks.back().nHeader == m_nCurrentHeader))
+        return;
+    m_found.streamMarks.push_back(StreamMark{at, m_nCurrentHeader, m_nCurrentStart, m_nCurrentNumber,
+                                             m_found.pages.size(), m_found.kids.size(), m_found.nTreeRootObject,
+                                             m_found.nCatalogObject});
+}
+
 // The record tests over objects decoded from an object stream, [from, to) of the decoded
 // area, as over the file.
-void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
+void KeywordScan::ScanDecoded(uint64_t from, uint64_t to)
 {
     for (uint64_t at = from; at < to;) {
         const uint64_t pieceEnd = std::min(to, at + kDecodedPiece);
@@ -299,9 +313,9 @@ void PDF_Repair::ScanDecoded(uint64_t from, uint64_t to)
     }
 }
 
-// TL: q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
+// q is the "/" of a "/Page". A page is the dictionary whose /Type is the name /Page
 // itself (not /PageMode, /PageLabels, ...), however much it holds before that key.
-void PDF_Repair::TypeLookBack(uint64_t q)
+void KeywordScan::TypeLookBack(uint64_t q)
 {
     if (IsPdfRegular(m_source.At(q + 5)))
         return;
@@ -312,10 +326,10 @@ void PDF_Repair::TypeLookBack(uint64_t q)
     RecordPage(key - 5);
 }
 
-// OBJ: r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
+// r lies three bytes before an "obj". " 0 " opens an object of generation 0, "end"
 // closes the open one; otherwise the header's numbers may stand apart from the keyword and
 // each other by any white space or comments.
-void PDF_Repair::ObjectKeyword(uint64_t r)
+void KeywordScan::ObjectKeyword(uint64_t r)
 {
     uint8_t w[3];
     m_source.Read(r, w, sizeof w);
@@ -326,7 +340,7 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
         const uint64_t lineStart = LineStartBefore(r, m_lineBreaks);
         if (IsCommentLine(lineStart, numberStart))
             return;
-        m_bUnreadHeaderSeen = m_bUnreadHeaderSeen || numberStart == r;
+        m_found.bUnreadHeaderSeen = m_found.bUnreadHeaderSeen || numberStart == r;
         if (EndUnfinishedObject(numberStart))
             OpenObject(r, lineStart, HeaderNumberBefore(r, m_lineBreaks));
     } else if (std::memcmp(w, "end", 3) == 0) {
@@ -339,14 +353,14 @@ void PDF_Repair::ObjectKeyword(uint64_t r)
             OpenObject(r, header->nNumberStart, header->nNumber);
     } else if (!header && IsPdfWhiteSpace(w[2]) && !IsPdfRegular(m_source.At(r + 6))) {
         // An "obj" standing as a keyword whose numbers do not read: the tables may tell more.
-        m_bUnreadHeaderSeen = true;
+        m_found.bUnreadHeaderSeen = true;
     }
 }
 
 // Whether the line that begins at lineStart is a comment before `at`: its first word is "%".
 // A header there is none (producers write "% 12 0 obj" before each object of an object stream),
 // as for readers, who find headers at the start of a line.
-bool PDF_Repair::IsCommentLine(uint64_t lineStart, uint64_t at)
+bool KeywordScan::IsCommentLine(uint64_t lineStart, uint64_t at)
 {
     uint64_t o = lineStart;
     while (o < at && IsPdfWhiteSpace(m_source.At(o)))
@@ -355,9 +369,9 @@ bool PDF_Repair::IsCommentLine(uint64_t lineStart, uint64_t at)
 }
 
 // An object of generation 0 opens; its header's keyword lies three bytes after r.
-void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
+void KeywordScan::OpenObject(uint64_t r, uint64_t start, int64_t number)
 {
-    m_bInObject = 1;
+    m_bInObject = true;
     m_nCurrentHeader = r;
     // The object's bytes begin with its header line, but never before the object recorded
     // last has ended: on a line that holds many objects each copy would otherwise repeat all
@@ -369,11 +383,11 @@ void PDF_Repair::OpenObject(uint64_t r, uint64_t start, int64_t number)
 }
 
 // The open object is recorded up to `end`, its end keyword (if any) running to `past`.
-void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
+void KeywordScan::CloseObject(uint64_t end, uint64_t past)
 {
     m_found.objects.push_front(ObjectRecord{m_nCurrentNumber, m_nCurrentStart, end});
     m_nLastObjectEnd = past;
-    m_bInObject = 0;
+    m_bInObject = false;
 }
 
 // A header whose number begins at headerStart, met while an object is open: that object lacks
@@ -381,7 +395,7 @@ void PDF_Repair::CloseObject(uint64_t end, uint64_t past)
 // "endstream" where its /Length says ends after that keyword, and a header before that point is
 // stream data: false, no object begins there. An object whose last word is "endstream" or a
 // damaged endobj ends there; any other ends at the header, as readers end it.
-bool PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
+bool KeywordScan::EndUnfinishedObject(uint64_t headerStart)
 {
     if (!m_bInObject || headerStart <= m_nCurrentStart)
         return true;
@@ -412,7 +426,7 @@ bool PDF_Repair::EndUnfinishedObject(uint64_t headerStart)
 
 // Whether the word before `end` within the open object is `word`, but for at most `wrong` of
 // its bytes.
-bool PDF_Repair::EndsWithWord(uint64_t end, std::string_view word, size_t wrong)
+bool KeywordScan::EndsWithWord(uint64_t end, std::string_view word, size_t wrong)
 {
     if (end < m_nCurrentStart + word.size() + 1 || IsPdfRegular(m_source.At(end - word.size() - 1)))
         return false;

@@ -1,3 +1,4 @@
+#include "repair/JobContext.h"
 #include "core/JobAbort.h"
 #include "core/JobClock.h"
 #include "core/JobControl.h"
@@ -9,12 +10,12 @@ namespace {
 constexpr int64_t kReportIntervalMs = 33;
 } // namespace
 
-ProgressTarget* PDF_Repair::Target() const
+JobContext::JobContext(SourceReader& source, ProgressTarget* progress, bool bSaveMode, StopRequests stop)
+    : m_source(source), m_pProgress(progress), m_bSaveMode(bSaveMode), m_stop(stop)
 {
-    return m_pProgress;
 }
 
-void PDF_Repair::BeginStep(int step)
+void JobContext::BeginStep(int step)
 {
     static const char* const kAnalysisLabels[] = {" Step 1 / 2 ", " Step 2 / 2 "};
     static const char* const kSaveLabels[] = {"( Step 1 / 2 )", "( Step 2 / 2 )"};
@@ -22,13 +23,14 @@ void PDF_Repair::BeginStep(int step)
     m_nLastPercent = 0;
     m_nLastAskedPercent = 0;
     m_nLastReportMs = JobClockMs();
-    if (ProgressTarget* target = Target())
-        target->BeginStep(m_settings.bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
+    if (ProgressTarget* target = m_pProgress)
+        target->BeginStep(m_bSaveMode ? kSaveLabels[step - 1] : kAnalysisLabels[step - 1]);
 }
 
-void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
+void JobContext::ReportPercent(uint64_t done, uint64_t ceiling)
 {
-    uint64_t percent = m_nSourceLength ? done * 100 / m_nSourceLength : 100;
+    const uint64_t length = m_source.Length();
+    uint64_t percent = length ? done * 100 / length : 100;
     if (percent < 1)
         percent = 1;
     if (percent > ceiling)
@@ -47,7 +49,7 @@ void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
         return;
     m_nLastReportMs = now;
     m_nLastPercent = static_cast<int>(percent);
-    if (ProgressTarget* target = Target())
+    if (ProgressTarget* target = m_pProgress)
         target->SetPercent(m_nLastPercent);
 }
 
@@ -62,4 +64,14 @@ void StopRequests::CheckPoint() const
 void PDF_Repair::CheckPoint()
 {
     StopRequests{m_settings.pJobControl, &m_bStopPageOrder}.CheckPoint();
+}
+
+void PDF_Repair::BeginStep(int step)
+{
+    m_job->BeginStep(step);
+}
+
+void PDF_Repair::ReportPercent(uint64_t done, uint64_t ceiling)
+{
+    m_job->ReportPercent(done, ceiling);
 }

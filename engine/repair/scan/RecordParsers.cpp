@@ -3,6 +3,8 @@
 #include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
 #include "repair/PDF_Repair.h"
+#include "repair/RecordReaders.h"
+#include "repair/scan/KeywordScan.h"
 
 namespace {
 
@@ -42,12 +44,12 @@ int32_t PDF_Repair::ParseDecimal(const uint8_t* bytes, size_t n)
     return ParseDecimalWith([bytes](uint64_t i) { return bytes[i]; }, n);
 }
 
-int32_t PDF_Repair::ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n)
+int32_t ParseDecimalIn(SourceReader& source, uint64_t offset, uint64_t n)
 {
     return ParseDecimalWith([&source, offset](uint64_t i) { return source.At(offset + i); }, n);
 }
 
-int32_t PDF_Repair::ParseDecimalAt(uint64_t offset, uint64_t n)
+int32_t KeywordScan::ParseDecimalAt(uint64_t offset, uint64_t n)
 {
     return ParseDecimalIn(m_source, offset, n);
 }
@@ -55,7 +57,7 @@ int32_t PDF_Repair::ParseDecimalAt(uint64_t offset, uint64_t n)
 // ParseDecimal of the bytes from offset up to the first space or CR or the end of the source.
 // The conversion stops at the first byte it cannot take, so it reads only that far: a long run
 // without a space costs nothing when it holds no number.
-int32_t PDF_Repair::ParseDecimalUntilBlankOrCr(uint64_t offset)
+int32_t KeywordScan::ParseDecimalUntilBlankOrCr(uint64_t offset)
 {
     auto byteAt = [this, offset](uint64_t i) -> uint8_t {
         if (offset + i >= m_nSourceLength)
@@ -69,7 +71,7 @@ int32_t PDF_Repair::ParseDecimalUntilBlankOrCr(uint64_t offset)
 // Where the line holding offset h begins: one byte after the nearest LF or CR before h, or 1
 // when the walk back reaches offset 0. Each caller asks about headers in file order and keeps
 // its own answers in lineBreaks, so no stretch of the file is walked twice.
-uint64_t PDF_Repair::LineStartBefore(uint64_t h, BackwardSearch& lineBreaks)
+uint64_t KeywordScan::LineStartBefore(uint64_t h, BackwardSearch& lineBreaks)
 {
     uint64_t stop = lineBreaks.Find(h - 1, 0, [this](uint64_t o) {
         uint8_t c = m_source.At(o);
@@ -79,19 +81,19 @@ uint64_t PDF_Repair::LineStartBefore(uint64_t h, BackwardSearch& lineBreaks)
 }
 
 // The object number of the header " 0 obj" whose first space is at h.
-int32_t PDF_Repair::HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks)
+int32_t KeywordScan::HeaderNumberBefore(uint64_t h, BackwardSearch& lineBreaks)
 {
     uint64_t start = LineStartBefore(h, lineBreaks);
     uint64_t length = h > start ? h - start : 0;
     return ParseDecimalAt(start, std::min(length, kMaxNumberText));
 }
 
-uint64_t PDF_Repair::PartStart(uint64_t offset)
+uint64_t KeywordScan::PartStart(uint64_t offset)
 {
     return offset >= SourceReader::kDecodedBase ? SourceReader::kDecodedBase : 0;
 }
 
-std::optional<ObjectHeaderTokens> PDF_Repair::TokenHeaderAt(uint64_t objAt)
+std::optional<ObjectHeaderTokens> KeywordScan::TokenHeaderAt(uint64_t objAt)
 {
     return ObjectHeaderBefore([this](uint64_t o) { return m_source.At(o); }, objAt, PartStart(objAt));
 }
@@ -101,7 +103,7 @@ std::optional<ObjectHeaderTokens> PDF_Repair::TokenHeaderAt(uint64_t objAt)
 // be longer than any page dictionary read later. A walk that meets the place the previous one
 // started from goes on from that one's answer, so the keys of one large dictionary, or of its
 // nested ones, cost about one walk over it.
-uint64_t PDF_Repair::DictionaryOpening(uint64_t from)
+uint64_t KeywordScan::DictionaryOpening(uint64_t from)
 {
     const uint64_t floor = PartStart(from);
     const uint64_t lowest = from - std::min(from - floor, kMaxDictionaryWalk);
@@ -142,7 +144,7 @@ uint64_t PDF_Repair::DictionaryOpening(uint64_t from)
 
 // typeKey is the "/" of a /Type /Page. The page is the object whose header stands right
 // before the dictionary that holds that key, apart from it by white space or comments only.
-void PDF_Repair::RecordPage(uint64_t typeKey)
+void KeywordScan::RecordPage(uint64_t typeKey)
 {
     const uint64_t opening = DictionaryOpening(typeKey);
     if (opening == kNone)
@@ -151,7 +153,7 @@ void PDF_Repair::RecordPage(uint64_t typeKey)
         m_found.pages.push_back(PageRecord{*number});
 }
 
-void PDF_Repair::RecordCatalog(uint64_t at)
+void KeywordScan::RecordCatalog(uint64_t at)
 {
     if (!m_source.Matches(at, "Catalog"))
         return;
@@ -173,7 +175,7 @@ void PDF_Repair::RecordCatalog(uint64_t at)
 // The number of the object whose dictionary's "<<" is at `opening`: its header of generation 0
 // stands right before it, apart from it by white space or comments only. A header written
 // " 0 obj" is read from its line, as the scan reads it.
-std::optional<int64_t> PDF_Repair::NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks)
+std::optional<int64_t> KeywordScan::NumberOfObjectAt(uint64_t opening, BackwardSearch& lineBreaks)
 {
     const uint64_t floor = PartStart(opening);
     const uint64_t keywordEnd = PastBlanksBackward([this](uint64_t o) { return m_source.At(o); }, opening, floor);
@@ -188,7 +190,7 @@ std::optional<int64_t> PDF_Repair::NumberOfObjectAt(uint64_t opening, BackwardSe
 }
 
 // at is the K of a "Kids". Returns true when the look-back for the holder reached offset 0.
-bool PDF_Repair::ParseKids(uint64_t at)
+bool KeywordScan::ParseKids(uint64_t at)
 {
     uint64_t holder = m_kidsHolders.Find(at, 1, [this](uint64_t o) {
         switch (m_source.At(o)) {
@@ -238,7 +240,7 @@ bool PDF_Repair::ParseKids(uint64_t at)
 
 // The references "N G R" of a /Kids array in bytes[0, n), whose "[" may be lost, as tokens.
 // True when the array ended within the bytes: at its "]", a ">>" or the next "Kids".
-bool PDF_Repair::ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers)
+bool KeywordScan::ReadKidsReferences(const uint8_t* bytes, size_t n, std::vector<int32_t>& numbers)
 {
     PdfLexer lexer(bytes, n);
     size_t begin = 0;

@@ -4,7 +4,7 @@
 #include "core/PdfDictionary.h"
 #include "core/PdfLexer.h"
 #include "core/PdfSyntax.h"
-#include "repair/PDF_Repair.h"
+#include "repair/scan/KeywordScan.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool Begins(const uint8_t* w, const char* word)
 // (which, with an /ID of hexadecimal strings, is the end of its first string, unless the /ID
 // array has been read whole). The handlers of /Size, /Root and /Encrypt read their value text
 // over the start of w, so the tests after them in the same pass see that text.
-void PDF_Repair::ParseTrailer(uint64_t at)
+void KeywordScan::ParseTrailer(uint64_t at)
 {
     int32_t size = 0;
     int32_t root = 0;
@@ -60,7 +60,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             readValueOverWord(CountUntilBlankOrCr(p, sizeof w));
         }
         if (Begins(w, "Encry")) {
-            m_found.bEncrypt = 1;
+            m_found.bEncrypt = true;
             encrypted = true;
             p += 8;
             // The key's last letter may be followed by the dictionary without a blank.
@@ -80,12 +80,12 @@ void PDF_Repair::ParseTrailer(uint64_t at)
             // it (an /Encrypt, say) must still be read.
             uint64_t close = m_source.At(p) == '[' ? ReadIdArray(p) : kNone;
             if (close != kNone) {
-                m_found.bId = 1;
+                m_found.bId = true;
                 m_found.nIdLength = static_cast<size_t>(close + 1 - p);
                 m_source.Read(p, m_found.idText.data(), m_found.nIdLength);
                 p = close;
             } else {
-                m_found.bId = 0;
+                m_found.bId = false;
                 m_found.nIdLength = 0;
             }
         }
@@ -103,7 +103,7 @@ void PDF_Repair::ParseTrailer(uint64_t at)
 // p is the byte after the key /Encrypt: when its value is a dictionary written in place (after
 // a few blanks at most), the dictionary's text is kept and the offset of its last ">" returned;
 // else kNone.
-uint64_t PDF_Repair::ReadInlineEncrypt(uint64_t p)
+uint64_t KeywordScan::ReadInlineEncrypt(uint64_t p)
 {
     for (int blanks = 0; blanks < 4 && IsPdfWhiteSpace(m_source.At(p)); ++blanks)
         ++p;
@@ -120,7 +120,7 @@ uint64_t PDF_Repair::ReadInlineEncrypt(uint64_t p)
 }
 
 // Bytes from p up to the first space or CR or the end of the source, at most limit.
-uint64_t PDF_Repair::CountUntilBlankOrCr(uint64_t p, uint64_t limit)
+uint64_t KeywordScan::CountUntilBlankOrCr(uint64_t p, uint64_t limit)
 {
     uint64_t n = 0;
     while (n < limit && p + n < m_nSourceLength) {
@@ -135,7 +135,7 @@ uint64_t PDF_Repair::CountUntilBlankOrCr(uint64_t p, uint64_t limit)
 // p is the "[" of an /ID array. Returns the offset of the "]" that closes it, passing over
 // hexadecimal strings and literal strings (with escapes and nested parentheses), or kNone when
 // the array does not close within 1024 bytes.
-uint64_t PDF_Repair::ReadIdArray(uint64_t p)
+uint64_t KeywordScan::ReadIdArray(uint64_t p)
 {
     uint8_t bytes[kMaxValueText];
     const size_t n = static_cast<size_t>(std::min(kMaxValueText, m_nSourceLength - std::min(p, m_nSourceLength)));

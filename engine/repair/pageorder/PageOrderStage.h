@@ -4,23 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "core/PdfDictionary.h"
+#include "core/SourceFile.h"
 #include "core/SourceReader.h"
 #include "repair/ObjectIndex.h"
-#include "repair/PDF_Repair.h"
 #include "repair/ScanFindings.h"
 #include "repair/StopRequests.h"
+#include "repair/pageorder/TreeFindings.h"
 
-// The work of the thread beside the copy: the order of the pages (the source's own page tree,
-// walked) and the document parts the new catalog and trailer carry over. It reads the scan's
-// findings and the index, which nobody changes while it runs, through a reader of its own; the
-// copy's state and the output are out of its reach. It is nested in PDF_Repair only to share
-// its helpers that hold no state (object readers, number formats); it holds no PDF_Repair.
-class PDF_Repair::PageOrderTask {
+// The page order, worked out on a thread beside the copy: the order of the pages (the source's
+// own page tree, walked) and the document parts the new catalog and trailer carry over. It reads
+// the scan's findings and the index, which nobody changes while it runs, through a reader of its
+// own that shares the decoded area of the copy's reader; the copy's state and the output are out
+// of its reach. Run fills TreeFindings, which the copy takes once every object is copied.
+class PageOrderStage {
 public:
-    // newCatalog: the number the new catalog takes (strings moved into it take its key).
-    PageOrderTask(const ScanFindings& found, const ObjectIndex& index, int64_t newCatalog, SourceReader& reader,
-                  StopRequests stop);
+    // newCatalog: the number the new catalog takes (strings moved into it take its key). The
+    // source is read from `file` as far as the job's reader reads it, and the objects of object
+    // streams from that reader's decoded area.
+    PageOrderStage(const ScanFindings& found, const ObjectIndex& index, int64_t newCatalog, const SourceFile& file,
+                   const SourceReader& jobReader, StopRequests stop);
 
     TreeFindings Run();
 
@@ -35,9 +37,9 @@ private:
     bool MayBePage(int64_t number);
     void CheckPoint() const { m_stop.CheckPoint(); }
 
-    // PageTree.cpp
+    // PageAdmission.cpp
     uint64_t PassingVersions(int64_t number);
-    int ContentsPresent(uint64_t start, uint64_t end);
+    bool ContentsPresent(uint64_t start, uint64_t end);
 
     // DocumentParts.cpp
     DocumentParts FindDocumentParts();
@@ -52,7 +54,8 @@ private:
     const ScanFindings& m_found;
     const ObjectIndex& m_index;
     const int64_t m_nNewCatalog;
-    SourceReader& m_treeSource;
+    // A reader of its own: the copy reads through the job's on the other thread.
+    SourceReader m_treeSource;
     const StopRequests m_stop;
     // At the first of each number's run in the index, how many of its records pass the
     // admission test (-1: not yet known).
