@@ -113,7 +113,8 @@ void tst_saveall_endtoend_xcb::minimisedRunWithALastFileNotSavedEndsInTheComplet
     // The engine's box for each file without a page, then the completion dialog.
     QVERIFY2(WaitUntil(
                  [&] {
-                     if (!VisibleWindows("^Dovrel_Pdf$").isEmpty() && !WaitForFocus("^Dovrel_Pdf$").isEmpty())
+                     if (!VisibleWindows("^Dovrel for Adobe PDF$").isEmpty()
+                         && !WaitForFocus("^Dovrel for Adobe PDF$").isEmpty())
                          XDo({"key", "Return"});
                      return program.ActivityLog().contains("Completed");
                  },
@@ -200,7 +201,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     bool boxSeen = false;
     QVERIFY2(WaitUntil(
                  [&] {
-                     boxSeen = boxSeen || !VisibleWindows("^Dovrel_Pdf$").isEmpty();
+                     boxSeen = boxSeen || !VisibleWindows("^Dovrel for Adobe PDF$").isEmpty();
                      return program.ActivityLog().contains("Completed");
                  },
                  kPatienceMs),

@@ -109,6 +109,27 @@ void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
     ClickAt(ControlRect(window, dlu, belowMenuBar).center());
 }
 
+// Read through xclip, as another program on the display reads it.
+QString CopyFocusedBoxText()
+{
+    auto clipboard = [](const QStringList& arguments) {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
+        xclip.closeWriteChannel();
+        xclip.waitForFinished(30000);
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    };
+    // Emptied first, so that what an earlier box copied is not taken for this one's.
+    clipboard({"-i", "-loops", "1"});
+    QString text;
+    WaitUntil([&] {
+        XDo({"key", "ctrl+c"});
+        text = clipboard({"-o"});
+        return !text.isEmpty();
+    });
+    return text;
+}
+
 void TypeLine(const QString& text)
 {
     XDo({"type", "--delay", "20", text});

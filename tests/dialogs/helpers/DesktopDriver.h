@@ -60,6 +60,9 @@ void ClickAt(QPoint at);
 // Clicks the middle of such a control.
 void ClickControl(const QString& window, QRect dlu, bool belowMenuBar = true);
 
+// What the focused message box says, copied as a person copies it (Ctrl+C); "" when nothing came.
+QString CopyFocusedBoxText();
+
 // Types the text into the focused window and presses Return.
 void TypeLine(const QString& text);
 
