@@ -36,7 +36,7 @@ QString ReadAndAnswerBox()
 {
     if (WaitForFocus(kBoxCaption).isEmpty())
         return {};
-    const QString copied = CopyFocusedBoxText();
+    const QString copied = CopyFromFocus();
     XDo({"key", "Return"});
     return copied;
 }

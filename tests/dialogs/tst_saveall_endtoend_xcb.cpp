@@ -209,7 +209,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     QVERIFY(!boxSeen);
     const QString completion = WaitForFocus(kProgramCaption);
     QVERIFY(!completion.isEmpty());
-    ClickControl(completion, QRect(41, 139, 56, 14), false); // Open Folder, below the list
+    ClickControl(completion, QRect(98, 139, 56, 14), false); // Open Folder, below the list
     QVERIFY(WaitUntil([&] { return MainTestEnvironment::ReadBytes(program.Path("opened")).contains("out"); }));
     QCOMPARE(MainTestEnvironment::ReadBytes(program.Path("opened")),
              QUrl::fromLocalFile(program.Path("out")).toEncoded() + "\n");

@@ -109,22 +109,37 @@ void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
     ClickAt(ControlRect(window, dlu, belowMenuBar).center());
 }
 
-// Read through xclip, as another program on the display reads it.
-QString CopyFocusedBoxText()
+namespace {
+
+QString Xclip(const QStringList& arguments)
 {
-    auto clipboard = [](const QStringList& arguments) {
-        QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
-        xclip.closeWriteChannel();
-        xclip.waitForFinished(30000);
-        return QString::fromUtf8(xclip.readAllStandardOutput());
-    };
-    // Emptied first, so that what an earlier box copied is not taken for this one's.
-    clipboard({"-i", "-loops", "1"});
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(30000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+void ClearClipboard()
+{
+    Xclip({"-i", "-loops", "1"});
+}
+
+QString ClipboardText()
+{
+    return Xclip({"-o"});
+}
+
+QString CopyFromFocus()
+{
+    // Emptied first, so that what was copied before is not taken for what this copies.
+    ClearClipboard();
     QString text;
     WaitUntil([&] {
         XDo({"key", "ctrl+c"});
-        text = clipboard({"-o"});
+        text = ClipboardText();
         return !text.isEmpty();
     });
     return text;
