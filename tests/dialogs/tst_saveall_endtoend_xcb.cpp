@@ -51,6 +51,7 @@ private slots:
     void stopDuringAJobLeavesNothingBehind();
     void stopDuringTheFinalWaitLeavesNothingBehind();
     void fiveFilesWithTwoFailuresEndInOneSummary();
+    void escapeOnTheSummaryEndsWithoutAQuestion();
 
 private:
     // Starts the program, lists the sources, repairs the first into the Preview, and starts a
@@ -225,6 +226,35 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
         + ": No page could be recovered from this file !!\n"
           "******************* Repairing Completed with unsaved files***********************************\n"));
     QCOMPARE(QDir(program.Path("out")).entryList(QDir::Files), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
+// The run is over when its summary shows: Escape closes it as OK does, with no question about a
+// save still running; the summary of a run with a file not saved can be made larger.
+void tst_saveall_endtoend_xcb::escapeOnTheSummaryEndsWithoutAQuestion()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/good.pdf"), DamagedPdf(2));
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n"));
+    QDir().mkpath(program.Path("out"));
+    QVERIFY2(!StartSaveAll(program, {"good.pdf", "notes.pdf"}).isEmpty(), "the File Saving window did not come");
+    QVERIFY2(WaitUntil([&] { return program.ActivityLog().contains("Completed"); }, kPatienceMs),
+             "the run did not end in its summary");
+    const QString summary = WaitForFocus(kProgramCaption);
+    QVERIFY(!summary.isEmpty());
+    const QSize before = WindowRect(summary).size();
+    XDo({"windowsize", "--sync", summary, QString::number(before.width() + 200),
+         QString::number(before.height() + 100)});
+    QVERIFY2(WaitUntil([&] { return WindowRect(summary).width() > before.width(); }),
+             "the summary could not be resized");
+
+    QVERIFY(WaitForFocusOn(summary));
+    XDo({"key", "Escape"});
+    QVERIFY2(program.Process().waitForFinished(kPatienceMs), "Escape did not end the program");
+    QCOMPARE(program.Process().exitCode(), 0);
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/good.pdf")});
 }
 
 QTEST_MAIN(tst_saveall_endtoend_xcb)
