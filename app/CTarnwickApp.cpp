@@ -54,13 +54,15 @@ bool CTarnwickApp::RefuseSecondCopy(const QStringList& files)
     for (int waited = 0; waited < kRunningWindowWaitMs && !TopLevelWindowExists(g_szAppTitle);
          waited += kRunningWindowPollMs)
         SleepMs(kRunningWindowPollMs);
-    // Files go to the running copy, which lists them; a plain start is told why nothing opens.
-    // Spelled with a capital "For", unlike the program's other captions.
-    if (files.isEmpty() || !HandOverFiles(g_szSingleCopyName, files))
-        MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", "Dovrel For Adobe PDF",
-                            MsgIcon::Information, MsgButtons::Ok);
-    // Once told, the user finds the running copy in front.
+    // The running copy comes forward at once, so the user sees what the notice speaks of.
     BringTopLevelWindowForward(g_szAppTitle);
+    // Files go to the running copy, which lists them; a plain start is told why nothing opens.
+    if (files.isEmpty() || !HandOverFiles(g_szSingleCopyName, files)) {
+        MessageBoxes().Show(nullptr, "Dovrel For Adobe PDF is already running", g_strMsgCaption, MsgIcon::Information,
+                            MsgButtons::Ok);
+        // The box had the focus; the running copy takes it back.
+        BringTopLevelWindowForward(g_szAppTitle);
+    }
     return true;
 }
 

@@ -78,8 +78,15 @@ void LogNotSaved(const QList<NotSavedFile>& notSaved)
         LogFileLine(QStringLiteral("Not saved:   "), file.path, QStringLiteral(": ") + file.reason);
 }
 
-void LogRunOutcome(const QList<NotSavedFile>& notSaved)
+void LogSaved(const QStringList& saved)
 {
+    for (const QString& path : saved)
+        LogFileLine(QStringLiteral("Saved:       "), path);
+}
+
+void LogRunOutcome(const QStringList& saved, const QList<NotSavedFile>& notSaved)
+{
+    LogSaved(saved);
     LogNotSaved(notSaved);
     LogRunEnd(notSaved.isEmpty() ? kRunCompleted : kRunCompletedUnsaved);
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A file of a save run that was not written, and why.
 struct NotSavedFile {
@@ -32,8 +33,12 @@ void LogRunEnd(const QString& text);
 // A line per file not written: "Not saved:   /in/b.pdf: reason".
 void LogNotSaved(const QList<NotSavedFile>& notSaved);
 
-// The files not written, then the line that says whether the run completed with all its files.
-void LogRunOutcome(const QList<NotSavedFile>& notSaved);
+// A line per file written: "Saved:       /out/a.pdf".
+void LogSaved(const QStringList& saved);
+
+// The files written, those not written, then the line that says whether the run completed with
+// all its files.
+void LogRunOutcome(const QStringList& saved, const QList<NotSavedFile>& notSaved);
 
 // A path or reason as one line of the log: a line break, a tab or another control character, and
 // the backslash that starts such an escape, become backslash escapes ("\n", "\t", "\x1b", "\\").

@@ -132,6 +132,7 @@ void CFileSave::OnInitDialog()
     m_barStep->setValue(0);
     m_barOverall->setValue(0);
     m_lblStep->clear();
+    m_saved.clear();
     m_notSaved.clear();
     LogRunStart(g_bSaveAll ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "),
                 DestinationFolderText());
@@ -192,6 +193,7 @@ void CFileSave::AbortRun()
     g_jobControl.RequestEnd();
     g_jobControl.LiftHold();
     WaitForWorker();
+    LogSaved(m_saved);
     LogNotSaved(m_notSaved);
     LogRunEnd(kRunAborted);
     if (g_pPreviewDlg)
@@ -247,7 +249,7 @@ void CFileSave::EndOfRun()
     JoinWorker();
     if (g_bReturnToPreview) {
         g_bReturnToPreview = 0;
-        LogRunOutcome(m_notSaved);
+        LogRunOutcome(m_saved, m_notSaved);
         reject();
         return;
     }
@@ -257,7 +259,7 @@ void CFileSave::EndOfRun()
     hide();
     if (g_pPreviewDlg)
         g_pPreviewDlg->hide();
-    CViewLog completion(m_notSaved, DestinationFolderText());
+    CViewLog completion(m_notSaved, DestinationFolderText(), m_saved);
     completion.exec();
 }
 

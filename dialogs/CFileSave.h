@@ -60,6 +60,7 @@ private:
 
     std::atomic<int> m_bFinished{0};
     bool m_bAborting = false;       // a stop was confirmed: the run ends the program, not in its completion
+    QStringList m_saved;            // the files written, under their names in the destination
     QList<NotSavedFile> m_notSaved; // files not written for another reason than a declined overwrite
 };
 

@@ -18,29 +18,28 @@ constexpr int kFinalWaitStepMs = 250;
 
 // Stands between the job and the program's host for one save run. In a run over several files a
 // failure's notice is kept as that file's reason, for the log and the completion dialog, instead
-// of a box per file that names none; a run of one file shows the box, naming the file. A declined
+// of a box per file; a run of one file shows the box. A declined
 // overwrite is noted: such a file is the user's choice, not a failure.
 class SaveRunHost final : public EngineHost {
 public:
     SaveRunHost(EngineHost* inner, bool keepNotices) : m_inner(inner), m_bKeepNotices(keepNotices) {}
 
-    // The file the job works on next; forgets what the last one said.
-    void BeginFile(const QString& path)
+    // Forgets what the last file's job said.
+    void BeginFile()
     {
-        m_strPath = path;
         m_strNotice.clear();
         m_bDeclined = false;
     }
     void ShowMessage(const std::string& text) override
     {
         // A notice with its reason on a line of its own reads as one line, as the command line
-        // writes it: "notice: reason".
-        QStringList lines = QString::fromStdString(text).split('\n');
+        // writes it: "notice: reason". The source named below it is the row's own.
+        QStringList lines = QString::fromStdString(text).section(QStringLiteral("\n\n"), 0, 0).split('\n');
         for (QString& line : lines)
             line = line.trimmed();
         m_strNotice = lines.join(QStringLiteral(": "));
         if (!m_bKeepNotices)
-            m_inner->ShowMessage(text + "\n\n" + m_strPath.toStdString());
+            m_inner->ShowMessage(text);
     }
     bool AskYesNo(const std::string& text) override
     {
@@ -63,7 +62,6 @@ public:
 private:
     EngineHost* m_inner;
     bool m_bKeepNotices;
-    QString m_strPath;
     QString m_strNotice;
     bool m_bDeclined = false;
 };
@@ -99,9 +97,11 @@ int SaveThreadProc(CFileSave* dialog)
         for (FileNode* node = g_pFileList; node && !g_jobControl.EndRequested(); node = node->pNext) {
             const QString path = node->strPath;
             dialog->ShowFile(path, folder, QString::number(g_nSaveNumber), QString::number(count));
-            runHost.BeginFile(path);
+            runHost.BeginFile();
             // A file the user stopped is not a failure: the log tells of the stop.
-            if (!g_repair.RepairFile(path.toStdString()) && !runHost.Declined() && !g_jobControl.EndRequested())
+            if (g_repair.RepairFile(path.toStdString()))
+                dialog->m_saved.append(QString::fromStdString(g_strOutputPath));
+            else if (!runHost.Declined() && !g_jobControl.EndRequested())
                 dialog->m_notSaved.append({path, runHost.Reason()});
             dialog->SetOverall(OverallPercent(g_nSaveNumber, count));
             ++g_nSaveNumber;
@@ -111,8 +111,9 @@ int SaveThreadProc(CFileSave* dialog)
     } else if (g_bSaveCurrent) {
         if (FileNode* node = CurrentFileNode()) {
             dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
-            runHost.BeginFile(node->strPath);
+            runHost.BeginFile();
             if (g_repair.RepairFile(node->strPath.toStdString())) {
+                dialog->m_saved.append(QString::fromStdString(g_strOutputPath));
                 dialog->SetOverall(100);
                 FinalWait();
             } else if (!runHost.Declined() && !g_jobControl.EndRequested()) {

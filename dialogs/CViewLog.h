@@ -9,6 +9,7 @@
 #include "app/RunLog.h"
 
 #include <QList>
+#include <QStringList>
 
 class BitmapButton;
 
@@ -17,9 +18,10 @@ class CViewLog : public CSkinnedDialog {
 public:
     // notSaved: files of the run that were not written for another reason than a declined
     // overwrite; the dialog and the log then name them instead of claiming success.
-    // destination: the folder the run saved into, which Open Folder opens.
+    // destination: the folder the run saved into, which Open Folder opens; saved: the files
+    // written there, which the dialog counts and the log names.
     explicit CViewLog(const QList<NotSavedFile>& notSaved = {}, const QString& destination = {},
-                      QWidget* parent = nullptr);
+                      const QStringList& saved = {}, QWidget* parent = nullptr);
 
     // Runs the dialog's initialisation (log lines included), then the dialog modally.
     int exec() override;
@@ -36,10 +38,12 @@ private:
     void CreateControls();
     void OnInitDialog();
     QString CompletionText() const;
+    QString SavedText(int width) const;
     void AddNotSavedList(int top, int height);
 
     QList<NotSavedFile> m_notSaved;
     QString m_strDestination;
+    QStringList m_saved;
     BitmapButton* m_btnOK = nullptr;
     BitmapButton* m_btnOpenFolder = nullptr;
 };

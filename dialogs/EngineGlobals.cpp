@@ -24,6 +24,19 @@ struct AbsentHost : EngineHost {
     std::tm LocalTime() override { return {}; }
 };
 
+// Names the job's source below each of its notices: a box that comes up during a run of several
+// files, or after the window that named the file is gone, still says which file it is about.
+struct SourceNamingHost : EngineHost {
+    SourceNamingHost(EngineHost& host, const std::string& sourcePath) : inner(host), source(sourcePath) {}
+    void ShowMessage(const std::string& text) override { inner.ShowMessage(text + "\n\n" + source); }
+    bool AskYesNo(const std::string& text) override { return inner.AskYesNo(text); }
+    std::string TempFolder() override { return inner.TempFolder(); }
+    std::tm LocalTime() override { return inner.LocalTime(); }
+
+    EngineHost& inner;
+    const std::string& source;
+};
+
 } // namespace
 
 int GlobalsRepair::RepairFile(const std::string& sourcePath)
@@ -32,7 +45,7 @@ int GlobalsRepair::RepairFile(const std::string& sourcePath)
     std::string password = Passwords().For(sourcePath);
     const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl, password};
     AbsentHost absent;
-    EngineHost& host = g_pEngineHost ? *g_pEngineHost : absent;
+    SourceNamingHost host(g_pEngineHost ? *g_pEngineHost : absent, sourcePath);
     const RepairResult result = RepairFile(sourcePath, settings, host, g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg);
     WipeText(password);
     // The copy is encrypted as its source is: whoever opens it needs the password the job used,

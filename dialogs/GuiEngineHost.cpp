@@ -27,13 +27,6 @@ MsgResult ShowOnUiThread(const QString& text, const QString& caption, MsgIcon ic
     return result;
 }
 
-// The caption of the job's notices, which name none of their own: the program file's name
-// without extension, so the user sees which program speaks.
-QString ProgramName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
 // Ended at once during a job, the program takes the job's unfinished output with it, and the
 // workspace folder made for it when that is left empty.
 void RemoveUnfinishedOutput()
@@ -51,7 +44,7 @@ void RemoveUnfinishedOutput()
 
 void GuiEngineHost::ShowMessage(const std::string& text)
 {
-    ShowOnUiThread(QString::fromStdString(text), ProgramName(), MsgIcon::Exclamation, MsgButtons::Ok);
+    ShowOnUiThread(QString::fromStdString(text), g_strMsgCaption, MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 bool GuiEngineHost::AskYesNo(const std::string& text)

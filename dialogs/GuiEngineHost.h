@@ -8,7 +8,7 @@
 
 class GuiEngineHost final : public EngineHost {
 public:
-    // A plain OK box with the exclamation icon, captioned with the program file's name.
+    // A plain OK box with the exclamation icon, captioned g_strMsgCaption like every box.
     void ShowMessage(const std::string& text) override;
     // Yes/No with the question icon, captioned g_strMsgCaption.
     bool AskYesNo(const std::string& text) override;

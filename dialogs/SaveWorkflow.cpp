@@ -9,7 +9,11 @@
 #include "platform/Pickers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -53,23 +57,53 @@ QString PickerStartFolder()
     return QDir::rootPath();
 }
 
+// The destination, kept for the next save, ending with "/".
+QString ChosenFolder(QString folder)
+{
+    KeepLastFolder(LastFolder::Destination, QDir::cleanPath(folder));
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+bool CreationWanted(const QString& folder)
+{
+    const QString question = QStringLiteral("The folder %1 does not exist.\nDo you want to create it?").arg(folder);
+    return MessageBoxes().Show(g_pPreviewDlg, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo)
+           == MsgResult::Yes;
+}
+
+// Makes the folder and those above it; a folder the system refuses to make is told with its reason.
+bool CreateFolder(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).constData(), error);
+    if (!error)
+        return true;
+    MessageBoxes().Show(
+        g_pPreviewDlg,
+        QStringLiteral("The folder %1 could not be created:\n%2").arg(folder, QString::fromLocal8Bit(error.message())),
+        g_strMsgCaption, MsgIcon::Exclamation, MsgButtons::Ok);
+    return false;
+}
+
 } // namespace
 
 QString ChooseDestination()
 {
-    QString folder =
+    const QString folder =
         Pickers().PickFolder(g_pPreviewDlg, QStringLiteral("Select the Destination Path"), PickerStartFolder());
     if (folder.isEmpty())
         return {};
+    // A folder typed into the picker that is not there yet is offered to be made.
+    if (!QFileInfo::exists(folder))
+        return CreationWanted(folder) && CreateFolder(folder) ? ChosenFolder(folder) : QString();
     if (!QFileInfo(folder).isDir()) {
         MessageBoxes().Show(g_pPreviewDlg, QStringLiteral("Saving path doesn't exist, select another path for saving "),
                             g_strMsgCaption, MsgIcon::Information, MsgButtons::Ok);
         return {};
     }
-    KeepLastFolder(LastFolder::Destination, QDir::cleanPath(folder));
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return ChosenFolder(folder);
 }
 
 void SaveCurrentFile()

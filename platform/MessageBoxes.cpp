@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
 #include <QStyle>
@@ -84,6 +86,16 @@ public:
     }
 
 protected:
+    // Ctrl+C copies what the box says, for a report or a search, whichever button has the focus.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event == QKeySequence::Copy) {
+            QGuiApplication::clipboard()->setText(text());
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);

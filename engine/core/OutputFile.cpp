@@ -265,14 +265,17 @@ bool OutputFile::Commit(bool bReplace, const std::function<bool()>& replaceTaken
         return false;
     m_nCommitError = 0;
     m_bNameTaken = false;
+    m_bNameIsSource = false;
     // Made while the file is still open, which Discard removes: from the close on, nothing may
     // fail for want of memory.
     const std::string folder = FolderOf(m_strFinalPath);
     bool ok = CloseFile(true);
     // The check before the question cannot see what changes during the job: a rename over
     // the source's own name (or another link to it) would take the source's bytes away.
-    if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity)
+    if (ok && IdentityOfEntry(m_strFinalPath) == m_sourceIdentity) {
+        m_bNameIsSource = true;
         ok = false;
+    }
     if (ok) {
         // The watcher learns of the name together with the rename, with signals held back.
         auto told = [](bool named) {

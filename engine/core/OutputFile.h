@@ -43,6 +43,8 @@ public:
     // name keeps what it had.
     bool Commit(bool bReplace, const std::function<bool()>& replaceTaken);
     bool NameTaken() const { return m_bNameTaken; }
+    // The last Commit found the final name given to the source (by any of its names).
+    bool NameIsSource() const { return m_bNameIsSource; }
     // The system's error number of the last Commit that failed on a system call, else 0.
     int CommitError() const { return m_nCommitError; }
     // Closes and removes the temporary file after a failed or ended job.
@@ -81,6 +83,7 @@ private:
     uint64_t m_nWritebackStart = 0;
     int m_nCommitError = 0;
     bool m_bNameTaken = false;
+    bool m_bNameIsSource = false;
     std::vector<uint8_t> m_buffer;
     std::string m_strFinalPath;
     std::string m_strTempPath;

@@ -160,6 +160,8 @@ private:
     Outcome FailJob(const std::exception* error) noexcept;
     void CheckSourceUnchanged();
     void ShowMessage(const std::string& text, const std::string& reason = "");
+    // The output's path and SystemReason(), for the notices about the output.
+    std::string OutputReason() const;
 
     // OutputWriter.cpp
     void WriteHeader();

@@ -98,7 +98,7 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
     m_strSourcePath = sourcePath;
     if (!m_fileSource.Open(sourcePath)) {
         m_nSystemError = m_fileSource.OpenError();
-        ShowMessage(" Source file is not opened !! ");
+        ShowMessage(" Source file is not opened !! ", SystemReason());
         return Outcome::SourceUnreadable;
     }
     size_t slash = sourcePath.rfind('/');
@@ -142,10 +142,10 @@ PDF_Repair::Outcome PDF_Repair::RunJob(const std::string& sourcePath)
         case JobAbort::EndRequested:
             break;
         case JobAbort::SourceNotRead:
-            ShowMessage(" Source file is not read !! ");
+            ShowMessage(" Source file is not read !! ", SystemReason());
             return Outcome::SourceUnreadable;
         case JobAbort::DestinationNotWritten:
-            ShowMessage(" Destination file is not written !! ");
+            ShowMessage(" Destination file is not written !! ", OutputReason());
             return Outcome::DestinationFailed;
         case JobAbort::NoPageRecovered:
             m_result.outcome = Outcome::NoPage;
@@ -189,7 +189,8 @@ PDF_Repair::Outcome PDF_Repair::CloseOutput(Outcome outcome)
         if (m_fileDest.NameTaken())
             return Outcome::Declined;
         m_nSystemError = m_fileDest.CommitError();
-        ShowMessage(" Destination file is not written !! ");
+        m_bOutputIsSource = m_fileDest.NameIsSource();
+        ShowMessage(" Destination file is not written !! ", OutputReason());
         return Outcome::DestinationFailed;
     }
     return Outcome::Written;
@@ -251,6 +252,13 @@ std::string PDF_Repair::SystemReason() const
     return m_found.pages.empty() && m_found.kids.empty()
                ? "encrypted, and the key is lost with the trailer"
                : "encrypted, and the key to its content was lost: its pages cannot be read";
+}
+
+// The output's notices name the file the system refused, which is not the source's own name.
+std::string PDF_Repair::OutputReason() const
+{
+    const std::string why = SystemReason();
+    return why.empty() ? m_result.outputPath : m_result.outputPath + ": " + why;
 }
 
 // The box says the reason, when there is one, on a line of its own; the job's message is the
@@ -317,7 +325,7 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
         // before any question.
         if (IdentityOfPath(outputPath) == source) {
             m_bOutputIsSource = true;
-            ShowMessage(" Destination file is not opened !! ");
+            ShowMessage(" Destination file is not opened !! ", OutputReason());
             return Outcome::DestinationFailed;
         }
         if (!m_pHost->AskYesNo("File already exist. Do you want to overwrite?"))
@@ -325,13 +333,14 @@ std::optional<PDF_Repair::Outcome> PDF_Repair::PrepareOutput(const std::string& 
         m_bReplaceAllowed = true;
         // The existing file stays until the whole output replaces it; a folder never can be.
         if (S_ISDIR(st.st_mode)) {
-            ShowMessage(" Destination file is not opened !! ");
+            m_nSystemError = EISDIR;
+            ShowMessage(" Destination file is not opened !! ", OutputReason());
             return Outcome::DestinationFailed;
         }
     }
     if (!m_fileDest.Create(outputPath, source)) {
         m_nSystemError = errno;
-        ShowMessage(" Destination file is not opened !! ");
+        ShowMessage(" Destination file is not opened !! ", OutputReason());
         return Outcome::DestinationFailed;
     }
     return std::nullopt;

@@ -75,12 +75,13 @@ QImage AboutSkin(const DialogBaseUnits& units, int scale)
 }
 
 // Completion dialog, template 134 (186 x 73): a check mark beside the message, OK in the band.
-QImage CompletionSkin(const DialogBaseUnits& units, int scale)
+// The tick of a run that saved every file, the warning of one that did not.
+QImage CompletionSkin(const DialogBaseUnits& units, int scale, Glyph mark)
 {
     SkinCanvas canvas(QSize(186, 73), units, scale);
     canvas.Background();
     canvas.TopAccent();
-    DrawGlyph(canvas.Painter(), Glyph::Ok, QRectF(canvas.Pixels(16, 18), QSizeF(26, 26)));
+    DrawGlyph(canvas.Painter(), mark, QRectF(canvas.Pixels(16, 18), QSizeF(26, 26)));
     canvas.ActionBand(0, 52);
     return canvas.Finish();
 }
@@ -97,7 +98,8 @@ bool WriteDialogSkins(const QString& folder, const DialogBaseUnits& units)
         {"Browse.bmp", [&](int scale) { return MainWindowSkin(units, scale); }},
         {"Preview.bmp", [&](int scale) { return PreviewSkin(units, scale); }},
         {"AboutUs.bmp", [&](int scale) { return AboutSkin(units, scale); }},
-        {"ViewLog.bmp", [&](int scale) { return CompletionSkin(units, scale); }},
+        {"ViewLog.bmp", [&](int scale) { return CompletionSkin(units, scale, Glyph::Ok); }},
+        {"ViewLogUnsaved.bmp", [&](int scale) { return CompletionSkin(units, scale, Glyph::Warning); }},
         // Analysis, template 1010 (214 x 97), and File Saving, template 132 (348 x 193).
         {"ProgressBar.bmp", [&](int scale) { return ProgressSkin(QSize(214, 97), 70, units, scale); }},
         {"SaveFile.bmp", [&](int scale) { return ProgressSkin(QSize(348, 193), 160, units, scale); }},

@@ -302,6 +302,12 @@ void DrawGlyph(QPainter& painter, Glyph glyph, const QRectF& square)
         WhiteMark(p, 2.6);
         p.drawPolyline(QPolygonF{QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 8.5)});
         break;
+    case Glyph::Warning:
+        Disc(p, QPointF(12, 12), 10, kAmber.darker(112));
+        WhiteMark(p, 2.6);
+        p.drawLine(QPointF(12, 6.5), QPointF(12, 13));
+        p.drawPoint(QPointF(12, 17));
+        break;
     case Glyph::Emblem:
         Emblem(p);
         break;

@@ -23,6 +23,7 @@ enum class Glyph {
     ClearSelected,
     ClearAll,
     Ok,
+    Warning,
     Emblem,
 };
 

@@ -10,6 +10,8 @@
 
 #include "dialogs/HelpViewer.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -23,18 +25,30 @@
 
 namespace {
 
-// Reads the log again, keeping the view at its end when it was there.
-void ShowLog(QTextBrowser& viewer, const QString& path)
+// Reads the log again. The newest entries are at its end: the view starts there and follows
+// what runs add while the end is in view; a reader who moved up keeps their place.
+void ShowLog(QTextBrowser& viewer, const QString& path, bool first)
 {
     QScrollBar* bar = viewer.verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    QTextCursor end(viewer.document());
+    end.movePosition(QTextCursor::End);
+    const bool following = first || viewer.viewport()->rect().intersects(viewer.cursorRect(end));
+    const int place = bar->value();
+    const int cursorAt = viewer.textCursor().position();
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         viewer.setPlainText(QString::fromUtf8(file.readAll()));
     else
         viewer.setPlainText(QStringLiteral("No run has been logged yet:\n%1").arg(path));
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    if (following) {
+        viewer.moveCursor(QTextCursor::End);
+        viewer.ensureCursorVisible();
+    } else {
+        QTextCursor cursor = viewer.textCursor();
+        cursor.setPosition(std::min(cursorAt, viewer.document()->characterCount() - 1));
+        viewer.setTextCursor(cursor);
+        bar->setValue(place);
+    }
 }
 
 } // namespace
@@ -53,7 +67,9 @@ int main(int argc, char* argv[])
     if (log) {
         viewer.setLineWrapMode(QTextEdit::NoWrap);
         viewer.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        ShowLog(viewer, fullName);
+        // Read-only, but read with the keys: arrows, Page Up/Down, Ctrl+Home/End, Ctrl+A, Ctrl+C.
+        viewer.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        ShowLog(viewer, fullName, true);
         // The log is written piece by piece, and started afresh when it grows too large: its
         // folder is watched too, as a file that is replaced drops out of a file watch.
         watcher.addPath(fullName);
@@ -61,7 +77,7 @@ int main(int argc, char* argv[])
         const auto reload = [&] {
             if (!watcher.files().contains(fullName) && QFileInfo::exists(fullName))
                 watcher.addPath(fullName);
-            ShowLog(viewer, fullName);
+            ShowLog(viewer, fullName, false);
         };
         QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &viewer, reload);
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &viewer, reload);
@@ -80,5 +96,8 @@ int main(int argc, char* argv[])
     const QSize size = QSize(760, 640).boundedTo(screen.size() * 9 / 10);
     viewer.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
     viewer.show();
+    // Laid out only now: the end is where the view starts.
+    if (log)
+        viewer.ensureCursorVisible();
     return application.exec();
 }

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].owner, nullptr);
         QCOMPARE(shown[0].text, QString("Dovrel For Adobe PDF is already running"));
-        QCOMPARE(shown[0].caption, QString("Dovrel For Adobe PDF"));
+        QCOMPARE(shown[0].caption, QString("Dovrel for Adobe PDF"));
         QCOMPARE(shown[0].icon, MsgIcon::Information);
         QCOMPARE(shown[0].buttons, MsgButtons::Ok);
         QCOMPARE(s_nMainWindowRuns, 0);

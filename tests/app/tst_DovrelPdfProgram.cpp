@@ -56,7 +56,7 @@ private slots:
         // being set up can go unheeded, so ask again until the program has ended.
         int asked = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (asked += CloseWindowsTitled("Dovrel For Adobe PDF"), second.state() == QProcess::NotRunning), 30000);
+            (asked += CloseWindowsTitled("Dovrel for Adobe PDF"), second.state() == QProcess::NotRunning), 30000);
         QVERIFY(asked > 0);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);

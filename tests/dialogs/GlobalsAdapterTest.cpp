@@ -75,7 +75,8 @@ TEST_F(GlobalsAdapter, MissingSourceKeepsTheLastOutputPath)
     EXPECT_EQ(g_repair.RepairFile(dir.Path("nothing.pdf")), 0);
     EXPECT_EQ(g_bRepairDone, 0);
     EXPECT_EQ(g_strOutputPath, "earlier");
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! \nNo such file or directory\n\n"
+                                                      + dir.Path("nothing.pdf")});
 }
 
 TEST_F(GlobalsAdapter, ObeysTheProcessJobControl)

@@ -1,9 +1,12 @@
 // File > View Log on the real Dovrel_Pdf: the activity log opens read-only in a window of its own,
-// and a second View Log brings that window forward instead of opening another.
+// and a second View Log brings that window forward instead of opening another. The log opens at
+// its newest entry, follows what is added, and is read with the keys.
 
 #include "helpers/DesktopDriver.h"
 #include "tst_main_support.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -26,6 +29,7 @@ class tst_activity_log_endtoend_xcb : public QObject {
 
 private slots:
     void viewLogShowsTheLogOnce();
+    void logOpensAtItsNewestLineAndFollows();
 };
 
 void tst_activity_log_endtoend_xcb::viewLogShowsTheLogOnce()
@@ -47,6 +51,52 @@ void tst_activity_log_endtoend_xcb::viewLogShowsTheLogOnce()
     QTest::qWait(1000);
     QCOMPARE(VisibleWindows(kLogCaption), QStringList{logWindow});
     QCOMPARE(program.Process().state(), QProcess::Running);
+}
+
+// The line above the cursor, selected with the keys and copied.
+QString LineAboveCursor()
+{
+    XDo({"key", "shift+Up"});
+    return CopyFromFocus().trimmed();
+}
+
+void tst_activity_log_endtoend_xcb::logOpensAtItsNewestLineAndFollows()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    if (QStandardPaths::findExecutable("xclip").isEmpty())
+        DOVREL_QSKIP_OR_FAIL("needs xclip");
+    DesktopProgram program;
+    const QString logFile = program.Path("log/Activity Log.txt");
+    QByteArray lines;
+    for (int n = 1; n <= 300; ++n)
+        lines += "line " + QByteArray::number(n) + "\n";
+    MainTestEnvironment::WriteBytes(logFile, lines);
+    QVERIFY(!program.Start().isEmpty());
+    QVERIFY2(ViewLog(program), "the File menu did not open");
+    const QString logWindow = WaitForFocus(kLogCaption);
+    QVERIFY2(!logWindow.isEmpty(), "no log window came");
+    const auto closeLog = qScopeGuard([&] { XDo({"windowkill", logWindow}); });
+
+    QCOMPARE(LineAboveCursor(), QString("line 300"));
+    XDo({"key", "ctrl+Home", "ctrl+End"});
+    QCOMPARE(LineAboveCursor(), QString("line 300"));
+
+    // A run adds a line while the view stands at the end: the view moves on to it.
+    QFile log(logFile);
+    QVERIFY(log.open(QIODevice::Append));
+    log.write("line 301\n");
+    log.close();
+    // Each look selects the line above the cursor and lets it go again, so that the cursor stays
+    // where the view put it.
+    const auto lookAtLineAboveCursor = [] {
+        ClearClipboard();
+        XDo({"key", "shift+Up", "ctrl+c"});
+        const QString line = ClipboardText().trimmed();
+        XDo({"key", "shift+Down"});
+        return line;
+    };
+    QVERIFY2(WaitUntil([&] { return lookAtLineAboveCursor() == "line 301"; }), "the view did not follow the log");
 }
 
 QTEST_MAIN(tst_activity_log_endtoend_xcb)

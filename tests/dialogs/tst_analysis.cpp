@@ -228,8 +228,9 @@ void tst_analysis::engineBoxIsShownOnUserInterfaceThread()
 
     QCOMPARE(RunAnalysis(), int(QDialog::Rejected));
 
-    QCOMPARE(boxes.texts, QStringList{" Source file is not opened !! "});
-    QCOMPARE(boxes.captions, QStringList{"tst_analysis"}); // the program file's name
+    QCOMPARE(boxes.texts, QStringList{" Source file is not opened !! \nNo such file or directory\n\n"
+                                      + m_env->Path("files/missing.pdf")});
+    QCOMPARE(boxes.captions, QStringList{"Dovrel for Adobe PDF"});
     QCOMPARE(boxes.icons.first(), MsgIcon::Exclamation);
     QCOMPARE(boxes.threads.first(), qApp->thread());
 }
@@ -258,8 +259,8 @@ void tst_analysis::noPageEndsWithCancel()
     QCOMPARE(RunAnalysis(), int(QDialog::Rejected));
 
     QCOMPARE(g_bRepairDone, 0);
-    QCOMPARE(boxes.texts, QStringList{text});
-    QCOMPARE(boxes.captions, QStringList{"tst_analysis"});
+    QCOMPARE(boxes.texts, QStringList{text + "\n\n" + m_env->Path("files/notes.pdf")});
+    QCOMPARE(boxes.captions, QStringList{"Dovrel for Adobe PDF"});
     QCOMPARE(boxes.icons.first(), MsgIcon::Exclamation);
     QVERIFY(!QDir(folder).exists());
 }

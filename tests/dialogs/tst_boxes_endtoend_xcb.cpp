@@ -16,9 +16,8 @@ namespace {
 const QRect kRepairButton(425, 269, 57, 14);  // main window
 const QRect kSaveAllButton(409, 268, 73, 14); // Preview
 
-// Of the program's own questions and notices, and of the engine's notices.
-const QString kQuestionCaption = QStringLiteral("^Dovrel for Adobe PDF$");
-const QString kEngineCaption = QStringLiteral("^Dovrel_Pdf$");
+// Of the program's questions and notices, the engine's among them.
+const QString kBoxCaption = QStringLiteral("^Dovrel for Adobe PDF$");
 
 // Enough runs for a window manager's timing to vary between them.
 constexpr int kRuns = 4;
@@ -78,9 +77,10 @@ void tst_boxes_endtoend_xcb::everyBoxOfASaveAllShowsWhole()
             if (program.ActivityLog().contains("Completed"))
                 return true;
             const QString focus = XDo({"getwindowfocus"});
-            const bool engineBox = VisibleWindows(kEngineCaption).contains(focus);
-            if (measured.contains(focus) || (!engineBox && !VisibleWindows(kQuestionCaption).contains(focus)))
+            if (measured.contains(focus) || !VisibleWindows(kBoxCaption).contains(focus))
                 return false;
+            // The question comes first, the engine's notice after it.
+            const bool engineBox = !measured.isEmpty();
             const QSize size = WindowRect(focus).size();
             const QSize least = engineBox ? engineNotice : question;
             if (size.width() < least.width() || size.height() < least.height())

@@ -406,7 +406,8 @@ void tst_main::repairOfUnreadableSourceStaysInMainWindow()
     QCOMPARE(g_bRepairDone, 0);
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_boxes->Boxes().size(), 1);
-    QCOMPARE(m_boxes->Boxes()[0].text, QString(" Source file is not opened !! "));
+    // Why, and which file: the lock another program holds.
+    QCOMPARE(m_boxes->Boxes()[0].text, " Source file is not opened !! \nResource temporarily unavailable\n\n" + source);
     QCOMPARE(m_boxes->Boxes()[0].icon, MsgIcon::Exclamation);
 }
 

@@ -36,12 +36,12 @@ void tst_nopage_endtoend_xcb::fileWithoutAPageIsRefusedAndTheMainWindowStays()
     QVERIFY(program.Browse({"notes.pdf"}));
 
     ClickControl(mainWindow, kRepairButton);
-    // The engine's plain box, captioned with the program file's name.
-    QVERIFY2(!WaitForFocus("^Dovrel_Pdf$").isEmpty(), "no box said why the file was not repaired");
+    // The engine's plain box, captioned like every box of the program.
+    QVERIFY2(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty(), "no box said why the file was not repaired");
     XDo({"key", "Return"});
 
     QVERIFY(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }));
-    QVERIFY(WaitUntil([&] { return VisibleWindows("^Dovrel_Pdf$").isEmpty(); }));
+    QVERIFY(WaitUntil([&] { return VisibleWindows("^Dovrel for Adobe PDF$").isEmpty(); }));
     QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
     QTest::qWait(500);
     QCOMPARE(VisibleWindows(kProgramCaption), QStringList{mainWindow});
@@ -66,7 +66,7 @@ void tst_nopage_endtoend_xcb::nextFileOntoAFileWithoutAPageLetsThePreviousPagesG
 
     QVERIFY(WaitForFocusOn(preview));
     ClickControl(preview, kNextFileButton);
-    QVERIFY2(!WaitForFocus("^Dovrel_Pdf$").isEmpty(), "no box said why the file was not repaired");
+    QVERIFY2(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty(), "no box said why the file was not repaired");
     XDo({"key", "Return"});
 
     // The Preview now names notes.pdf: good.pdf's copy, and so its pages, must be gone.

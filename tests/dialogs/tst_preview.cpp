@@ -281,7 +281,8 @@ void tst_preview::stepWhoseSourceCannotBeOpened()
 
     Button(*m_preview, kNextFile)->click();
     QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
-    QCOMPARE(m_kit->Boxes().Boxes().first().text, QString(" Source file is not opened !! "));
+    QCOMPARE(m_kit->Boxes().Boxes().first().text,
+             " Source file is not opened !! \nNo such file or directory\n\n" + missing);
     // Labels and mark stand on the new file, and so does the viewer: the old document and its
     // copy are gone, and the viewer says there is no page.
     CheckPosition(2, kNextActive, kBackActive);

@@ -103,6 +103,7 @@ private slots:
 
     void chooseDestination_data();
     void chooseDestination();
+    void chooseDestinationThatCannotBeMade();
     void pickerStartsInLastDestinationOrHome();
     void saveCurrentWritesTheCurrentFileAndReturns();
     void saveAllOfThreeFiles();
@@ -187,6 +188,21 @@ QByteArray tst_save::LogGrowth()
 }
 
 // The first line of a run, after the blank line that parts it from the runs logged before.
+// The log's line for each file written into the destination, and the success's count of them.
+QByteArray SavedLines(const QString& destination, const QStringList& names)
+{
+    QByteArray lines;
+    for (const QString& name : names)
+        lines += "Saved:       " + destination.toUtf8() + "/" + name.toUtf8() + "\n";
+    return lines;
+}
+
+QString SavedText(const QString& destination, qsizetype count)
+{
+    return (count == 1 ? QStringLiteral("1 file was saved") : QStringLiteral("%1 files were saved").arg(count))
+           + " into " + destination + ".";
+}
+
 QByteArray tst_save::RunStart(const QString& what, const QString& destination) const
 {
     return (m_nLogSize > 0 ? "\n<time>  " : "<time>  ") + what.toUtf8() + " into " + destination.toUtf8() + "\n";
@@ -195,26 +211,36 @@ QByteArray tst_save::RunStart(const QString& what, const QString& destination) c
 void tst_save::chooseDestination_data()
 {
     QTest::addColumn<QString>("picked");
+    QTest::addColumn<MsgResult>("answer");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("missingMessage");
+    QTest::addColumn<QString>("box");
     const QString existing = QDir::tempPath();
-    QTest::newRow("cancelled") << ""
-                               << "" << false;
-    QTest::newRow("missing folder") << "/no/such/folder"
-                                    << "" << true;
-    QTest::newRow("a file, not a folder") << m_sources.value(0) << "" << true;
-    QTest::newRow("folder gets its slash") << existing << existing + "/" << false;
-    QTest::newRow("root keeps its slash") << "/"
-                                          << "/" << false;
+    const QString made = MakeDestination("made") + "/new/folder";
+    const QString notMade = MakeDestination("not-made") + "/new";
+    const auto question = [](const QString& folder) {
+        return "The folder " + folder + " does not exist.\nDo you want to create it?";
+    };
+    QTest::newRow("cancelled") << "" << MsgResult::Cancel << ""
+                               << "";
+    QTest::newRow("missing folder, made") << made << MsgResult::Yes << made + "/" << question(made);
+    QTest::newRow("missing folder, not made") << notMade << MsgResult::No << "" << question(notMade);
+    QTest::newRow("a file, not a folder") << m_sources.value(0) << MsgResult::Cancel << ""
+                                          << "Saving path doesn't exist, select another path for saving ";
+    QTest::newRow("folder gets its slash") << existing << MsgResult::Cancel << existing + "/"
+                                           << "";
+    QTest::newRow("root keeps its slash") << "/" << MsgResult::Cancel << "/"
+                                          << "";
 }
 
 void tst_save::chooseDestination()
 {
     QFETCH(QString, picked);
+    QFETCH(MsgResult, answer);
     QFETCH(QString, expected);
-    QFETCH(bool, missingMessage);
+    QFETCH(QString, box);
     if (!picked.isEmpty())
         m_kit->Picks().QueueFolder(picked);
+    m_kit->Boxes().QueueAnswer(answer);
 
     QCOMPARE(ChooseDestination(), expected);
 
@@ -222,13 +248,32 @@ void tst_save::chooseDestination()
     QCOMPARE(m_kit->Picks().FolderRequests().first().title, QString("Select the Destination Path"));
     QCOMPARE(m_kit->Picks().FolderRequests().first().owner, static_cast<QWidget*>(m_preview.get()));
     const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
-    QCOMPARE(boxes.size(), missingMessage ? 1 : 0);
-    if (missingMessage) {
-        QCOMPARE(boxes.first().text, QString("Saving path doesn't exist, select another path for saving "));
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QCOMPARE(boxes.first().text, box);
         QCOMPARE(boxes.first().caption, QString("Dovrel for Adobe PDF"));
-        QCOMPARE(boxes.first().icon, MsgIcon::Information);
-        QCOMPARE(boxes.first().buttons, MsgButtons::Ok);
+        const bool question = box.endsWith('?');
+        QCOMPARE(boxes.first().icon, question ? MsgIcon::Question : MsgIcon::Information);
+        QCOMPARE(boxes.first().buttons, question ? MsgButtons::YesNo : MsgButtons::Ok);
     }
+    QCOMPARE(QFileInfo(expected).isDir(), !expected.isEmpty());
+    if (!picked.isEmpty() && expected.isEmpty() && answer == MsgResult::No)
+        QVERIFY(!QFileInfo::exists(picked));
+}
+
+// A folder the system refuses to make is told with its reason, and nothing is saved.
+void tst_save::chooseDestinationThatCannotBeMade()
+{
+    const QString wanted = m_sources[0] + "/new";
+    m_kit->Picks().QueueFolder(wanted);
+    m_kit->Boxes().QueueAnswer(MsgResult::Yes);
+
+    QCOMPARE(ChooseDestination(), QString());
+
+    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last().text, "The folder " + wanted + " could not be created:\nNot a directory");
+    QCOMPARE(boxes.last().icon, MsgIcon::Exclamation);
 }
 
 // The picker opens in the last destination (of this run, else the one kept from an earlier run),
@@ -286,7 +331,7 @@ void tst_save::saveCurrentWritesTheCurrentFileAndReturns()
     QCOMPARE(g_bReturnToPreview, 0);
     QVERIFY(m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(m_kit->Kills(), 0);
-    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + kCompletedLine);
+    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + SavedLines(destination, {"b.pdf"}) + kCompletedLine);
 }
 
 void tst_save::saveAllOfThreeFiles()
@@ -310,8 +355,9 @@ void tst_save::saveAllOfThreeFiles()
         QCOMPARE(ReadFile(destination + "/" + QFileInfo(m_sources[i]).fileName()), m_references[i]);
 
     QVERIFY(completion.shown);
-    QCOMPARE(completion.text, QString("Process completed successfully."));
-    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + kCompletedLine);
+    QCOMPARE(completion.text, "Process completed successfully.\n" + SavedText(destination, 3));
+    QCOMPARE(LogGrowth(),
+             RunStart("Save All", destination) + SavedLines(destination, {"a.pdf", "b.pdf", "c.pdf"}) + kCompletedLine);
     QVERIFY(!m_preview->isVisible());
     QCOMPARE(m_kit->Kills(), 1);
 }
@@ -332,15 +378,16 @@ void tst_save::saveAllWhoseLastFileIsDeclined()
     QCOMPARE(ReadFile(destination + "/c.pdf"), QByteArray("keep me"));
     QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
     QCOMPARE(m_kit->Boxes().Boxes().first().text, QString("File already exist. Do you want to overwrite?"));
-    QCOMPARE(completion.text, QString("Process completed successfully."));
-    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + kCompletedLine);
+    QCOMPARE(completion.text, "Process completed successfully.\n" + SavedText(destination, 2));
+    QCOMPARE(LogGrowth(),
+             RunStart("Save All", destination) + SavedLines(destination, {"a.pdf", "b.pdf"}) + kCompletedLine);
     QCOMPARE(m_kit->Kills(), 1);
     QVERIFY(!m_preview->isVisible());
 }
 
 void tst_save::saveAllWhoseEarlierFileIsDeclined()
 {
-    const QString destination = MakeDestination("earlier-declined");
+    const QString destination = MakeDestination("earlier");
     MainTestEnvironment::WriteBytes(destination + "/a.pdf", "keep me");
     m_kit->Picks().QueueFolder(destination);
     m_kit->Boxes().QueueAnswer(MsgResult::No);
@@ -349,8 +396,9 @@ void tst_save::saveAllWhoseEarlierFileIsDeclined()
     SaveAllFiles();
 
     QCOMPARE(ReadFile(destination + "/a.pdf"), QByteArray("keep me"));
-    QCOMPARE(completion.text, QString("Process completed successfully."));
-    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + kCompletedLine);
+    QCOMPARE(completion.text, "Process completed successfully.\n" + SavedText(destination, 2));
+    QCOMPARE(LogGrowth(),
+             RunStart("Save All", destination) + SavedLines(destination, {"b.pdf", "c.pdf"}) + kCompletedLine);
 }
 
 void tst_save::saveAllWithAFileNotWritten_data()
@@ -358,7 +406,7 @@ void tst_save::saveAllWithAFileNotWritten_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("last");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray() << false << " Source file is not opened !! ";
+    QTest::newRow("missing") << QByteArray() << false << "Source file is not opened !!: No such file or directory";
     QTest::newRow("no page") << QByteArray("just some text\n") << false
                              << " No page could be recovered from this file !! ";
     QTest::newRow("no page, last") << QByteArray("just some text\n") << true
@@ -391,10 +439,12 @@ void tst_save::saveAllWithAFileNotWritten()
     // name the file and tell why.
     QVERIFY(m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.pdf", "c.pdf"}));
-    QCOMPARE(completion.text, QString("Process completed, but 1 of the files could not be saved:"));
+    QCOMPARE(completion.text,
+             "Process completed, but 1 of the files could not be saved:\n" + SavedText(destination, 2));
     QCOMPARE(completion.notSaved, QStringList{failing + " | " + message.trimmed()});
-    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + "Not saved:   " + failing.toUtf8() + ": "
-                              + message.trimmed().toUtf8() + "\n" + kUnsavedLine);
+    QCOMPARE(LogGrowth(), RunStart("Save All", destination) + SavedLines(destination, {"a.pdf", "c.pdf"})
+                              + "Not saved:   " + failing.toUtf8() + ": " + message.trimmed().toUtf8() + "\n"
+                              + kUnsavedLine);
     QCOMPARE(m_kit->Kills(), 1);
 }
 
@@ -409,10 +459,11 @@ void tst_save::saveCurrentOfAFileNotWrittenNamesIt()
     SaveCurrentFile();
 
     QCOMPARE(m_kit->Boxes().Boxes().size(), 1);
-    QCOMPARE(m_kit->Boxes().Boxes().first().text, " Source file is not opened !! \n\n" + missing);
+    QCOMPARE(m_kit->Boxes().Boxes().first().text,
+             " Source file is not opened !! \nNo such file or directory\n\n" + missing);
     QCOMPARE(m_kit->Kills(), 0);
     QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + "Not saved:   " + missing.toUtf8()
-                              + ": Source file is not opened !!\n" + kUnsavedLine);
+                              + ": Source file is not opened !!: No such file or directory\n" + kUnsavedLine);
 }
 
 // Counts of any size show whole, and the overall bar moves with every file saved.
@@ -459,7 +510,9 @@ void tst_save::saveIntoTheSourceFolderKeepsTheSource()
     QCOMPARE(ReadFile(m_sources[0]), source);
     // The engine may refuse the source as its own output before or after its overwrite question.
     QVERIFY(!m_kit->Boxes().Boxes().isEmpty());
-    QCOMPARE(m_kit->Boxes().Boxes().last().text, " Destination file is not opened !! \n\n" + m_sources[0]);
+    // It names the destination the system refused and why, and the source it is about.
+    QCOMPARE(m_kit->Boxes().Boxes().last().text, " Destination file is not opened !! \n" + m_sources[0]
+                                                     + ": it would be the source file itself\n\n" + m_sources[0]);
     // Nothing written: back to the Preview at once, without the final wait.
     QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 0);
     QVERIFY(m_preview->isVisible());
@@ -549,7 +602,8 @@ void tst_save::closeAndEscapeAsk()
     SaveCurrentFile();
     QCOMPARE(m_kit->Kills(), 0);
     QVERIFY(ReadFile(destination + "/big.pdf").contains("%%EOF"));
-    const QByteArray completedRun = RunStart("Save Current", destination) + kCompletedLine;
+    const QByteArray completedRun =
+        RunStart("Save Current", destination) + SavedLines(destination, {"big.pdf"}) + kCompletedLine;
     QCOMPARE(LogGrowth(), completedRun);
 
     // Yes: the aborted line, and the end of the program.

@@ -83,6 +83,12 @@ void tst_save_endtoend_xcb::browseRepairPreviewSaveAllAndFinish()
                    "<time>  Save All into "
                  + program.Path("out")
                  + "\n"
+                   "Saved:       "
+                 + program.Path("out/first.pdf")
+                 + "\n"
+                   "Saved:       "
+                 + program.Path("out/second.pdf")
+                 + "\n"
                    "******************* Repairing Completed successfully***********************************\n");
     // No workspace copy is left; only the newest copy's folder stays, empty.
     QVERIFY2(copies().isEmpty(), qPrintable(copies().join(' ')));

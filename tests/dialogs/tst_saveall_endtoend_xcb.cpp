@@ -51,6 +51,7 @@ private slots:
     void stopDuringAJobLeavesNothingBehind();
     void stopDuringTheFinalWaitLeavesNothingBehind();
     void fiveFilesWithTwoFailuresEndInOneSummary();
+    void escapeOnTheSummaryEndsWithoutAQuestion();
 
 private:
     // Starts the program, lists the sources, repairs the first into the Preview, and starts a
@@ -113,7 +114,8 @@ void tst_saveall_endtoend_xcb::minimisedRunWithALastFileNotSavedEndsInTheComplet
     // The engine's box for each file without a page, then the completion dialog.
     QVERIFY2(WaitUntil(
                  [&] {
-                     if (!VisibleWindows("^Dovrel_Pdf$").isEmpty() && !WaitForFocus("^Dovrel_Pdf$").isEmpty())
+                     if (!VisibleWindows("^Dovrel for Adobe PDF$").isEmpty()
+                         && !WaitForFocus("^Dovrel for Adobe PDF$").isEmpty())
                          XDo({"key", "Return"});
                      return program.ActivityLog().contains("Completed");
                  },
@@ -200,7 +202,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     bool boxSeen = false;
     QVERIFY2(WaitUntil(
                  [&] {
-                     boxSeen = boxSeen || !VisibleWindows("^Dovrel_Pdf$").isEmpty();
+                     boxSeen = boxSeen || !VisibleWindows("^Dovrel for Adobe PDF$").isEmpty();
                      return program.ActivityLog().contains("Completed");
                  },
                  kPatienceMs),
@@ -208,7 +210,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     QVERIFY(!boxSeen);
     const QString completion = WaitForFocus(kProgramCaption);
     QVERIFY(!completion.isEmpty());
-    ClickControl(completion, QRect(41, 139, 56, 14), false); // Open Folder, below the list
+    ClickControl(completion, QRect(98, 139, 56, 14), false); // Open Folder, below the list
     QVERIFY(WaitUntil([&] { return MainTestEnvironment::ReadBytes(program.Path("opened")).contains("out"); }));
     QCOMPARE(MainTestEnvironment::ReadBytes(program.Path("opened")),
              QUrl::fromLocalFile(program.Path("out")).toEncoded() + "\n");
@@ -224,6 +226,35 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
         + ": No page could be recovered from this file !!\n"
           "******************* Repairing Completed with unsaved files***********************************\n"));
     QCOMPARE(QDir(program.Path("out")).entryList(QDir::Files), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
+// The run is over when its summary shows: Escape closes it as OK does, with no question about a
+// save still running; the summary of a run with a file not saved can be made larger.
+void tst_saveall_endtoend_xcb::escapeOnTheSummaryEndsWithoutAQuestion()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    MainTestEnvironment::WriteBytes(program.Path("src/good.pdf"), DamagedPdf(2));
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.pdf"), QByteArray("plain text, no PDF object\n"));
+    QDir().mkpath(program.Path("out"));
+    QVERIFY2(!StartSaveAll(program, {"good.pdf", "notes.pdf"}).isEmpty(), "the File Saving window did not come");
+    QVERIFY2(WaitUntil([&] { return program.ActivityLog().contains("Completed"); }, kPatienceMs),
+             "the run did not end in its summary");
+    const QString summary = WaitForFocus(kProgramCaption);
+    QVERIFY(!summary.isEmpty());
+    const QSize before = WindowRect(summary).size();
+    XDo({"windowsize", "--sync", summary, QString::number(before.width() + 200),
+         QString::number(before.height() + 100)});
+    QVERIFY2(WaitUntil([&] { return WindowRect(summary).width() > before.width(); }),
+             "the summary could not be resized");
+
+    QVERIFY(WaitForFocusOn(summary));
+    XDo({"key", "Escape"});
+    QVERIFY2(program.Process().waitForFinished(kPatienceMs), "Escape did not end the program");
+    QCOMPARE(program.Process().exitCode(), 0);
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/good.pdf")});
 }
 
 QTEST_MAIN(tst_saveall_endtoend_xcb)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kRefusalCaption = QStringLiteral("^Dovrel For Adobe PDF$");
+const QString kRefusalCaption = QStringLiteral("^Dovrel for Adobe PDF$");
 
 // The program's windows on the display, its splash and menus included (they have no caption).
 QStringList ProgramWindows()
@@ -28,6 +28,7 @@ private slots:
     void secondStartIsRefused_data();
     void secondStartIsRefused();
     void lockOfAKilledCopyDoesNotBlock();
+    void minimisedCopyComesForwardWithTheNotice();
 };
 
 void tst_single_copy_endtoend_xcb::secondStartIsRefused_data()
@@ -86,6 +87,30 @@ void tst_single_copy_endtoend_xcb::lockOfAKilledCopyDoesNotBlock()
 
     QVERIFY2(!program.Start().isEmpty(), "the start after the killed copy did not show its main window");
     QVERIFY(VisibleWindows(kRefusalCaption).isEmpty());
+}
+
+// A second start without files while the running copy is minimised: the running window is shown
+// again while the notice says why no second one opens, not only once it is answered.
+void tst_single_copy_endtoend_xcb::minimisedCopyComesForwardWithTheNotice()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    DesktopProgram program;
+    const QString mainWindow = program.Start();
+    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
+    XDo({"windowminimize", "--sync", mainWindow});
+    QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).isEmpty(); }));
+
+    QProcess second;
+    program.Launch(second);
+    QVERIFY2(WaitUntil([] { return VisibleWindows(kRefusalCaption).size() == 1; }), "the start was not refused");
+    QVERIFY2(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }),
+             "the running window stayed minimised behind the notice");
+    XDo({"windowfocus", "--sync", VisibleWindows(kRefusalCaption).first()});
+    XDo({"key", "Return"});
+    QVERIFY(second.waitForFinished(kPatienceMs));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(WaitForFocus(kProgramCaption), mainWindow);
 }
 
 QTEST_MAIN(tst_single_copy_endtoend_xcb)

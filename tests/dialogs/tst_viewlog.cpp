@@ -4,6 +4,7 @@
 #include "dialogs/CViewLog.h"
 #include "tst_preview_support.h"
 
+#include <QHeaderView>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -31,7 +32,8 @@ private slots:
     void okLogsAndCleansTheWorkspace();
     void okWithAnEmptyWorkspaceList();
     void closeCleansAndEnds();
-    void escapeAsks();
+    void escapeClosesAsOkDoes();
+    void successCountsTheSavedFilesAndNamesTheFolder();
     void filesNotWrittenAreNamedWithTheirReasons();
     void openFolderOpensTheDestination();
 
@@ -87,7 +89,7 @@ void tst_viewlog::okLogsAndCleansTheWorkspace()
     QCOMPARE(logWhileShown, kCompletedLine);
     QCOMPARE(LogGrowth(), logWhileShown);
     QCOMPARE(dialog.windowTitle(), QString(" Dovrel for Adobe PDF"));
-    QCOMPARE(dialog.findChild<QLabel*>()->text(), QString("Process completed successfully."));
+    QCOMPARE(dialog.findChild<QLabel*>()->text(), QString("Process completed successfully.\nNo file was saved."));
     QCOMPARE(m_kit->Kills(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // Every copy went with its folder; no Sweepel.
@@ -122,41 +124,43 @@ void tst_viewlog::closeCleansAndEnds()
     QCOMPARE(LogGrowth(), kCompletedLine);
 }
 
-void tst_viewlog::escapeAsks()
+// The run is over: Escape is OK, asking nothing, and nothing of the workspace stays.
+void tst_viewlog::escapeClosesAsOkDoes()
 {
     const QStringList copies = MakeWorkspace();
     CViewLog dialog;
     RunAndThen(dialog, [&] {
-        m_kit->Boxes().QueueAnswer(MsgResult::No);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(m_kit->Kills(), 0);
-
-        m_kit->Boxes().QueueAnswer(MsgResult::Yes);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(m_kit->Kills(), 1);
         dialog.reject();
     });
-    // No cleanup on this way out.
     for (const QString& copy : copies)
-        QVERIFY(Exists(copy));
-    const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[0].text, QString(" Saving Process is in running, Do you want to exit ? "));
-    QCOMPARE(boxes[0].caption, QString("Dovrel for Adobe PDF"));
-    QCOMPARE(boxes[0].icon, MsgIcon::Question);
-    QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
-    QCOMPARE(boxes[0].owner, static_cast<QWidget*>(&dialog));
+        QVERIFY(!Exists(copy));
+    QVERIFY(m_kit->Boxes().Boxes().isEmpty());
+}
+
+// The success names how many files were saved and where; the log names each of them.
+void tst_viewlog::successCountsTheSavedFilesAndNamesTheFolder()
+{
+    CViewLog dialog({}, "/out", {"/out/a.pdf", "/out/b.pdf"});
+    RunAndThen(dialog, [&] { dialog.OnOK(); });
+    QLabel* text = dialog.findChild<QLabel*>();
+    QCOMPARE(text->text(), QString("Process completed successfully.\n2 files were saved into /out."));
+    QVERIFY(text->heightForWidth(text->width()) <= text->height());
+    QCOMPARE(LogGrowth(), "Saved:       /out/a.pdf\nSaved:       /out/b.pdf\n" + kCompletedLine);
 }
 
 // Each file not saved on a row of its own, named, with its reason, in the dialog and in the log;
 // a line break in a name is written escaped, so the log keeps one line per file.
 void tst_viewlog::filesNotWrittenAreNamedWithTheirReasons()
 {
-    CViewLog dialog({{"/in/one.pdf", "Source file is not opened !!"}, {"/in/two\nlines.pdf", "it was not written"}},
-                    "/out");
+    const QString longReason = "Destination file is not opened !!: /out/a folder with a long name/one.pdf: "
+                               "Permission denied";
+    CViewLog dialog({{"/in/one.pdf", longReason}, {"/in/two\nlines.pdf", "it was not written"}}, "/out",
+                    {"/out/three.pdf"});
     RunAndThen(dialog, [&] { dialog.OnOK(); });
-    QCOMPARE(dialog.findChild<QLabel*>()->text(), QString("Process completed, but 2 of the files could not be saved:"));
+    QCOMPARE(dialog.findChild<QLabel*>()->text(),
+             QString("Process completed, but 2 of the files could not be saved:\n1 file was saved into /out."));
     // The text starts where the one-line text does, right of the skin's tick, and all its lines
     // fit in its place; the list lies below it, within the dialog.
     QLabel* text = dialog.findChild<QLabel*>();
@@ -169,11 +173,22 @@ void tst_viewlog::filesNotWrittenAreNamedWithTheirReasons()
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(0)->text(0), QString("one.pdf"));
     QCOMPARE(list->topLevelItem(0)->toolTip(0), QString("/in/one.pdf"));
-    QCOMPARE(list->topLevelItem(0)->text(1), QString("Source file is not opened !!"));
+    QCOMPARE(list->topLevelItem(0)->text(1), longReason);
     QCOMPARE(list->topLevelItem(1)->text(1), QString("it was not written"));
-    QCOMPARE(
-        LogGrowth(),
-        QByteArray("Not saved:   /in/one.pdf: Source file is not opened !!\n"
+    // The long reason shows whole, wrapped onto lines of its own in its column.
+    const QRect reasonCell = list->visualItemRect(list->topLevelItem(0));
+    const int reasonWidth = list->columnWidth(1);
+    QVERIFY(list->header()->sectionPosition(1) + reasonWidth <= list->viewport()->width());
+    const QRect needed =
+        list->fontMetrics().boundingRect(QRect(0, 0, reasonWidth - 8, 1000), Qt::TextWordWrap, longReason);
+    QVERIFY2(reasonCell.height() >= needed.height(), qPrintable(QString::number(reasonCell.height())));
+    QVERIFY(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(LogGrowth(),
+             QByteArray(
+                 "Saved:       /out/three.pdf\n"
+                 "Not saved:   /in/one.pdf: "
+                 + longReason.toUtf8()
+                 + "\n"
                    "Not saved:   /in/two\\nlines.pdf: it was not written\n"
                    "******************* Repairing Completed with unsaved files***********************************\n"));
 }

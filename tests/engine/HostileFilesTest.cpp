@@ -54,13 +54,17 @@ protected:
         PDF_Repair engine;
         return RunJob(path, engine).outcome;
     }
-    const std::vector<std::string> kNotOpened{" Source file is not opened !! "};
+    // The refusal's box, with the system's reason on a line of its own when there is one.
+    static std::vector<std::string> NotOpened(const std::string& reason)
+    {
+        return {" Source file is not opened !! " + (reason.empty() ? "" : "\n" + reason)};
+    }
 };
 
 TEST_F(HostileFiles, SourceThatIsAFolder)
 {
     EXPECT_EQ(RunOn(dir.Path("src/")), Outcome::SourceUnreadable);
-    EXPECT_EQ(host.messages, kNotOpened);
+    EXPECT_EQ(host.messages, NotOpened("Is a directory"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
 }
 
@@ -70,7 +74,7 @@ TEST_F(HostileFiles, SourceThatIsAFifo)
     std::string fifo = dir.Path("src/") + "damaged.pdf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(RunOn(fifo), Outcome::SourceUnreadable);
-    EXPECT_EQ(host.messages, kNotOpened);
+    EXPECT_EQ(host.messages, NotOpened(""));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out/")));
 }
 
@@ -82,7 +86,7 @@ TEST_F(HostileFiles, SourceWithoutReadPermission)
     ASSERT_EQ(::chmod(source.c_str(), 0), 0);
     if (::geteuid() != 0) {
         EXPECT_EQ(RunOn(source), Outcome::SourceUnreadable);
-        EXPECT_EQ(host.messages, kNotOpened);
+        EXPECT_EQ(host.messages, NotOpened("Permission denied"));
     } else {
         // nobody must reach the file through the folders; only the file's own mode stops it.
         ::chmod(dir.Path().c_str(), 0755);
@@ -91,7 +95,7 @@ TEST_F(HostileFiles, SourceWithoutReadPermission)
         ASSERT_GE(child, 0);
         if (child == 0) {
             bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 && RunOn(source) == Outcome::SourceUnreadable
-                           && host.messages == kNotOpened;
+                           && host.messages == NotOpened("Permission denied");
             ::_exit(refused ? 0 : 1);
         }
         int status = 0;
@@ -114,7 +118,9 @@ TEST_F(HostileFiles, DestinationFolderReadOnly)
         ::chmod(settings.strDestFolder.c_str(), 0500);
     }
     EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+    const std::string why = readOnly.Mounted() ? "Read-only file system" : "Permission denied";
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! \n" + settings.strDestFolder
+                                                      + "damaged.pdf: " + why});
     EXPECT_EQ(ReadFileBytes(source), kSource);
 }
 
@@ -136,7 +142,8 @@ TEST_F(HostileFiles, DestinationFolderFull)
             WriteFileBytes(output, old);
         }
         EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
-        EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
+        EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! \n" + output
+                                                          + ": No space left on device"});
         EXPECT_EQ(OutputFolderEntries(),
                   existing ? std::vector<std::string>{"damaged.pdf"} : std::vector<std::string>{});
         if (existing) {
@@ -185,7 +192,8 @@ TEST_F(HostileFiles, FinalNameBecomesTheSourceDuringTheJob)
     linker.action = [&] { ::link(source.c_str(), output.c_str()); };
     progress = &linker;
     EXPECT_EQ(RunOn(source), Outcome::DestinationFailed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! \n" + output
+                                                      + ": it would be the source file itself"});
     EXPECT_EQ(ReadFileBytes(source), kSource);
     EXPECT_EQ(IdentityOfEntry(output), IdentityOfPath(source));
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});
@@ -248,7 +256,8 @@ TEST_F(HostileFiles, SourceChangedWhileTheJobRuns)
         progress = &changer;
         PDF_Repair engine;
         EXPECT_EQ(RunJob(source, engine).outcome, Outcome::SourceUnreadable);
-        EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not read !! "});
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{" Source file is not read !! \nit changed during the repair"});
         EXPECT_EQ(engine.SystemReason(), "it changed during the repair");
         EXPECT_TRUE(OutputFolderEntries().empty());
     }

@@ -32,7 +32,7 @@ protected:
 TEST_F(RepairJob, MissingSourceIsReported)
 {
     EXPECT_EQ(RunOn(dir.Path("nothing.pdf")), Outcome::SourceUnreadable);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! \nNo such file or directory"});
     EXPECT_EQ(lastJob.message, " Source file is not opened !! ");
     EXPECT_EQ(lastJob.outputPath, "");
     EXPECT_TRUE(std::filesystem::is_empty(settings.strDestFolder));
@@ -45,7 +45,8 @@ TEST_F(RepairJob, SourceLockedByAnotherProgramIsReported)
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(RunOn(source), Outcome::SourceUnreadable);
     ::close(other);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not opened !! "});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{" Source file is not opened !! \nResource temporarily unavailable"});
 }
 
 namespace {
@@ -195,7 +196,8 @@ TEST_F(RepairJob, OutputThatIsTheSourceIsRefused)
         host.answerYes = true;
         settings.strDestFolder = folder;
         EXPECT_EQ(RunOn(source), Outcome::DestinationFailed) << folder;
-        EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+        EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! \n" + folder
+                                                          + "damaged.pdf: it would be the source file itself"});
         EXPECT_EQ(jobEngine.SystemReason(), "it would be the source file itself");
         EXPECT_TRUE(host.questions.empty());
         EXPECT_EQ(ReadFileBytes(source), kSource);
@@ -206,7 +208,8 @@ TEST_F(RepairJob, OutputThatCannotBeCreatedIsReported)
 {
     settings.strDestFolder = dir.Path("missing-folder/nested/");
     EXPECT_EQ(RunOn(MakeSource(kSource)), Outcome::DestinationFailed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! "});
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not opened !! \n" + settings.strDestFolder
+                                                      + "damaged.pdf: No such file or directory"});
     EXPECT_EQ(lastJob.message, " Destination file is not opened !! ");
 }
 
@@ -384,7 +387,8 @@ TEST_F(RepairJob, WriteFailureIsReported)
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(result, Outcome::DestinationFailed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Destination file is not written !! "});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{" Destination file is not written !! \n" + output + ": File too large"});
     EXPECT_EQ(lastJob.message, " Destination file is not written !! ");
     EXPECT_EQ(ReadFileBytes(output), "old");
     EXPECT_EQ(OutputFolderEntries(), std::vector<std::string>{"damaged.pdf"});

@@ -70,6 +70,7 @@ void ArtworkTest::skinsCoverTheirDialogs_data()
     QTest::newRow("main window") << "Browse.bmp" << QSize(484, 290);
     QTest::newRow("About box") << "AboutUs.bmp" << QSize(264, 188);
     QTest::newRow("completion") << "ViewLog.bmp" << QSize(186, 73);
+    QTest::newRow("completion, files not saved") << "ViewLogUnsaved.bmp" << QSize(186, 73);
     QTest::newRow("Analysis") << "ProgressBar.bmp" << QSize(214, 97);
     QTest::newRow("Preview") << "Preview.bmp" << QSize(484, 290);
     QTest::newRow("File Saving") << "SaveFile.bmp" << QSize(348, 193);

@@ -109,6 +109,42 @@ void ClickControl(const QString& window, QRect dlu, bool belowMenuBar)
     ClickAt(ControlRect(window, dlu, belowMenuBar).center());
 }
 
+namespace {
+
+QString Xclip(const QStringList& arguments)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(30000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+void ClearClipboard()
+{
+    Xclip({"-i", "-loops", "1"});
+}
+
+QString ClipboardText()
+{
+    return Xclip({"-o"});
+}
+
+QString CopyFromFocus()
+{
+    // Emptied first, so that what was copied before is not taken for what this copies.
+    ClearClipboard();
+    QString text;
+    WaitUntil([&] {
+        XDo({"key", "ctrl+c"});
+        text = ClipboardText();
+        return !text.isEmpty();
+    });
+    return text;
+}
+
 void TypeLine(const QString& text)
 {
     XDo({"type", "--delay", "20", text});

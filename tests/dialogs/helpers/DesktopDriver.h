@@ -60,6 +60,14 @@ void ClickAt(QPoint at);
 // Clicks the middle of such a control.
 void ClickControl(const QString& window, QRect dlu, bool belowMenuBar = true);
 
+// What the focused window copies on Ctrl+C (a box its text, a text view its selection), read as
+// another program reads the clipboard; "" when nothing came.
+QString CopyFromFocus();
+
+// The clipboard, as another program on the display reads it (xclip), and emptied.
+QString ClipboardText();
+void ClearClipboard();
+
 // Types the text into the focused window and presses Return.
 void TypeLine(const QString& text);
 
