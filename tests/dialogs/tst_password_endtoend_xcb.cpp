@@ -14,7 +14,7 @@ namespace {
 
 const QRect kRepairButton(425, 269, 57, 14);  // main window
 const QRect kSaveAllButton(409, 268, 73, 14); // Preview
-// The password box and the program's questions share the caption.
+// The password box shares its caption with the program's other boxes.
 const QString kQuestionCaption = QStringLiteral("^Dovrel for Adobe PDF$");
 const QString kPassword = QStringLiteral("s3cret pass");
 
@@ -124,10 +124,13 @@ void tst_password_endtoend_xcb::cancelledQuestionLeavesTheFileAsBefore()
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
 
     ClickControl(mainWindow, kRepairButton);
-    QVERIFY2(!WaitForFocus(kQuestionCaption).isEmpty(), "no password was asked for");
+    const QString question = WaitForFocus(kQuestionCaption);
+    QVERIFY2(!question.isEmpty(), "no password was asked for");
     XDo({"key", "Escape"});
     // Its pages lie in its object streams, which stay closed: the engine's box says so.
-    QVERIFY2(!WaitForFocus("^Dovrel_Pdf$").isEmpty(), "no box said why the file was not repaired");
+    QString box;
+    QVERIFY2(WaitUntil([&] { return !(box = WaitForFocus(kQuestionCaption)).isEmpty() && box != question; }),
+             "no box said why the file was not repaired");
     XDo({"key", "Return"});
     QVERIFY(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }));
     QVERIFY(VisibleWindows(kQuestionCaption).isEmpty());
