@@ -40,6 +40,9 @@ enum ControlId : int {
     IDC_BUTTON_PAUSE = 1023,
 };
 
+const QString kRunningText = QStringLiteral("Saving is in Progress, Please  wait .....");
+const QString kPausedText = QStringLiteral("Saving is paused; Resume goes on.");
+
 } // namespace
 
 CFileSave::CFileSave(QWidget* parent) : JobProgressDialog(parent)
@@ -114,6 +117,7 @@ void CFileSave::CreateControls()
     group(24, 113, 281, 31);
     label(QStringLiteral("Overall Progress"), 28, 118, 76, 9);
     m_barOverall = bar(IDC_PROGRESS_OVERALL, 64, 131, 221, 10);
+    m_lblState = label({}, 25, 146, 280, 9);
     m_btnStop = button(IDC_BUTTON_STOP, QStringLiteral("Stop"), 119, 165, 50, 14);
     m_btnPause = button(IDC_BUTTON_PAUSE, QStringLiteral("Pause"), 189, 165, 50, 14);
 
@@ -126,9 +130,10 @@ void CFileSave::OnInitDialog()
 {
     LoadSkin(BmpPath("SaveFile.bmp"));
     SetUpButton(m_btnStop, {}, BmpPath("stop.bmp"), QStringLiteral("Stop"));
-    SetPauseLook(false);
     setWindowTitle(g_szAppTitle);
-    g_bSavePaused = 0;
+    m_bSaved = false;
+    BeginRun();
+    SetStateTexts(m_lblState, kRunningText, kPausedText);
     m_barStep->setValue(0);
     m_barOverall->setValue(0);
     m_lblStep->clear();
@@ -136,9 +141,6 @@ void CFileSave::OnInitDialog()
     LogRunStart(g_bSaveAll ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "),
                 DestinationFolderText());
 
-    g_jobControl.Reset();
-    m_bFinished = 0;
-    m_bAborting = false;
     try {
         StartWorker([this] { SaveThreadProc(this); });
     } catch (const std::system_error&) {
@@ -148,8 +150,7 @@ void CFileSave::OnInitDialog()
             if (g_bSaveAll || node->bCurrent)
                 m_notSaved.append({node->strPath, reason});
         }
-        m_bFinished = 1;
-        QMetaObject::invokeMethod(this, &CFileSave::OnJobReturned, Qt::QueuedConnection);
+        EndWithoutWorker();
     }
 }
 
@@ -159,39 +160,12 @@ int CFileSave::exec()
     return JobProgressDialog::exec();
 }
 
-void CFileSave::OnPauseResume()
-{
-    if (!g_bSavePaused) {
-        g_jobControl.RequestHold();
-        SetPauseLook(true);
-        g_bSavePaused = 1;
-    } else {
-        g_jobControl.LiftHold();
-        SetPauseLook(false);
-        g_bSavePaused = 0;
-    }
-}
-
-// Holds the job while the question is up; a No lets it go on again unless Pause holds it.
-bool CFileSave::AskWhileHeld(const QString& question)
-{
-    g_jobControl.RequestHold();
-    const bool yes =
-        MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
-    if (!yes && !g_bSavePaused)
-        g_jobControl.LiftHold();
-    return yes;
-}
-
 // The program ends, and nothing of the run stays behind: the job removes its temporary output
 // at its next check point, and the Preview's copies go. The log tells the files not saved so far
 // and that the run was aborted.
 void CFileSave::AbortRun()
 {
-    m_bAborting = true;
-    g_jobControl.RequestEnd();
-    g_jobControl.LiftHold();
-    WaitForWorker();
+    EndJob();
     LogNotSaved(m_notSaved);
     LogRunEnd(kRunAborted);
     if (g_pPreviewDlg)
@@ -200,18 +174,27 @@ void CFileSave::AbortRun()
     KillOwnProcess();
 }
 
+void CFileSave::AskToAbort(const QString& question)
+{
+    if (m_bSaved) {
+        // The worker ends its wait at once, and the run ends as it would after the wait.
+        g_jobControl.RequestEnd();
+        g_jobControl.LiftHold();
+        return;
+    }
+    if (AskWhileHeld(question))
+        AbortRun();
+}
+
 void CFileSave::OnStop()
 {
-    if (AskWhileHeld(QStringLiteral("Saving is in Progress. Do you want to abort?")))
-        AbortRun();
+    AskToAbort(QStringLiteral("Saving is in Progress. Do you want to abort?"));
 }
 
 void CFileSave::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (AskWhileHeld(QStringLiteral("Saving is in Process,Do you want to exit?"))) {
-        AbortRun();
-    }
+    AskToAbort(QStringLiteral("Saving is in Process,Do you want to exit?"));
 }
 
 void CFileSave::keyPressEvent(QKeyEvent* event)
@@ -220,29 +203,12 @@ void CFileSave::keyPressEvent(QKeyEvent* event)
         JobProgressDialog::keyPressEvent(event);
         return;
     }
-    if (AskWhileHeld(QStringLiteral("Saving is in process, Do you want to exit ? "))) {
-        AbortRun();
-    }
-}
-
-void CFileSave::paintEvent(QPaintEvent* event)
-{
-    JobProgressDialog::paintEvent(event);
-    OnJobReturned();
-}
-
-void CFileSave::OnJobReturned()
-{
-    if (m_bAborting || WaitingForWorker() || !m_bFinished.exchange(0))
-        return;
-    // The end of the run opens boxes and dialogs, which must not start inside a paint: it runs
-    // right after this one.
-    QMetaObject::invokeMethod(this, &CFileSave::EndOfRun, Qt::QueuedConnection);
+    AskToAbort(QStringLiteral("Saving is in process, Do you want to exit ? "));
 }
 
 // Every run ends here, whichever of its files were saved: a Save Current back in the Preview, a
 // Save All in the completion dialog, which counts the files not saved.
-void CFileSave::EndOfRun()
+void CFileSave::OnJobReturned()
 {
     JoinWorker();
     if (g_bReturnToPreview) {
@@ -285,4 +251,18 @@ void CFileSave::LayOutCountRow()
 void CFileSave::SetOverall(int n)
 {
     RunOnUiThread(this, [this, n] { m_barOverall->setValue(n); });
+}
+
+void CFileSave::ShowSaved(int written, int count)
+{
+    QString text;
+    if (written == count)
+        text = count == 1 ? QStringLiteral("The file is saved.") : QStringLiteral("All %1 files are saved.").arg(count);
+    else
+        text = QStringLiteral("%1 of %2 files are saved.").arg(written).arg(count);
+    RunOnUiThread(this, [this, text] {
+        m_barOverall->setValue(100);
+        m_bSaved = true;
+        SetStateTexts(m_lblState, text, text + QStringLiteral(" Paused; Resume ends the run."));
+    });
 }

@@ -2,8 +2,10 @@
 
 // The File Saving dialog: a worker repairs the chosen source files again in save mode, straight
 // into the destination folder, while the dialog shows the file, where it goes, the current file's
-// progress and the overall progress, with Pause and Stop. One object, g_dlgFileSaving, is run
-// modally by each save command.
+// progress and the overall progress, whether the run goes on, is paused or has saved its files,
+// with Pause and Stop. Once the files are saved, the run's final wait lets the full bars be seen;
+// Stop, Close and Escape then end the wait, as its end would, with nothing to abort. One object,
+// g_dlgFileSaving, is run modally by each save command.
 //
 // Files: CFileSave.cpp (dialog, commands, end of the run), CFileSaveWorker.cpp (SaveThreadProc).
 
@@ -13,7 +15,6 @@
 #include "app/RunLog.h"
 
 #include <QList>
-#include <atomic>
 
 class CTransparentStatic2;
 
@@ -28,10 +29,9 @@ public:
 
 public slots:
     void OnStop();
-    void OnPauseResume();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Every run ends here (see CFileSave.cpp).
     void OnJobReturned() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,13 +41,16 @@ private:
 
     void CreateControls();
     void OnInitDialog();
-    bool AskWhileHeld(const QString& question);
+    // Stop, Close and Escape: the question, then the end of the program; in the final wait, the
+    // end of the wait without a question.
+    void AskToAbort(const QString& question);
     void AbortRun();
-    void EndOfRun();
 
     // Worker-side helpers: each crosses to the user-interface thread and waits there.
     void ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count);
     void SetOverall(int n);
+    // The files are saved, written of count: the overall bar is full and the final wait begins.
+    void ShowSaved(int written, int count);
     void LayOutCountRow();
 
     BitmapButton* m_btnStop = nullptr;
@@ -58,8 +61,8 @@ private:
     QLabel* m_lblSlash = nullptr;
     QProgressBar* m_barOverall = nullptr;
 
-    std::atomic<int> m_bFinished{0};
-    bool m_bAborting = false;       // a stop was confirmed: the run ends the program, not in its completion
+    QLabel* m_lblState = nullptr;
+    bool m_bSaved = false;          // the files are saved: the final wait runs; user-interface thread only
     QList<NotSavedFile> m_notSaved; // files not written for another reason than a declined overwrite
 };
 
@@ -67,5 +70,3 @@ private:
 int SaveThreadProc(CFileSave* dialog);
 
 inline LazyDialog<CFileSave> g_dlgFileSaving;
-inline int g_bSavePaused = 0;             // Pause holds the job
-inline std::atomic<int> g_nSaveNumber{0}; // 1-based number of the file being saved

@@ -22,7 +22,7 @@ constexpr int kFinalWaitStepMs = 250;
 // overwrite is noted: such a file is the user's choice, not a failure.
 class SaveRunHost final : public EngineHost {
 public:
-    SaveRunHost(EngineHost* inner, bool keepNotices) : m_inner(inner), m_bKeepNotices(keepNotices) {}
+    SaveRunHost(EngineHost& inner, bool keepNotices) : m_inner(inner), m_bKeepNotices(keepNotices) {}
 
     // The file the job works on next; forgets what the last one said.
     void BeginFile(const QString& path)
@@ -40,24 +40,24 @@ public:
             line = line.trimmed();
         m_strNotice = lines.join(QStringLiteral(": "));
         if (!m_bKeepNotices)
-            m_inner->ShowMessage(text + "\n\n" + m_strPath.toStdString());
+            m_inner.ShowMessage(text + "\n\n" + m_strPath.toStdString());
     }
     bool AskYesNo(const std::string& text) override
     {
-        const bool yes = m_inner->AskYesNo(text);
+        const bool yes = m_inner.AskYesNo(text);
         if (!yes)
             m_bDeclined = true;
         return yes;
     }
-    std::string TempFolder() override { return m_inner->TempFolder(); }
-    std::tm LocalTime() override { return m_inner->LocalTime(); }
+    std::string TempFolder() override { return m_inner.TempFolder(); }
+    std::tm LocalTime() override { return m_inner.LocalTime(); }
 
     bool Declined() const { return m_bDeclined; }
     // Why the file was not written: the job's notice, else a plain statement.
     QString Reason() const { return m_strNotice.isEmpty() ? QStringLiteral("it was not written") : m_strNotice; }
 
 private:
-    EngineHost* m_inner;
+    EngineHost& m_inner;
     bool m_bKeepNotices;
     QString m_strPath;
     QString m_strNotice;
@@ -82,45 +82,46 @@ void FinalWait()
 
 int SaveThreadProc(CFileSave* dialog)
 {
-    EngineHost* const host = g_pEngineHost;
-    SaveRunHost runHost(host, g_bSaveAll && g_nFileCount > 1);
-    if (host)
-        g_pEngineHost = &runHost;
+    SaveRunHost runHost(InstalledEngineHost(), g_bSaveAll && g_nFileCount > 1);
+    int number = 1; // of the file being saved
+    int written = 0;
+    auto save = [&](const QString& path) {
+        runHost.BeginFile(path);
+        if (g_repair.RepairFile(path.toStdString(), runHost))
+            ++written;
+        // A file the user stopped is not a failure: the log tells of the stop.
+        else if (!runHost.Declined() && !g_jobControl.EndRequested())
+            dialog->m_notSaved.append({path, runHost.Reason()});
+    };
 
-    g_nSaveNumber = 1;
     dialog->SetOverall(0);
     const QString folder = DestinationFolderText();
     if (g_bSaveAll) {
         const int count = g_nFileCount;
         for (FileNode* node = g_pFileList; node && !g_jobControl.EndRequested(); node = node->pNext) {
             const QString path = node->strPath;
-            dialog->ShowFile(path, folder, QString::number(g_nSaveNumber), QString::number(count));
-            runHost.BeginFile(path);
-            // A file the user stopped is not a failure: the log tells of the stop.
-            if (!g_repair.RepairFile(path.toStdString()) && !runHost.Declined() && !g_jobControl.EndRequested())
-                dialog->m_notSaved.append({path, runHost.Reason()});
-            dialog->SetOverall(OverallPercent(g_nSaveNumber, count));
-            ++g_nSaveNumber;
+            dialog->ShowFile(path, folder, QString::number(number), QString::number(count));
+            save(path);
+            dialog->SetOverall(OverallPercent(number, count));
+            ++number;
         }
-        dialog->SetOverall(100);
-        FinalWait();
+        if (!g_jobControl.EndRequested()) {
+            dialog->ShowSaved(written, count);
+            FinalWait();
+        }
     } else if (g_bSaveCurrent) {
         if (FileNode* node = CurrentFileNode()) {
             dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
-            runHost.BeginFile(node->strPath);
-            if (g_repair.RepairFile(node->strPath.toStdString())) {
-                dialog->SetOverall(100);
+            save(node->strPath);
+            if (written == 1) {
+                dialog->ShowSaved(written, 1);
                 FinalWait();
-            } else if (!runHost.Declined() && !g_jobControl.EndRequested()) {
-                dialog->m_notSaved.append({node->strPath, runHost.Reason()});
             }
         }
     }
 
     // A run paused during its final wait stays until it is resumed.
     g_jobControl.CheckPoint();
-    g_pEngineHost = host;
-    dialog->m_bFinished = 1;
     dialog->JobReturned();
     return 1;
 }

@@ -23,12 +23,21 @@ struct AbsentHost : EngineHost {
 
 } // namespace
 
+EngineHost& InstalledEngineHost()
+{
+    static AbsentHost absent;
+    return g_pEngineHost ? *g_pEngineHost : absent;
+}
+
 int GlobalsRepair::RepairFile(const std::string& sourcePath)
+{
+    return RepairFile(sourcePath, InstalledEngineHost());
+}
+
+int GlobalsRepair::RepairFile(const std::string& sourcePath, EngineHost& host)
 {
     g_bRepairDone = 0;
     const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl, {}};
-    AbsentHost absent;
-    EngineHost& host = g_pEngineHost ? *g_pEngineHost : absent;
     const RepairResult result = RepairFile(sourcePath, settings, host, g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg);
     if (!result.outputPath.empty())
         g_strOutputPath = result.outputPath;

@@ -272,7 +272,7 @@ void tst_analysis::pauseHoldsJobUntilResume()
         Pause()->click();
         QTimer::singleShot(0, [&] {
             auto resume = qScopeGuard([] {
-                if (g_bAnalysisPaused)
+                if (g_dlgAnalysis->Paused())
                     Pause()->click();
             });
             QCOMPARE(Pause()->text(), QString("Resume"));
@@ -285,7 +285,7 @@ void tst_analysis::pauseHoldsJobUntilResume()
             resume.dismiss();
             Pause()->click();
             QCOMPARE(Pause()->text(), QString("Pause"));
-            QCOMPARE(g_bAnalysisPaused, 0);
+            QVERIFY(!g_dlgAnalysis->Paused());
             checked = true;
         });
     }));
@@ -302,7 +302,7 @@ void tst_analysis::stopAnsweredNoWhilePausedStaysPaused()
         Pause()->click();
         QTimer::singleShot(0, [&] {
             auto resume = qScopeGuard([] {
-                if (g_bAnalysisPaused)
+                if (g_dlgAnalysis->Paused())
                     Pause()->click();
             });
             Stop()->click();
