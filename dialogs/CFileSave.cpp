@@ -138,8 +138,8 @@ void CFileSave::OnInitDialog()
     m_barOverall->setValue(0);
     m_lblStep->clear();
     m_notSaved.clear();
-    LogRunStart(g_bSaveAll ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "),
-                DestinationFolderText());
+    const bool all = m_scope == SaveScope::AllFiles;
+    LogRunStart(all ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "), DestinationFolderText());
 
     try {
         StartWorker([this] { SaveThreadProc(this); });
@@ -147,17 +147,18 @@ void CFileSave::OnInitDialog()
         // No worker: nothing of the run is saved, and it ends at once.
         const QString reason = QStringLiteral("the save could not start");
         for (const FileNode* node = g_pFileList; node; node = node->pNext) {
-            if (g_bSaveAll || node->bCurrent)
+            if (all || node->bCurrent)
                 m_notSaved.append({node->strPath, reason});
         }
         EndWithoutWorker();
     }
 }
 
-int CFileSave::exec()
+int CFileSave::Run(SaveScope scope)
 {
+    m_scope = scope;
     OnInitDialog();
-    return JobProgressDialog::exec();
+    return exec();
 }
 
 // The program ends, and nothing of the run stays behind: the job removes its temporary output
@@ -211,8 +212,7 @@ void CFileSave::keyPressEvent(QKeyEvent* event)
 void CFileSave::OnJobReturned()
 {
     JoinWorker();
-    if (g_bReturnToPreview) {
-        g_bReturnToPreview = 0;
+    if (m_scope == SaveScope::CurrentFile) {
         LogRunOutcome(m_notSaved);
         reject();
         return;

@@ -18,6 +18,10 @@
 
 class CTransparentStatic2;
 
+// What a save run saves: the current file, after which the dialog closes back to the Preview, or
+// every file of the list, after which the program ends.
+enum class SaveScope { CurrentFile, AllFiles };
+
 class CFileSave : public JobProgressDialog {
     Q_OBJECT
 public:
@@ -25,7 +29,7 @@ public:
     ~CFileSave() override;
 
     // Sets the run up afresh, starts its worker and runs the dialog modally.
-    int exec() override;
+    int Run(SaveScope scope);
 
 public slots:
     void OnStop();
@@ -62,8 +66,9 @@ private:
     QProgressBar* m_barOverall = nullptr;
 
     QLabel* m_lblState = nullptr;
-    bool m_bSaved = false;          // the files are saved: the final wait runs; user-interface thread only
-    QList<NotSavedFile> m_notSaved; // files not written for another reason than a declined overwrite
+    SaveScope m_scope = SaveScope::CurrentFile; // of the run; set before its worker starts
+    bool m_bSaved = false;                      // the files are saved: the final wait runs; user-interface thread only
+    QList<NotSavedFile> m_notSaved;             // files not written for another reason than a declined overwrite
 };
 
 // The worker of a save run; returns 1.

@@ -82,7 +82,8 @@ void FinalWait()
 
 int SaveThreadProc(CFileSave* dialog)
 {
-    SaveRunHost runHost(InstalledEngineHost(), g_bSaveAll && g_nFileCount > 1);
+    const bool all = dialog->m_scope == SaveScope::AllFiles;
+    SaveRunHost runHost(InstalledEngineHost(), all && g_nFileCount > 1);
     int number = 1; // of the file being saved
     int written = 0;
     auto save = [&](const QString& path) {
@@ -96,7 +97,7 @@ int SaveThreadProc(CFileSave* dialog)
 
     dialog->SetOverall(0);
     const QString folder = DestinationFolderText();
-    if (g_bSaveAll) {
+    if (all) {
         const int count = g_nFileCount;
         for (FileNode* node = g_pFileList; node && !g_jobControl.EndRequested(); node = node->pNext) {
             const QString path = node->strPath;
@@ -109,14 +110,12 @@ int SaveThreadProc(CFileSave* dialog)
             dialog->ShowSaved(written, count);
             FinalWait();
         }
-    } else if (g_bSaveCurrent) {
-        if (FileNode* node = CurrentFileNode()) {
-            dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
-            save(node->strPath);
-            if (written == 1) {
-                dialog->ShowSaved(written, 1);
-                FinalWait();
-            }
+    } else if (FileNode* node = CurrentFileNode()) {
+        dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
+        save(node->strPath);
+        if (written == 1) {
+            dialog->ShowSaved(written, 1);
+            FinalWait();
         }
     }
 

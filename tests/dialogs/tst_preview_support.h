@@ -116,9 +116,6 @@ public:
         g_strOutputPath.clear();
         g_bSaveMode = 0;
         g_strDestFolder.clear();
-        g_bSaveAll = 0;
-        g_bSaveCurrent = 0;
-        g_bReturnToPreview = 0;
         g_nLastDeleteResult = 0;
     }
 

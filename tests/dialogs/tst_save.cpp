@@ -283,7 +283,6 @@ void tst_save::saveCurrentWritesTheCurrentFileAndReturns()
     QCOMPARE(Saving().windowTitle(), QString(" Dovrel for Adobe PDF"));
     QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 10000);
     QVERIFY(m_preview->isVisible());
-    QCOMPARE(g_bReturnToPreview, 0);
     QVERIFY(m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(m_kit->Kills(), 0);
     QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + kCompletedLine);
