@@ -107,11 +107,6 @@ public:
         m_nKills = 0;
         m_shellCalls.clear();
         onKill = {};
-        g_nFileNumber = 1;
-        g_bNextFileActive = 0;
-        g_bBackFileActive = 0;
-        g_bViewerA = 0;
-        g_strPreviewFile.clear();
         g_arrWorkFiles.clear();
         g_strOutputPath.clear();
         g_bSaveMode = 0;
