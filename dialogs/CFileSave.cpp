@@ -177,14 +177,16 @@ void CFileSave::AbortRun()
 
 void CFileSave::AskToAbort(const QString& question)
 {
+    if (!m_bSaved && !AskWhileHeld(question))
+        return;
     if (m_bSaved) {
-        // The worker ends its wait at once, and the run ends as it would after the wait.
+        // Nothing to abort, even when the files were saved while the question was up: the
+        // worker ends its wait at once, and the run ends as it would after the wait.
         g_jobControl.RequestEnd();
         g_jobControl.LiftHold();
         return;
     }
-    if (AskWhileHeld(question))
-        AbortRun();
+    AbortRun();
 }
 
 void CFileSave::OnStop()
