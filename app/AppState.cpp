@@ -8,7 +8,6 @@ const QString g_szSingleCopyName = QStringLiteral("Dovrel_Pdf");
 QString g_strAppFolder;
 FileNode* g_pFileList = nullptr;
 int g_nFileCount = 0;
-FileNode* g_pFileCursor = nullptr;
 FileNode* g_pNewFileNode = nullptr;
 QStringList g_arrWorkFiles;
 QString g_strWorkFile;
@@ -17,7 +16,6 @@ int g_nLastDeleteResult = 0;
 QString g_strLastPicked;
 QStringList g_arrStartFiles;
 int g_bClearSelActive = 0;
-int g_bClearAllActive = 0;
 QWidget* g_pMainDlg = nullptr;
 
 FileNode* CurrentFileNode()
@@ -35,7 +33,6 @@ void ReleaseFileList()
         delete node;
     }
     g_nFileCount = 0;
-    g_pFileCursor = nullptr;
     g_pNewFileNode = nullptr;
 }
 

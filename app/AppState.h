@@ -28,7 +28,6 @@ struct FileNode {
 extern QString g_strAppFolder;      // application folder, from "FilePath"; no trailing "/"
 extern FileNode* g_pFileList;       // head of the file list of the last Repair
 extern int g_nFileCount;            // number of nodes in g_pFileList
-extern FileNode* g_pFileCursor;     // scratch cursor of the code that walks the list
 extern FileNode* g_pNewFileNode;    // scratch: the node being appended
 extern QStringList g_arrWorkFiles;  // workspace copies written for previews, oldest first
 extern QString g_strWorkFile;       // the workspace file the cleanup removes (or removed last)
@@ -36,8 +35,7 @@ extern QString g_strWorkFolder;     // its folder: the text before its last "/"
 extern int g_nLastDeleteResult;     // latest deletion of a workspace file: 0 deleted, -1 failed
 extern QString g_strLastPicked;     // last path taken from the Browse file dialog
 extern QStringList g_arrStartFiles; // files named on the command line, as absolute paths
-extern int g_bClearSelActive;       // 1 while the main window's list holds files
-extern int g_bClearAllActive;       // always equal to g_bClearSelActive
+extern int g_bClearSelActive;       // 1 while the main window's list holds files: Clear selected and Clear All act
 extern QWidget* g_pMainDlg;         // the main window, once it has initialised
 
 // The node of g_pFileList marked current, or nullptr when none is.

@@ -40,6 +40,9 @@ enum ControlId : int {
     IDC_BUTTON_PAUSE = 1023,
 };
 
+const QString kRunningText = QStringLiteral("Saving is in Progress, Please  wait .....");
+const QString kPausedText = QStringLiteral("Saving is paused; Resume goes on.");
+
 } // namespace
 
 CFileSave::CFileSave(QWidget* parent) : JobProgressDialog(parent)
@@ -114,6 +117,7 @@ void CFileSave::CreateControls()
     group(24, 113, 281, 31);
     label(QStringLiteral("Overall Progress"), 28, 118, 76, 9);
     m_barOverall = bar(IDC_PROGRESS_OVERALL, 64, 131, 221, 10);
+    m_lblState = label({}, 25, 146, 280, 9);
     m_btnStop = button(IDC_BUTTON_STOP, QStringLiteral("Stop"), 119, 165, 50, 14);
     m_btnPause = button(IDC_BUTTON_PAUSE, QStringLiteral("Pause"), 189, 165, 50, 14);
 
@@ -126,62 +130,36 @@ void CFileSave::OnInitDialog()
 {
     LoadSkin(BmpPath("SaveFile.bmp"));
     SetUpButton(m_btnStop, {}, BmpPath("stop.bmp"), QStringLiteral("Stop"));
-    SetPauseLook(false);
     setWindowTitle(g_szAppTitle);
-    g_bSavePaused = 0;
+    m_bSaved = false;
+    BeginRun();
+    SetStateTexts(m_lblState, kRunningText, kPausedText);
     m_barStep->setValue(0);
     m_barOverall->setValue(0);
     m_lblStep->clear();
     m_saved.clear();
     m_notSaved.clear();
-    LogRunStart(g_bSaveAll ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "),
-                DestinationFolderText());
+    const bool all = m_scope == SaveScope::AllFiles;
+    LogRunStart(all ? QStringLiteral("Save All into ") : QStringLiteral("Save Current into "), DestinationFolderText());
 
-    g_jobControl.Reset();
-    m_bFinished = 0;
-    m_bAborting = false;
     try {
         StartWorker([this] { SaveThreadProc(this); });
     } catch (const std::system_error&) {
         // No worker: nothing of the run is saved, and it ends at once.
         const QString reason = QStringLiteral("the save could not start");
         for (const FileNode* node = g_pFileList; node; node = node->pNext) {
-            if (g_bSaveAll || node->bCurrent)
+            if (all || node->bCurrent)
                 m_notSaved.append({node->strPath, reason});
         }
-        m_bFinished = 1;
-        QMetaObject::invokeMethod(this, &CFileSave::OnJobReturned, Qt::QueuedConnection);
+        EndWithoutWorker();
     }
 }
 
-int CFileSave::exec()
+int CFileSave::Run(SaveScope scope)
 {
+    m_scope = scope;
     OnInitDialog();
-    return JobProgressDialog::exec();
-}
-
-void CFileSave::OnPauseResume()
-{
-    if (!g_bSavePaused) {
-        g_jobControl.RequestHold();
-        SetPauseLook(true);
-        g_bSavePaused = 1;
-    } else {
-        g_jobControl.LiftHold();
-        SetPauseLook(false);
-        g_bSavePaused = 0;
-    }
-}
-
-// Holds the job while the question is up; a No lets it go on again unless Pause holds it.
-bool CFileSave::AskWhileHeld(const QString& question)
-{
-    g_jobControl.RequestHold();
-    const bool yes =
-        MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
-    if (!yes && !g_bSavePaused)
-        g_jobControl.LiftHold();
-    return yes;
+    return exec();
 }
 
 // The program ends, and nothing of the run stays behind: the job removes its temporary output
@@ -189,10 +167,7 @@ bool CFileSave::AskWhileHeld(const QString& question)
 // and that the run was aborted.
 void CFileSave::AbortRun()
 {
-    m_bAborting = true;
-    g_jobControl.RequestEnd();
-    g_jobControl.LiftHold();
-    WaitForWorker();
+    EndJob();
     LogSaved(m_saved);
     LogNotSaved(m_notSaved);
     LogRunEnd(kRunAborted);
@@ -202,18 +177,29 @@ void CFileSave::AbortRun()
     KillOwnProcess();
 }
 
+void CFileSave::AskToAbort(const QString& question)
+{
+    if (!m_bSaved && !AskWhileHeld(question))
+        return;
+    if (m_bSaved) {
+        // Nothing to abort, even when the files were saved while the question was up: the
+        // worker ends its wait at once, and the run ends as it would after the wait.
+        g_jobControl.RequestEnd();
+        g_jobControl.LiftHold();
+        return;
+    }
+    AbortRun();
+}
+
 void CFileSave::OnStop()
 {
-    if (AskWhileHeld(QStringLiteral("Saving is in Progress. Do you want to abort?")))
-        AbortRun();
+    AskToAbort(QStringLiteral("Saving is in Progress. Do you want to abort?"));
 }
 
 void CFileSave::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (AskWhileHeld(QStringLiteral("Saving is in Process,Do you want to exit?"))) {
-        AbortRun();
-    }
+    AskToAbort(QStringLiteral("Saving is in Process,Do you want to exit?"));
 }
 
 void CFileSave::keyPressEvent(QKeyEvent* event)
@@ -222,33 +208,15 @@ void CFileSave::keyPressEvent(QKeyEvent* event)
         JobProgressDialog::keyPressEvent(event);
         return;
     }
-    if (AskWhileHeld(QStringLiteral("Saving is in process, Do you want to exit ? "))) {
-        AbortRun();
-    }
-}
-
-void CFileSave::paintEvent(QPaintEvent* event)
-{
-    JobProgressDialog::paintEvent(event);
-    OnJobReturned();
-}
-
-void CFileSave::OnJobReturned()
-{
-    if (m_bAborting || WaitingForWorker() || !m_bFinished.exchange(0))
-        return;
-    // The end of the run opens boxes and dialogs, which must not start inside a paint: it runs
-    // right after this one.
-    QMetaObject::invokeMethod(this, &CFileSave::EndOfRun, Qt::QueuedConnection);
+    AskToAbort(QStringLiteral("Saving is in process, Do you want to exit ? "));
 }
 
 // Every run ends here, whichever of its files were saved: a Save Current back in the Preview, a
 // Save All in the completion dialog, which counts the files not saved.
-void CFileSave::EndOfRun()
+void CFileSave::OnJobReturned()
 {
     JoinWorker();
-    if (g_bReturnToPreview) {
-        g_bReturnToPreview = 0;
+    if (m_scope == SaveScope::CurrentFile) {
         LogRunOutcome(m_saved, m_notSaved);
         reject();
         return;
@@ -287,4 +255,18 @@ void CFileSave::LayOutCountRow()
 void CFileSave::SetOverall(int n)
 {
     RunOnUiThread(this, [this, n] { m_barOverall->setValue(n); });
+}
+
+void CFileSave::ShowSaved(int written, int count)
+{
+    QString text;
+    if (written == count)
+        text = count == 1 ? QStringLiteral("The file is saved.") : QStringLiteral("All %1 files are saved.").arg(count);
+    else
+        text = QStringLiteral("%1 of %2 files are saved.").arg(written).arg(count);
+    RunOnUiThread(this, [this, text] {
+        m_barOverall->setValue(100);
+        m_bSaved = true;
+        SetStateTexts(m_lblState, text, text + QStringLiteral(" Paused; Resume ends the run."));
+    });
 }

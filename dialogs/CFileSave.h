@@ -2,8 +2,10 @@
 
 // The File Saving dialog: a worker repairs the chosen source files again in save mode, straight
 // into the destination folder, while the dialog shows the file, where it goes, the current file's
-// progress and the overall progress, with Pause and Stop. One object, g_dlgFileSaving, is run
-// modally by each save command.
+// progress and the overall progress, whether the run goes on, is paused or has saved its files,
+// with Pause and Stop. Once the files are saved, the run's final wait lets the full bars be seen;
+// Stop, Close and Escape then end the wait, as its end would, with nothing to abort. One object,
+// g_dlgFileSaving, is run modally by each save command.
 //
 // Files: CFileSave.cpp (dialog, commands, end of the run), CFileSaveWorker.cpp (SaveThreadProc).
 
@@ -13,9 +15,12 @@
 #include "app/RunLog.h"
 
 #include <QList>
-#include <atomic>
 
 class CTransparentStatic2;
+
+// What a save run saves: the current file, after which the dialog closes back to the Preview, or
+// every file of the list, after which the program ends.
+enum class SaveScope { CurrentFile, AllFiles };
 
 class CFileSave : public JobProgressDialog {
     Q_OBJECT
@@ -24,14 +29,13 @@ public:
     ~CFileSave() override;
 
     // Sets the run up afresh, starts its worker and runs the dialog modally.
-    int exec() override;
+    int Run(SaveScope scope);
 
 public slots:
     void OnStop();
-    void OnPauseResume();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Every run ends here (see CFileSave.cpp).
     void OnJobReturned() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,13 +45,16 @@ private:
 
     void CreateControls();
     void OnInitDialog();
-    bool AskWhileHeld(const QString& question);
+    // Stop, Close and Escape: the question, then the end of the program; in the final wait, the
+    // end of the wait without a question.
+    void AskToAbort(const QString& question);
     void AbortRun();
-    void EndOfRun();
 
     // Worker-side helpers: each crosses to the user-interface thread and waits there.
     void ShowFile(const QString& path, const QString& folder, const QString& number, const QString& count);
     void SetOverall(int n);
+    // The files are saved, written of count: the overall bar is full and the final wait begins.
+    void ShowSaved(int written, int count);
     void LayOutCountRow();
 
     BitmapButton* m_btnStop = nullptr;
@@ -58,15 +65,14 @@ private:
     QLabel* m_lblSlash = nullptr;
     QProgressBar* m_barOverall = nullptr;
 
-    std::atomic<int> m_bFinished{0};
-    bool m_bAborting = false;       // a stop was confirmed: the run ends the program, not in its completion
-    QStringList m_saved;            // the files written, under their names in the destination
-    QList<NotSavedFile> m_notSaved; // files not written for another reason than a declined overwrite
+    QLabel* m_lblState = nullptr;
+    SaveScope m_scope = SaveScope::CurrentFile; // of the run; set before its worker starts
+    bool m_bSaved = false;                      // the files are saved: the final wait runs; user-interface thread only
+    QStringList m_saved;                        // the files written, under their names in the destination
+    QList<NotSavedFile> m_notSaved;             // files not written for another reason than a declined overwrite
 };
 
 // The worker of a save run; returns 1.
 int SaveThreadProc(CFileSave* dialog);
 
 inline LazyDialog<CFileSave> g_dlgFileSaving;
-inline int g_bSavePaused = 0;             // Pause holds the job
-inline std::atomic<int> g_nSaveNumber{0}; // 1-based number of the file being saved

@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "dialogs/EngineGlobals.h"
+#include "dialogs/ForwardingHost.h"
 #include "dialogs/SaveWorkflow.h"
 #include "dialogs/UiThreadCall.h"
 #include "platform/Sleep.h"
@@ -20,9 +21,9 @@ constexpr int kFinalWaitStepMs = 250;
 // failure's notice is kept as that file's reason, for the log and the completion dialog, instead
 // of a box per file; a run of one file shows the box. A declined
 // overwrite is noted: such a file is the user's choice, not a failure.
-class SaveRunHost final : public EngineHost {
+class SaveRunHost final : public ForwardingHost {
 public:
-    SaveRunHost(EngineHost* inner, bool keepNotices) : m_inner(inner), m_bKeepNotices(keepNotices) {}
+    SaveRunHost(EngineHost& inner, bool keepNotices) : ForwardingHost(inner), m_bKeepNotices(keepNotices) {}
 
     // Forgets what the last file's job said.
     void BeginFile()
@@ -39,28 +40,21 @@ public:
             line = line.trimmed();
         m_strNotice = lines.join(QStringLiteral(": "));
         if (!m_bKeepNotices)
-            m_inner->ShowMessage(text);
+            m_inner.ShowMessage(text);
     }
     bool AskYesNo(const std::string& text) override
     {
-        const bool yes = m_inner->AskYesNo(text);
+        const bool yes = m_inner.AskYesNo(text);
         if (!yes)
             m_bDeclined = true;
         return yes;
     }
-    bool AskPassword(const std::string& source, bool refused, std::string& password) override
-    {
-        return m_inner->AskPassword(source, refused, password);
-    }
-    std::string TempFolder() override { return m_inner->TempFolder(); }
-    std::tm LocalTime() override { return m_inner->LocalTime(); }
 
     bool Declined() const { return m_bDeclined; }
     // Why the file was not written: the job's notice, else a plain statement.
     QString Reason() const { return m_strNotice.isEmpty() ? QStringLiteral("it was not written") : m_strNotice; }
 
 private:
-    EngineHost* m_inner;
     bool m_bKeepNotices;
     QString m_strNotice;
     bool m_bDeclined = false;
@@ -84,48 +78,47 @@ void FinalWait()
 
 int SaveThreadProc(CFileSave* dialog)
 {
-    EngineHost* const host = g_pEngineHost;
-    SaveRunHost runHost(host, g_bSaveAll && g_nFileCount > 1);
-    if (host)
-        g_pEngineHost = &runHost;
+    const bool all = dialog->m_scope == SaveScope::AllFiles;
+    SaveRunHost runHost(InstalledEngineHost(), all && g_nFileCount > 1);
+    int number = 1; // of the file being saved
+    int written = 0;
+    auto save = [&](const QString& path) {
+        runHost.BeginFile();
+        if (g_repair.RepairFile(path.toStdString(), runHost)) {
+            dialog->m_saved.append(QString::fromStdString(g_strOutputPath));
+            ++written;
+        }
+        // A file the user stopped is not a failure: the log tells of the stop.
+        else if (!runHost.Declined() && !g_jobControl.EndRequested())
+            dialog->m_notSaved.append({path, runHost.Reason()});
+    };
 
-    g_nSaveNumber = 1;
     dialog->SetOverall(0);
     const QString folder = DestinationFolderText();
-    if (g_bSaveAll) {
+    if (all) {
         const int count = g_nFileCount;
         for (FileNode* node = g_pFileList; node && !g_jobControl.EndRequested(); node = node->pNext) {
             const QString path = node->strPath;
-            dialog->ShowFile(path, folder, QString::number(g_nSaveNumber), QString::number(count));
-            runHost.BeginFile();
-            // A file the user stopped is not a failure: the log tells of the stop.
-            if (g_repair.RepairFile(path.toStdString()))
-                dialog->m_saved.append(QString::fromStdString(g_strOutputPath));
-            else if (!runHost.Declined() && !g_jobControl.EndRequested())
-                dialog->m_notSaved.append({path, runHost.Reason()});
-            dialog->SetOverall(OverallPercent(g_nSaveNumber, count));
-            ++g_nSaveNumber;
+            dialog->ShowFile(path, folder, QString::number(number), QString::number(count));
+            save(path);
+            dialog->SetOverall(OverallPercent(number, count));
+            ++number;
         }
-        dialog->SetOverall(100);
-        FinalWait();
-    } else if (g_bSaveCurrent) {
-        if (FileNode* node = CurrentFileNode()) {
-            dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
-            runHost.BeginFile();
-            if (g_repair.RepairFile(node->strPath.toStdString())) {
-                dialog->m_saved.append(QString::fromStdString(g_strOutputPath));
-                dialog->SetOverall(100);
-                FinalWait();
-            } else if (!runHost.Declined() && !g_jobControl.EndRequested()) {
-                dialog->m_notSaved.append({node->strPath, runHost.Reason()});
-            }
+        if (!g_jobControl.EndRequested()) {
+            dialog->ShowSaved(written, count);
+            FinalWait();
+        }
+    } else if (FileNode* node = CurrentFileNode()) {
+        dialog->ShowFile(node->strPath, folder, QStringLiteral(" 1 "), QStringLiteral(" 1 "));
+        save(node->strPath);
+        if (written == 1) {
+            dialog->ShowSaved(written, 1);
+            FinalWait();
         }
     }
 
     // A run paused during its final wait stays until it is resumed.
     g_jobControl.CheckPoint();
-    g_pEngineHost = host;
-    dialog->m_bFinished = 1;
     dialog->JobReturned();
     return 1;
 }

@@ -179,7 +179,7 @@ void CPreview::LayOutNumberRow()
 
 void CPreview::ShowFileNumbers()
 {
-    m_lblFileNumber->setText(QString::number(g_nFileNumber));
+    m_lblFileNumber->setText(QString::number(m_nFileNumber));
     m_lblFileCount->setText(QString::number(g_nFileCount));
     LayOutNumberRow();
 }
@@ -213,7 +213,7 @@ void CPreview::OnInitDialog()
     PlaceViewers();
 
     for (FileNode* node = g_pFileList; node && !node->bCurrent; node = node->pNext)
-        ++g_nFileNumber;
+        ++m_nFileNumber;
     if (FileNode* current = CurrentFileNode())
         SetPathText(m_lblSourceFile, current->strPath);
     ShowFileNumbers();
@@ -268,9 +268,9 @@ void CPreview::UpdateStepButtons()
         if (node->bCurrent)
             position = count;
     }
-    g_bNextFileActive = (count > 1 && position != count) ? 1 : 0;
+    m_bNextFileActive = count > 1 && position != count;
     SetNextFileLook();
-    g_bBackFileActive = position > 1 ? 1 : 0;
+    m_bBackFileActive = position > 1;
     SetBackFileLook();
     m_btnSaveCurrent->setEnabled(true);
     m_btnSaveAll->setEnabled(true);
@@ -279,13 +279,13 @@ void CPreview::UpdateStepButtons()
 
 void CPreview::SetNextFileLook()
 {
-    SetUpButton(m_btnNextFile, {}, BmpPath(g_bNextFileActive ? "nextfile-a.bmp" : "nextfile-d.bmp"),
+    SetUpButton(m_btnNextFile, {}, BmpPath(m_bNextFileActive ? "nextfile-a.bmp" : "nextfile-d.bmp"),
                 QStringLiteral("Next File"));
 }
 
 void CPreview::SetBackFileLook()
 {
-    SetUpButton(m_btnBackFile, {}, BmpPath(g_bBackFileActive ? "backfile-a.bmp" : "backfile-d.bmp"),
+    SetUpButton(m_btnBackFile, {}, BmpPath(m_bBackFileActive ? "backfile-a.bmp" : "backfile-d.bmp"),
                 QStringLiteral("Back File"));
 }
 
@@ -293,17 +293,17 @@ void CPreview::OnNextFile()
 {
     SleepMs(kStepWaitMs);
     FileNode* current = CurrentFileNode();
-    if (!g_bNextFileActive || !current || !current->pNext)
+    if (!m_bNextFileActive || !current || !current->pNext)
         return;
-    ++g_nFileNumber;
-    g_bBackFileActive = 1;
+    ++m_nFileNumber;
+    m_bBackFileActive = true;
     SetBackFileLook();
 
     FileNode* next = current->pNext;
     current->bCurrent = 0;
     next->bCurrent = 1;
     if (!next->pNext) {
-        g_bNextFileActive = 0;
+        m_bNextFileActive = false;
         SetNextFileLook();
     }
     ShowFileNumbers();
@@ -320,10 +320,10 @@ void CPreview::OnBackFile()
         previous = current;
         current = current->pNext;
     }
-    if (!g_bBackFileActive || !current || !previous)
+    if (!m_bBackFileActive || !current || !previous)
         return;
-    --g_nFileNumber;
-    g_bNextFileActive = 1;
+    --m_nFileNumber;
+    m_bNextFileActive = true;
     SetNextFileLook();
 
     current->bCurrent = 0;
@@ -331,7 +331,7 @@ void CPreview::OnBackFile()
     // Compared by path, not by node: a list that holds the head's path again further on turns
     // Back File inactive there too.
     if (previous->strPath == g_pFileList->strPath) {
-        g_bBackFileActive = 0;
+        m_bBackFileActive = false;
         SetBackFileLook();
     }
     ShowFileNumbers();
@@ -353,7 +353,6 @@ void CPreview::OnGoToPreviousStep()
 {
     if (!AskYesNo(this, QStringLiteral("Do you want to go to previous step ?")))
         return;
-    g_nFileNumber = 1;
     reject();
 }
 

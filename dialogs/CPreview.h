@@ -48,6 +48,15 @@ public:
     CExplorer1* ViewerB() const { return m_viewerB; }
     // The viewer placed to show the document (the other one is hidden).
     CExplorer1* ShownViewer() const { return m_pShownViewer; }
+    // Viewer A shows the document, or is about to once the switch under way completes.
+    bool ViewerAChosen() const { return m_bViewerA; }
+    // The workspace file shown (or shown last).
+    QString PreviewFile() const { return m_strPreviewFile; }
+    // The 1-based position of the current file in the list.
+    int FileNumber() const { return m_nFileNumber; }
+    // Next File and Back File act (and show their active looks).
+    bool NextFileActive() const { return m_bNextFileActive; }
+    bool BackFileActive() const { return m_bBackFileActive; }
 
 public slots:
     void OnNextFile();
@@ -104,17 +113,17 @@ private:
     CExplorer1* m_pShownViewer = nullptr;
 
     bool m_bInitialised = false;
+    int m_nFileNumber = 1;
+    bool m_bNextFileActive = false;
+    bool m_bBackFileActive = false;
+    bool m_bViewerA = false;
+    QString m_strPreviewFile;
+    QRect m_rcPreview; // the outer rectangle in client coordinates
     int m_bSwitchPending = 0;
     QString m_strPendingFile;
     QStringList m_waitingFiles; // handed over while a worker ran
     PreviewInputFilter* m_inputFilter = nullptr;
 };
 
-// Process-wide state of the Preview and its viewers.
-inline int g_nFileNumber = 1;     // 1-based position of the current file; label 1012
-inline int g_bNextFileActive = 0; // Next File acts (and shows its active look)
-inline int g_bBackFileActive = 0; // Back File acts (and shows its active look)
+// The open Preview, which the save commands own their questions to.
 inline CPreview* g_pPreviewDlg = nullptr;
-inline QString g_strPreviewFile; // workspace file shown (or shown last)
-inline int g_bViewerA = 0;       // 1: viewer A shows the document, 0: viewer B
-inline QRect g_rcPreview;        // the Preview's outer rectangle in its client coordinates

@@ -32,7 +32,7 @@ void CPreview::PlaceViewer(CExplorer1* viewer, bool shown)
 {
     // The rectangle's bottom edge as the platform counts it: one past its last row. The width
     // the window has grown beyond its template goes to the viewer; the height does through it.
-    const int bottom = g_rcPreview.y() + g_rcPreview.height();
+    const int bottom = m_rcPreview.y() + m_rcPreview.height();
     const QSize size = shown ? QSize(kViewerWidth + Growth().width(), bottom - kViewerBottomGap) : QSize(0, 0);
     viewer->setGeometry(QRect(ClientOrigin() + QPoint(kViewerLeft, kViewerTop), size));
     if (shown) {
@@ -45,7 +45,7 @@ void CPreview::PlaceViewer(CExplorer1* viewer, bool shown)
 void CPreview::TakeWindowRect()
 {
     const QRect outer = frameGeometry();
-    g_rcPreview = QRect(outer.topLeft() - (geometry().topLeft() + ClientOrigin()), outer.size());
+    m_rcPreview = QRect(outer.topLeft() - (geometry().topLeft() + ClientOrigin()), outer.size());
 }
 
 void CPreview::PlaceViewers()
@@ -60,18 +60,18 @@ void CPreview::ShowFirstDocument()
     const QString output = QString::fromStdString(g_strOutputPath);
     if (!PathExists(output))
         return;
-    g_bViewerA = 1;
-    g_strPreviewFile = output;
+    m_bViewerA = true;
+    m_strPreviewFile = output;
     m_viewerA->Navigate(output + kHideToolbar);
 }
 
 void CPreview::RequestSwitch(const QString& newFile)
 {
-    CExplorer1* showing = g_bViewerA ? m_viewerA : m_viewerB;
+    CExplorer1* showing = m_bViewerA ? m_viewerA : m_viewerB;
     showing->Navigate(kBlankAddress);
     m_bSwitchPending = 1;
     m_strPendingFile = newFile;
-    g_bViewerA = g_bViewerA ? 0 : 1;
+    m_bViewerA = !m_bViewerA;
 }
 
 void CPreview::CompleteSwitch()
@@ -82,12 +82,12 @@ void CPreview::CompleteSwitch()
 
     // The old copy may still be held by the viewer just blanked: then it stays, and the exit
     // cleanup removes it later from its own entry in g_arrWorkFiles.
-    MakeWritable(g_strPreviewFile);
-    DeleteFileAt(g_strPreviewFile);
-    RemoveEmptyFolder(FolderOf(g_strPreviewFile));
+    MakeWritable(m_strPreviewFile);
+    DeleteFileAt(m_strPreviewFile);
+    RemoveEmptyFolder(FolderOf(m_strPreviewFile));
 
-    CExplorer1* shown = g_bViewerA ? m_viewerA : m_viewerB;
-    CExplorer1* hidden = g_bViewerA ? m_viewerB : m_viewerA;
+    CExplorer1* shown = m_bViewerA ? m_viewerA : m_viewerB;
+    CExplorer1* hidden = m_bViewerA ? m_viewerB : m_viewerA;
     PlaceViewer(hidden, false);
     PlaceViewer(shown, true);
     // No file (the step gave none, or it is gone since): the viewer says there is no page.
@@ -95,13 +95,13 @@ void CPreview::CompleteSwitch()
         shown->ShowNoPage();
         return;
     }
-    g_strPreviewFile = m_strPendingFile;
+    m_strPreviewFile = m_strPendingFile;
     shown->Navigate(m_strPendingFile + kHideToolbar);
 }
 
 void CPreview::OnNavigateComplete()
 {
-    g_arrWorkFiles.append(g_strPreviewFile);
+    g_arrWorkFiles.append(m_strPreviewFile);
     update();
 }
 

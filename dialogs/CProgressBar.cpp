@@ -8,6 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "skin/BitmapButton.h"
+#include "skin/LabelText.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -25,6 +26,8 @@ enum AnalysisControl {
 };
 
 const QString kStepTemplateText = QStringLiteral("Static");
+const QString kRunningText = QStringLiteral("Analysis is in Progress, Please  wait .....");
+const QString kPausedText = QStringLiteral("Analysis is paused; Resume goes on.");
 
 } // namespace
 
@@ -55,7 +58,9 @@ void CProgressBar::CreateControls()
     PlaceDlu(m_btnStop, 50, 73, 55, 14);
     connect(m_btnStop, &QPushButton::clicked, this, &CProgressBar::OnStop);
 
-    AddCaptionDlu(QStringLiteral("Analysis is in Progress, Please  wait ....."), 57, 24, 128, 8);
+    SetStateTexts(AddCaptionDlu(kRunningText, 57, 24, 128, 8), kRunningText, kPausedText);
+    AddCaptionDlu(QStringLiteral("File Name :"), 20, 13, 38, 8);
+    m_lblFileName = AddCaptionDlu({}, 59, 13, 132, 8);
 
     m_barStep = new QProgressBar(this);
     SetControlId(m_barStep, IDC_PROGRESS);
@@ -88,16 +93,15 @@ void CProgressBar::OnInitDialog()
 {
     setWindowIcon(LoadAppIcon());
     SetUpButton(m_btnStop, QString(), BmpPath(QStringLiteral("stop.bmp")), QStringLiteral("Stop"));
-    SetPauseLook(false);
     LoadSkin(BmpPath(QStringLiteral("ProgressBar.bmp")));
 
     // Every showing starts from the template's state: nothing of the last one is inherited.
     m_barStep->setValue(0);
     m_lblStep->setText(kStepTemplateText);
+    const FileNode* node = CurrentFileNode();
+    SetPathText(m_lblFileName, node ? node->strPath : QString());
     m_bResult = 0;
-    m_bFinished = 0;
-    g_bAnalysisPaused = 0;
-    g_jobControl.Reset();
+    BeginRun();
 
     setWindowTitle(g_szAppTitle);
     m_btnPause->setFocus();
@@ -107,7 +111,6 @@ void CProgressBar::OnInitDialog()
 int AnalysisThreadProc(CProgressBar* dialog)
 {
     dialog->m_bResult = RunCurrentFile();
-    dialog->m_bFinished = 1;
     dialog->JobReturned();
     return 0;
 }
@@ -118,64 +121,23 @@ int RunCurrentFile()
     return node && g_repair.RepairFile(node->strPath.toStdString()) ? 1 : 0;
 }
 
-void CProgressBar::OnJobReturned()
-{
-    ActOnFinishedJob();
-}
-
-void CProgressBar::paintEvent(QPaintEvent* event)
-{
-    JobProgressDialog::paintEvent(event);
-    ActOnFinishedJob();
-}
-
-void CProgressBar::ActOnFinishedJob()
-{
-    if (WaitingForWorker() || m_bFinished != 1)
-        return;
-    m_bFinished = 0;
-    // Ended right after: a window must not go away while it is being painted.
-    const int endCode = m_bResult == 1 ? QDialog::Accepted : QDialog::Rejected;
-    QMetaObject::invokeMethod(
-        this, [this, endCode] { EndDialog(endCode); }, Qt::QueuedConnection);
-}
-
 // A finished job ends the dialog through accept(); a failed or stopped one must not go through
 // reject(), which here is the Cancel command that asks first.
-void CProgressBar::EndDialog(int endCode)
+void CProgressBar::OnJobReturned()
 {
-    if (endCode == QDialog::Accepted)
+    if (m_bResult == 1)
         accept();
     else
         JobProgressDialog::done(QDialog::Rejected);
 }
 
-void CProgressBar::OnPauseResume()
-{
-    if (g_bAnalysisPaused == 0) {
-        g_jobControl.RequestHold();
-        SetPauseLook(true);
-        g_bAnalysisPaused = 1;
-    } else {
-        if (!m_bQuestionUp)
-            g_jobControl.LiftHold();
-        SetPauseLook(false);
-        g_bAnalysisPaused = 0;
-    }
-}
-
 void CProgressBar::OnStop()
 {
-    if (!AskWhileHeld(QStringLiteral("Do you want to stop the analysis process?"))) {
-        LiftHoldUnlessPaused();
+    if (!AskWhileHeld(QStringLiteral("Do you want to stop the analysis process?")))
         return;
-    }
-    g_jobControl.RequestEnd();
-    g_jobControl.LiftHold();
     // The job closes its files at its next check point; what it wrote so far stays.
-    WaitForWorker();
+    EndJob();
     LogRunEnd(kAnalysisStopped);
-    m_bFinished = 0;
     accept();
 }
 
@@ -202,22 +164,5 @@ void CProgressBar::OnEscape()
     if (AskWhileHeld(QStringLiteral("Do you want to exit ? "))) {
         LogRunEnd(kRunAborted);
         KillOwnProcess(); // at once: the partial output goes with the process
-    } else
-        LiftHoldUnlessPaused();
-}
-
-// Holds the job while the question is up, so it waits at its next check point.
-bool CProgressBar::AskWhileHeld(const QString& question)
-{
-    g_jobControl.RequestHold();
-    m_bQuestionUp = true;
-    const MsgResult answer = MessageBoxes().Show(this, question, g_strMsgCaption, MsgIcon::Question, MsgButtons::YesNo);
-    m_bQuestionUp = false;
-    return answer == MsgResult::Yes;
-}
-
-void CProgressBar::LiftHoldUnlessPaused()
-{
-    if (g_bAnalysisPaused != 1)
-        g_jobControl.LiftHold();
+    }
 }

@@ -73,7 +73,6 @@ QStringList CTarnwickDlg::AddFiles(const QStringList& paths)
         AppendRow(path);
         listed += path;
         g_bClearSelActive = 1;
-        g_bClearAllActive = 1;
         ShowClearButtonsState();
     }
     return listed;
@@ -92,7 +91,6 @@ void CTarnwickDlg::OnClearSelected()
     m_list->removeRow(m_nSelectionMark);
     if (m_list->rowCount() == 0) {
         g_bClearSelActive = 0;
-        g_bClearAllActive = 0;
         ShowClearButtonsState();
     }
     Renumber();
@@ -100,7 +98,7 @@ void CTarnwickDlg::OnClearSelected()
 
 void CTarnwickDlg::OnClearAll()
 {
-    if (g_bClearAllActive == 0 || m_list->rowCount() == 0)
+    if (g_bClearSelActive == 0 || m_list->rowCount() == 0)
         return;
     if (!Ask(QStringLiteral("Do you want to clear all files ?"), this))
         return;
@@ -108,7 +106,6 @@ void CTarnwickDlg::OnClearAll()
     m_list->horizontalScrollBar()->setValue(0);
     m_nSelectionMark = -1;
     g_bClearSelActive = 0;
-    g_bClearAllActive = 0;
     ShowClearButtonsState();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/EngineGlobals.h"
 
 #include "core/WipeText.h"
+#include "dialogs/ForwardingHost.h"
 #include "dialogs/TypedPasswords.h"
 
 int g_bSaveMode = 0;
@@ -26,27 +27,35 @@ struct AbsentHost : EngineHost {
 
 // Names the job's source below each of its notices: a box that comes up during a run of several
 // files, or after the window that named the file is gone, still says which file it is about.
-struct SourceNamingHost : EngineHost {
-    SourceNamingHost(EngineHost& host, const std::string& sourcePath) : inner(host), source(sourcePath) {}
-    void ShowMessage(const std::string& text) override { inner.ShowMessage(text + "\n\n" + source); }
-    bool AskYesNo(const std::string& text) override { return inner.AskYesNo(text); }
-    std::string TempFolder() override { return inner.TempFolder(); }
-    std::tm LocalTime() override { return inner.LocalTime(); }
+class SourceNamingHost final : public ForwardingHost {
+public:
+    SourceNamingHost(EngineHost& host, const std::string& sourcePath) : ForwardingHost(host), m_source(sourcePath) {}
+    void ShowMessage(const std::string& text) override { m_inner.ShowMessage(text + "\n\n" + m_source); }
 
-    EngineHost& inner;
-    const std::string& source;
+private:
+    const std::string& m_source;
 };
 
 } // namespace
 
+EngineHost& InstalledEngineHost()
+{
+    static AbsentHost absent;
+    return g_pEngineHost ? *g_pEngineHost : absent;
+}
+
 int GlobalsRepair::RepairFile(const std::string& sourcePath)
+{
+    return RepairFile(sourcePath, InstalledEngineHost());
+}
+
+int GlobalsRepair::RepairFile(const std::string& sourcePath, EngineHost& host)
 {
     g_bRepairDone = 0;
     std::string password = Passwords().For(sourcePath);
     const JobSettings settings{g_bSaveMode != 0, g_strDestFolder, &g_jobControl, password};
-    AbsentHost absent;
-    SourceNamingHost host(g_pEngineHost ? *g_pEngineHost : absent, sourcePath);
-    const RepairResult result = RepairFile(sourcePath, settings, host, g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg);
+    SourceNamingHost naming(host, sourcePath);
+    const RepairResult result = RepairFile(sourcePath, settings, naming, g_bSaveMode ? g_pSaveDlg : g_pAnalysisDlg);
     WipeText(password);
     // The copy is encrypted as its source is: whoever opens it needs the password the job used,
     // which may have been typed during the job.

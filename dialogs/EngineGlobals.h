@@ -26,6 +26,8 @@ extern ProgressTarget* g_pAnalysisDlg;
 extern ProgressTarget* g_pSaveDlg;
 // Messages, the overwrite question, the temporary folder and the local time.
 extern EngineHost* g_pEngineHost;
+// g_pEngineHost, or without one a host that shows no box and answers every question No.
+EngineHost& InstalledEngineHost();
 // Hold and end requests for the running job.
 extern JobControl g_jobControl;
 // The engine as the dialogs call it: the job of PDF_Repair, plus the same job as the values
@@ -34,9 +36,10 @@ class GlobalsRepair : public PDF_Repair {
 public:
     using PDF_Repair::RepairFile;
     // Sets g_strOutputPath once the output path is chosen and g_bRepairDone, and returns 1 when
-    // the output was written, 0 otherwise. Without g_pEngineHost no box is shown and every
-    // question is answered No.
+    // the output was written, 0 otherwise. The job's host is InstalledEngineHost().
     int RepairFile(const std::string& sourcePath);
+    // The same with a host of the caller's.
+    int RepairFile(const std::string& sourcePath, EngineHost& host);
 };
 
 // The one engine object the workers use.

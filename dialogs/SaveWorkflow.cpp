@@ -22,14 +22,10 @@ namespace {
 void RunSaveCommand(bool current)
 {
     g_bSaveMode = 1;
-    g_bSaveCurrent = current ? 1 : 0;
-    g_bSaveAll = current ? 0 : 1;
     const QString folder = ChooseDestination();
     if (!folder.isEmpty()) {
         g_strDestFolder = folder.toStdString();
-        if (current)
-            g_bReturnToPreview = 1;
-        g_dlgFileSaving->exec();
+        g_dlgFileSaving->Run(current ? SaveScope::CurrentFile : SaveScope::AllFiles);
     }
     g_bSaveMode = 0;
 }

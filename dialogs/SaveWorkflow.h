@@ -19,7 +19,3 @@ QString ChooseDestination();
 
 // The destination folder of the save run without its final "/" ("/out/" gives "/out").
 QString DestinationFolderText();
-
-inline int g_bSaveCurrent = 0;     // the next save run saves the current file
-inline int g_bSaveAll = 0;         // the next save run saves every file of the list
-inline int g_bReturnToPreview = 0; // the File Saving dialog closes back to the Preview

@@ -196,6 +196,7 @@ void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
         ReadDecoded(offset, out, n);
         return;
     }
+    m_nDirectReadEnd = offset + n;
     size_t got = 0;
     if (offset < m_nLength) {
         size_t wanted = static_cast<size_t>(std::min<uint64_t>(n, m_nLength - offset));

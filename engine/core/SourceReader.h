@@ -53,6 +53,9 @@ public:
     // Reads straight from the file, for long ranges that would only churn the cache; like Read,
     // reading nothing is allowed.
     void ReadDirect(uint64_t offset, uint8_t* out, size_t n);
+    // Where the last direct read from the file ended: how far a long piece of work that reads
+    // its range in order has come.
+    uint64_t DirectReadEnd() const { return m_nDirectReadEnd; }
 
     // Appends bytes to the decoded area and returns the offset the first of them got.
     uint64_t AppendDecoded(const uint8_t* data, size_t n);
@@ -94,6 +97,7 @@ private:
 
     const SourceFile& m_file;
     uint64_t m_nLength = 0;
+    uint64_t m_nDirectReadEnd = 0;
     std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
     // The blocks fetched from the file last: m_nFetchedFirst to m_nFetchedLast.

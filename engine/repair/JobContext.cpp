@@ -37,7 +37,9 @@ void JobContext::ReportPercent(uint64_t done, uint64_t ceiling)
         percent = 100;
     // Each report is a blocking call into the UI thread, which may repaint: an unchanged value
     // is not sent again, and a changed one at most about 30 times a second, except the full bar.
-    if (static_cast<int>(percent) == m_nLastPercent)
+    // Nor does the bar go back: the copy of a large object follows its check, which has shown
+    // the object as read.
+    if (static_cast<int>(percent) <= m_nLastPercent)
         return;
     // A value held back by the interval is not weighed again: the clock is read once per
     // value, not once per call (the scan asks every few hundred bytes).

@@ -21,6 +21,8 @@ constexpr size_t kCopyBuffer = size_t{1} << 20;
 // Objects this large are copied file to file inside the kernel, sparing two copies of every
 // byte through our memory.
 constexpr uint64_t kKernelCopyFrom = 64 * 1024;
+// The kernel's copy of a large object goes in pieces of this size, with progress between them.
+constexpr uint64_t kKernelCopyPiece = uint64_t{16} << 20;
 
 } // namespace
 
@@ -78,11 +80,20 @@ DocumentParts PDF_Repair::CopyObjects()
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kCopyBuffer, largest)));
     std::vector<uint8_t> pageBytes;
     std::string pageText;
+    // The object being copied and where its copy began: the check of a large stream reads its
+    // data in order, and the bar follows it through the object.
+    const ObjectRecord* copying = nullptr;
+    uint64_t copyFrom = 0;
+    auto checkPoint = [this, &copying, &copyFrom] {
+        if (copying)
+            ReportPercent(
+                copyFrom + std::clamp(m_source.DirectReadEnd(), copying->nStart, copying->nEnd) - copying->nStart, 90);
+        CheckPoint();
+    };
     // Encrypted stream data cannot be inflated to be checked.
-    StreamMender mender(
-        m_source, m_found.objects, m_nSourceLength, m_found.bEndstreamsWhole ? &m_found.endstreams : nullptr,
-        !m_found.bEncrypt, &m_restoreWork, [this] { CheckPoint(); }, m_found.security ? &*m_found.security : nullptr,
-        &m_byteRestoreWork);
+    StreamMender mender(m_source, m_found.objects, m_nSourceLength,
+                        m_found.bEndstreamsWhole ? &m_found.endstreams : nullptr, !m_found.bEncrypt, &m_restoreWork,
+                        checkPoint, m_found.security ? &*m_found.security : nullptr, &m_byteRestoreWork);
     StreamMend mend;
     // The order of the pages and what the new catalog and trailer carry depend on the scan's
     // findings only: they are worked out on a second thread (with a reader of its own) while
@@ -103,6 +114,8 @@ DocumentParts PDF_Repair::CopyObjects()
             || std::binary_search(outOfUse.begin(), outOfUse.end(), record.nNumber))
             continue;
         m_out.xref.push_back(XrefEntry{m_fileDest.Position(), 'n', record.nNumber});
+        copying = &record;
+        copyFrom = m_fileDest.Position();
         // A page dictionary is no stream: Mend lets it through to the /Parent rewrite.
         if (mender.Mend(record, mend))
             WriteMendedStream(record, mend, buffer);
@@ -119,6 +132,7 @@ DocumentParts PDF_Repair::CopyObjects()
         ReportPercent(m_fileDest.Position(), 90);
         CheckPoint();
     }
+    copying = nullptr;
     // Every object is copied: the bar is full while the page tree and the table are written.
     ReportPercent(m_nSourceLength, 0);
     TreeFindings found = findings.Take();
@@ -298,8 +312,18 @@ void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<u
     if (record.nEnd <= off)
         return;
     if (!bPage) {
-        if (record.nEnd - off >= kKernelCopyFrom && off < m_nSourceLength)
-            off += m_fileDest.CopyFrom(m_fileSource, off, std::min(record.nEnd, m_nSourceLength) - off);
+        // A large object goes in pieces, the bar following them.
+        if (record.nEnd - off >= kKernelCopyFrom && off < m_nSourceLength) {
+            const uint64_t end = std::min(record.nEnd, m_nSourceLength);
+            while (off < end) {
+                const uint64_t copied = m_fileDest.CopyFrom(m_fileSource, off, std::min(end - off, kKernelCopyPiece));
+                off += copied;
+                ReportPercent(m_fileDest.Position(), 90);
+                CheckPoint();
+                if (copied == 0)
+                    break;
+            }
+        }
         // Small objects come from the block cache: a pread each would cost more than the copy.
         const bool small = record.nEnd - off < kKernelCopyFrom;
         while (off < record.nEnd) {
@@ -310,6 +334,10 @@ void PDF_Repair::CopyRange(const ObjectRecord& record, bool bPage, std::vector<u
                 m_source.ReadDirect(off, buffer.data(), n);
             m_fileDest.Write(buffer.data(), n);
             off += n;
+            if (!small) {
+                ReportPercent(m_fileDest.Position(), 90);
+                CheckPoint();
+            }
         }
         return;
     }

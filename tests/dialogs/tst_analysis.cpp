@@ -273,7 +273,7 @@ void tst_analysis::pauseHoldsJobUntilResume()
         Pause()->click();
         QTimer::singleShot(0, [&] {
             auto resume = qScopeGuard([] {
-                if (g_bAnalysisPaused)
+                if (g_dlgAnalysis->Paused())
                     Pause()->click();
             });
             QCOMPARE(Pause()->text(), QString("Resume"));
@@ -286,7 +286,7 @@ void tst_analysis::pauseHoldsJobUntilResume()
             resume.dismiss();
             Pause()->click();
             QCOMPARE(Pause()->text(), QString("Pause"));
-            QCOMPARE(g_bAnalysisPaused, 0);
+            QVERIFY(!g_dlgAnalysis->Paused());
             checked = true;
         });
     }));
@@ -303,7 +303,7 @@ void tst_analysis::stopAnsweredNoWhilePausedStaysPaused()
         Pause()->click();
         QTimer::singleShot(0, [&] {
             auto resume = qScopeGuard([] {
-                if (g_bAnalysisPaused)
+                if (g_dlgAnalysis->Paused())
                     Pause()->click();
             });
             Stop()->click();

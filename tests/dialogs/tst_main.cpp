@@ -129,7 +129,6 @@ void tst_main::initTestCase()
 void tst_main::init()
 {
     g_bClearSelActive = 0;
-    g_bClearAllActive = 0;
     g_strLastPicked.clear();
     g_arrWorkFiles.clear();
     g_nLastDeleteResult = 0;
@@ -204,7 +203,6 @@ void tst_main::browseAddsExistingFilesOnce()
     QCOMPARE(Rows(), (QStringList{"1 " + a, "2 " + b}));
     QCOMPARE(g_strLastPicked, b);
     QCOMPARE(g_bClearSelActive, 1);
-    QCOMPARE(g_bClearAllActive, 1);
     QCOMPARE(m_pickers->FileRequests().size(), 1);
     QCOMPARE(m_pickers->FileRequests().first().title, QString(" Open Pdf files"));
     QCOMPARE(m_pickers->FileRequests().first().filter, QString("Adobe Pdf Document (*.pdf *.PDF)"));
@@ -307,7 +305,6 @@ void tst_main::clearAllAsksOnlyWhenFilesAreListed()
     Button(1002)->click();
     QCOMPARE(Rows(), QStringList());
     QCOMPARE(g_bClearSelActive, 0);
-    QCOMPARE(g_bClearAllActive, 0);
     QCOMPARE(m_boxes->Boxes().size(), 2);
     QCOMPARE(m_boxes->Boxes()[1].text, QString("Do you want to clear all files ?"));
 

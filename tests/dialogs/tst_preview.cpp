@@ -32,11 +32,11 @@ QString Output()
 // The viewer that shows the document, and the other one.
 CExplorer1* ShownViewer(const CPreview& preview)
 {
-    return g_bViewerA ? preview.ViewerA() : preview.ViewerB();
+    return preview.ViewerAChosen() ? preview.ViewerA() : preview.ViewerB();
 }
 CExplorer1* HiddenViewer(const CPreview& preview)
 {
-    return g_bViewerA ? preview.ViewerB() : preview.ViewerA();
+    return preview.ViewerAChosen() ? preview.ViewerB() : preview.ViewerA();
 }
 
 // Where a shown viewer stands: 215, 120 of the client area (which starts below the menu bar),
@@ -130,7 +130,7 @@ void tst_preview::OpenPreview()
 
 void tst_preview::StepAndWaitForSwitch(int buttonId)
 {
-    const QString before = g_strPreviewFile;
+    const QString before = m_preview->PreviewFile();
     const qsizetype recorded = g_arrWorkFiles.size();
     Button(*m_preview, buttonId)->click();
     const QString after = Output();
@@ -138,7 +138,7 @@ void tst_preview::StepAndWaitForSwitch(int buttonId)
     // The blank page and the new document each record one entry, in either order.
     QVERIFY(WaitFor([&] { return g_arrWorkFiles.size() >= recorded + 2; }));
     QCOMPARE(g_arrWorkFiles.size(), recorded + 2);
-    QCOMPARE(g_strPreviewFile, after);
+    QCOMPARE(m_preview->PreviewFile(), after);
     QCOMPARE(ShownViewer(*m_preview)->ShownFile(), after);
     QCOMPARE(ShownViewer(*m_preview)->geometry(), ShownViewerPlace(*m_preview));
     QCOMPARE(HiddenViewer(*m_preview)->ShownFile(), QString());
@@ -150,7 +150,7 @@ void tst_preview::StepAndWaitForSwitch(int buttonId)
 
 void tst_preview::CheckPosition(int number, QRgb nextLook, QRgb backLook)
 {
-    QCOMPARE(g_nFileNumber, number);
+    QCOMPARE(m_preview->FileNumber(), number);
     QCOMPARE(TextOf(m_preview.get(), kNumberLabel), QString::number(number));
     FileNode* node = g_pFileList;
     for (int i = 1; i < number; ++i)
@@ -159,8 +159,8 @@ void tst_preview::CheckPosition(int number, QRgb nextLook, QRgb backLook)
     QCOMPARE(TextOf(m_preview.get(), kSourceLabel), node->strPath);
     QCOMPARE(LookOf(Button(*m_preview, kNextFile)), nextLook);
     QCOMPARE(LookOf(Button(*m_preview, kBackFile)), backLook);
-    QCOMPARE(g_bNextFileActive, nextLook == kNextActive ? 1 : 0);
-    QCOMPARE(g_bBackFileActive, backLook == kBackActive ? 1 : 0);
+    QCOMPARE(m_preview->NextFileActive(), nextLook == kNextActive);
+    QCOMPARE(m_preview->BackFileActive(), backLook == kBackActive);
 }
 
 void tst_preview::listOfOneFile()
@@ -172,7 +172,7 @@ void tst_preview::listOfOneFile()
     CheckPosition(1, kNextInactive, kBackInactive);
     QCOMPARE(TextOf(m_preview.get(), kCountLabel), QString("1"));
     QCOMPARE(m_preview->windowTitle(), QString(" Dovrel for Adobe PDF"));
-    QCOMPARE(g_bViewerA, 1);
+    QVERIFY(m_preview->ViewerAChosen());
     QCOMPARE(m_preview->ViewerA()->ShownFile(), shown);
     QCOMPARE(m_preview->ViewerA()->geometry(), ShownViewerPlace(*m_preview));
     QVERIFY(WaitFor([this] { return m_preview->ViewerA()->PageCount() == 3; })); // loaded on a thread
@@ -202,17 +202,17 @@ void tst_preview::listOfThreeFilesStepsAndSwitchesViewers()
 
     StepAndWaitForSwitch(kNextFile);
     CheckPosition(2, kNextActive, kBackActive);
-    QCOMPARE(g_bViewerA, 0);
+    QVERIFY(!m_preview->ViewerAChosen());
     const QString second = Output();
 
     StepAndWaitForSwitch(kNextFile);
     CheckPosition(3, kNextInactive, kBackActive);
-    QCOMPARE(g_bViewerA, 1);
+    QVERIFY(m_preview->ViewerAChosen());
     const QString third = Output();
 
     StepAndWaitForSwitch(kBackFile);
     CheckPosition(2, kNextActive, kBackActive);
-    QCOMPARE(g_bViewerA, 0);
+    QVERIFY(!m_preview->ViewerAChosen());
     QVERIFY(Output().endsWith("/two.pdf"));
 
     QCOMPARE(m_kit->Sleeps(), (QList<int>{500, 500, 500}));
@@ -307,13 +307,12 @@ void tst_preview::backAsksAndReturnsToTheMainWindow()
     m_kit->Boxes().QueueAnswer(MsgResult::No);
     Button(*m_preview, kBack)->click();
     QVERIFY(m_preview->isVisible());
-    QCOMPARE(g_nFileNumber, 2);
+    QCOMPARE(m_preview->FileNumber(), 2);
 
     m_kit->Boxes().QueueAnswer(MsgResult::Yes);
     Button(*m_preview, kBack)->click();
     QVERIFY(!m_preview->isVisible());
     QCOMPARE(m_preview->result(), int(QDialog::Rejected));
-    QCOMPARE(g_nFileNumber, 1);
     QCOMPARE(m_kit->Kills(), 0);
 
     const QList<ScriptedMessageBoxes::Box> boxes = m_kit->Boxes().Boxes();

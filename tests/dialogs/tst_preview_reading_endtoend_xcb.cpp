@@ -6,8 +6,6 @@
 #include "helpers/DesktopDriver.h"
 #include "tst_main_support.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -53,21 +51,13 @@ private:
     QProcess m_openbox;
 };
 
-QImage Screen(const QRect& area)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // The width of the page drawn across one row of the viewer, 150 pixels below its top: from the
 // first white pixel to the last (the viewer's background is grey); 0 when none is drawn there.
 // The row stops short of the vertical scroll bar.
 int PageWidth(const QString& preview, int viewerWidth)
 {
     const QPoint at = ControlRect(preview, {}).topLeft() + kViewerPlace + QPoint(0, 150);
-    const QImage row = Screen(QRect(at, QSize(viewerWidth - 20, 1)));
+    const QImage row = ScreenArea(QRect(at, QSize(viewerWidth - 20, 1)));
     int first = -1;
     int last = -1;
     for (int x = 0; x < row.width(); ++x) {
@@ -101,7 +91,7 @@ QImage Ink(const QImage& picture)
 // What the Preview's page label shows, as the screen's pixels.
 QImage PageLabel(const QString& preview)
 {
-    return Screen(ControlRect(preview, kPageLabel).translated(kGrowth.width(), kGrowth.height()));
+    return ScreenArea(ControlRect(preview, kPageLabel).translated(kGrowth.width(), kGrowth.height()));
 }
 
 } // namespace

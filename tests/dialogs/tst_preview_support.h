@@ -68,8 +68,12 @@ public:
         m_env.MakeBitmap("backfile-d.bmp", kBackInactive);
         g_pEngineHost = &m_host;
         SetSleepFunction([this](int ms) {
-            std::lock_guard lock(m_mutex);
-            m_sleeps += ms;
+            {
+                std::lock_guard lock(m_mutex);
+                m_sleeps += ms;
+            }
+            if (onSleep)
+                onSleep(ms);
         });
         SetKillOwnProcessHook([this] { OnKill(); });
         SetShellOpenFunction([this](const QString& file, const QString& parameters) {
@@ -107,18 +111,11 @@ public:
         m_nKills = 0;
         m_shellCalls.clear();
         onKill = {};
-        g_nFileNumber = 1;
-        g_bNextFileActive = 0;
-        g_bBackFileActive = 0;
-        g_bViewerA = 0;
-        g_strPreviewFile.clear();
+        onSleep = {};
         g_arrWorkFiles.clear();
         g_strOutputPath.clear();
         g_bSaveMode = 0;
         g_strDestFolder.clear();
-        g_bSaveAll = 0;
-        g_bSaveCurrent = 0;
-        g_bReturnToPreview = 0;
         g_nLastDeleteResult = 0;
     }
 
@@ -156,6 +153,8 @@ public:
 
     // What a Kill does beyond being counted: tests that must let a held job end set this.
     std::function<void()> onKill;
+    // Runs on the sleeping thread after each sleep is counted; set between runs only.
+    std::function<void(int)> onSleep;
 
 private:
     void OnKill()

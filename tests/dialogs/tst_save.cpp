@@ -4,6 +4,7 @@
 
 #include "dialogs/CFileSave.h"
 #include "dialogs/CViewLog.h"
+#include "dialogs/UiThreadCall.h"
 #include "helpers/LogText.h"
 #include "platform/LastFolders.h"
 #include "tst_preview_support.h"
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -118,6 +120,8 @@ private slots:
     void stopAnsweredYesLogsTheAbort();
     void closeAndEscapeAsk_data();
     void closeAndEscapeAsk();
+    void endingTheFinalWaitAsksNothing_data();
+    void endingTheFinalWaitAsksNothing();
 
 private:
     QString MakeDestination(const QString& name);
@@ -328,7 +332,6 @@ void tst_save::saveCurrentWritesTheCurrentFileAndReturns()
     QCOMPARE(Saving().windowTitle(), QString(" Dovrel for Adobe PDF"));
     QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 10000);
     QVERIFY(m_preview->isVisible());
-    QCOMPARE(g_bReturnToPreview, 0);
     QVERIFY(m_kit->Boxes().Boxes().isEmpty());
     QCOMPARE(m_kit->Kills(), 0);
     QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + SavedLines(destination, {"b.pdf"}) + kCompletedLine);
@@ -627,6 +630,47 @@ void tst_save::closeAndEscapeAsk()
         QCOMPARE(box.icon, MsgIcon::Question);
         QCOMPARE(box.buttons, MsgButtons::YesNo);
     }
+}
+
+void tst_save::endingTheFinalWaitAsksNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("close") << "close";
+    QTest::newRow("escape") << "escape";
+}
+
+// Once the file is saved, Stop, Close and Escape end the final wait at its first step, asking
+// nothing: the dialog returns to the Preview, and the log tells of a completed run.
+void tst_save::endingTheFinalWaitAsksNothing()
+{
+    QFETCH(QString, how);
+    const QString destination = MakeDestination("wait-" + how);
+    m_kit->Picks().QueueFolder(destination);
+    std::atomic<bool> acted{false};
+    m_kit->onSleep = [&](int) {
+        if (acted.exchange(true))
+            return;
+        // On the worker, in the wait: the user acts before it goes on.
+        RunOnUiThread(&Saving(), [how] {
+            if (how == "stop")
+                SavingButton(kStop)->click();
+            else if (how == "close")
+                Saving().close();
+            else
+                QTest::keyClick(SavingButton(kPause), Qt::Key_Escape);
+        });
+    };
+
+    SaveCurrentFile();
+
+    QVERIFY(acted);
+    QCOMPARE(FinalWaitMs(m_kit->Sleeps()), 250);
+    QVERIFY(m_kit->Boxes().Boxes().isEmpty());
+    QCOMPARE(m_kit->Kills(), 0);
+    QVERIFY(m_preview->isVisible());
+    QCOMPARE(ReadFile(destination + "/a.pdf"), m_references[0]);
+    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + kCompletedLine);
 }
 
 QTEST_MAIN(tst_save)

@@ -1,7 +1,7 @@
 // The ways a Save All ends, driven as a person would on the real Dovrel_Pdf: with its File
 // Saving window minimised, with a last file that cannot be saved, and stopped during a job or
-// during its final wait. Whatever happens, nothing of the program stays behind: no temporary
-// output in the destination, no copy in the workspace.
+// during its final wait, when its files are saved. Whatever happens, nothing of the program
+// stays behind: no temporary output in the destination, no copy in the workspace.
 
 #include "helpers/DesktopDriver.h"
 #include "tst_main_support.h"
@@ -19,6 +19,9 @@ const QRect kRepairButton(425, 269, 57, 14);  // main window
 const QRect kSaveAllButton(409, 268, 73, 14); // Preview
 const QRect kStopButton(119, 165, 50, 14);    // File Saving
 const QRect kPauseButton(189, 165, 50, 14);   // File Saving
+const QRect kOverallBar(64, 131, 221, 10);    // File Saving
+const QRect kStateLabel(25, 146, 280, 9);     // File Saving
+const QString kQuestionCaption = QStringLiteral("^Dovrel for Adobe PDF$");
 
 // A program window other than these.
 QString WindowOtherThan(const QStringList& known)
@@ -49,7 +52,7 @@ class tst_saveall_endtoend_xcb : public QObject {
 private slots:
     void minimisedRunWithALastFileNotSavedEndsInTheCompletion();
     void stopDuringAJobLeavesNothingBehind();
-    void stopDuringTheFinalWaitLeavesNothingBehind();
+    void stopDuringTheFinalWaitEndsTheRunAsCompleted();
     void fiveFilesWithTwoFailuresEndInOneSummary();
     void escapeOnTheSummaryEndsWithoutAQuestion();
 
@@ -158,8 +161,10 @@ void tst_saveall_endtoend_xcb::stopDuringAJobLeavesNothingBehind()
     StopAndCheckOnlySmallStays(program, saving);
 }
 
-// Stop during the wait after the last file: the saved file stays, the workspace copy goes.
-void tst_saveall_endtoend_xcb::stopDuringTheFinalWaitLeavesNothingBehind()
+// The wait after the last file, once it is saved, says so; Pause holds the run's end and says
+// so too. Stop then, paused or not, ends the wait as its end would: no abort question, the
+// completion dialog, a completed run in the log; the saved file stays, the workspace copy goes.
+void tst_saveall_endtoend_xcb::stopDuringTheFinalWaitEndsTheRunAsCompleted()
 {
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
@@ -169,8 +174,29 @@ void tst_saveall_endtoend_xcb::stopDuringTheFinalWaitLeavesNothingBehind()
     const QString saving = StartSaveAll(program, {"small.pdf"});
     QVERIFY2(!saving.isEmpty(), "the File Saving window did not come");
 
-    QVERIFY(WaitUntil([&] { return FilesBelow(program.Path("out")) == QStringList{program.Path("out/small.pdf")}; }));
-    StopAndCheckOnlySmallStays(program, saving);
+    // The final wait: the overall bar is full (it stays below until the run has saved its files).
+    QVERIFY(WaitUntil([&] { return FilledPercent(ControlRect(saving, kOverallBar, false)) > 95; }));
+    const QRect state = ControlRect(saving, kStateLabel, false);
+    QVERIFY(TextPixels(state) > 0);
+    const QImage saved = ScreenArea(state);
+    ClickControl(saving, kPauseButton, false);
+    QVERIFY(WaitUntil([&] { return ScreenArea(state) != saved; }));
+
+    ClickControl(saving, kStopButton, false);
+    QVERIFY(WaitUntil(
+        [&] { return program.ActivityLog().contains("Completed") || !VisibleWindows(kQuestionCaption).isEmpty(); }));
+    QVERIFY2(VisibleWindows(kQuestionCaption).isEmpty(), "Stop after the file was saved asked a question");
+    QVERIFY(program.ActivityLog().endsWith(
+        "\n******************* Repairing Completed successfully***********************************\n"));
+    QVERIFY(!program.ActivityLog().contains("aborted"));
+    QVERIFY(WaitUntil([] { return VisibleWindows(kProgramCaption).size() == 1; }));
+    QCOMPARE(WaitForFocus(kProgramCaption), VisibleWindows(kProgramCaption).first());
+    XDo({"key", "Return"});
+
+    QVERIFY(program.Process().waitForFinished(kPatienceMs));
+    QCOMPARE(program.Process().exitCode(), 0);
+    QCOMPARE(FilesBelow(program.Path("out")), QStringList{program.Path("out/small.pdf")});
+    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
 }
 
 // Of five files two cannot be rebuilt: the run asks nothing on the way, and ends in one

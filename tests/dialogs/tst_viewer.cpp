@@ -279,7 +279,7 @@ void tst_viewer::switchToAVanishedFileShowsNoPage()
     QCOMPARE(preview.ViewerA()->size(), QSize(0, 0));
     QCOMPARE(preview.ViewerB()->ShownFile(), QString());
     QCOMPARE(preview.ViewerB()->Message(), QString("This document has no page to show."));
-    QCOMPARE(g_bViewerA, 0);
+    QVERIFY(!preview.ViewerAChosen());
 }
 
 // A document of many pages shows its first page as soon as the document is open, while the sizes

@@ -15,6 +15,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/JobClock.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 
@@ -326,6 +327,30 @@ TEST_F(RepairJob, ProgressReports)
         expected.insert(expected.end(), row.copyPercents.begin(), row.copyPercents.end());
         EXPECT_EQ(target.calls, expected) << row.fill;
     }
+}
+
+// A large object moves the bar while it is checked and copied, never back: the copy's percent
+// values rise through the object instead of jumping from 0 to the full bar at its end.
+TEST_F(RepairJob, ProgressFollowsTheBytesOfALargeObject)
+{
+    std::string data;
+    for (int line = 0; data.size() < (size_t{2} << 20); ++line)
+        data += "q 1 0 0 1 " + std::to_string(line) + " 0 cm Q\n";
+    const std::string flate = Deflate(data, 0);
+    const std::string source = "%PDF-1.4\n1 0 obj\n<</Type/Page>>\nendobj\n2 0 obj\n<</Length "
+                               + std::to_string(flate.size()) + "/Filter/FlateDecode>>\nstream\n" + flate
+                               + "\nendstream\nendobj\n";
+    ASSERT_EQ(Repair(source).result, 1);
+    const auto step2 = std::find(target.calls.begin(), target.calls.end(), "step ( Step 2 / 2 )");
+    ASSERT_NE(step2, target.calls.end());
+    std::vector<int> percents;
+    for (auto call = step2 + 1; call != target.calls.end(); ++call)
+        percents.push_back(std::stoi(call->substr(std::string("percent ").size())));
+    ASSERT_GT(percents.size(), 10u);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_LE(percents[percents.size() - 2], 90);
+    EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end(), std::greater_equal<int>()), percents.end())
+        << ::testing::PrintToString(percents);
 }
 
 // Percent values go out at most once every 33 ms of the job's clock; steps and the full bar

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -96,6 +99,50 @@ QRect ControlRect(const QString& window, QRect dlu, bool belowMenuBar)
 {
     const QRect place = BaseUnitsOf(DialogFont()).ToPixels(dlu);
     return place.translated(WindowRect(window).topLeft() + QPoint(0, belowMenuBar ? MenuHeight() : 0));
+}
+
+QImage ScreenArea(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+int Distance(QRgb a, const QColor& b)
+{
+    return qAbs(qRed(a) - b.red()) + qAbs(qGreen(a) - b.green()) + qAbs(qBlue(a) - b.blue());
+}
+
+} // namespace
+
+// The columns of the bar's middle row, between its borders, nearer the palette's highlight (the
+// fill) than its base (the groove).
+int FilledPercent(const QRect& bar)
+{
+    const QImage row = ScreenArea(QRect(bar.left() + 2, bar.center().y(), bar.width() - 4, 1));
+    const QPalette palette = QGuiApplication::palette();
+    const QColor fill = palette.color(QPalette::Highlight);
+    const QColor ground = palette.color(QPalette::Base);
+    int filled = 0;
+    for (int x = 0; x < row.width(); ++x) {
+        if (Distance(row.pixel(x, 0), fill) < Distance(row.pixel(x, 0), ground))
+            ++filled;
+    }
+    return filled * 100 / row.width();
+}
+
+int TextPixels(const QRect& area)
+{
+    const QImage picture = ScreenArea(area);
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
+    }
+    return dark;
 }
 
 void ClickAt(QPoint at)

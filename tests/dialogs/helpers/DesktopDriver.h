@@ -6,6 +6,7 @@
 #include "tests/RequiredTools.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -53,6 +54,15 @@ QRect WindowRect(const QString& window);
 // Where a control given by its template place (dialog units) is on the screen, in one of the
 // program's windows: by default one that has the menu bar above its client area.
 QRect ControlRect(const QString& window, QRect dlu, bool belowMenuBar = true);
+
+// What the screen shows in that area (screen pixels), as RGB32.
+QImage ScreenArea(const QRect& area);
+
+// The share of a progress bar (its place on the screen) that shows its fill, in percent.
+int FilledPercent(const QRect& bar);
+
+// The pixels of text in that area: dark ones, which the skins behind the labels have none of.
+int TextPixels(const QRect& area);
 
 // Clicks that point of the screen.
 void ClickAt(QPoint at);
