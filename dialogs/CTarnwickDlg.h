@@ -54,9 +54,11 @@ private:
     void SetUpButtons();
     void OnInitDialog();
     void ShowClearButtonsState();
+    void ShowListState();
     void AppendRow(const QString& path);
     bool IsListed(const QString& path) const;
     void Renumber();
+    void LeaveOutVanishedFiles();
     void BuildFileList();
     void RunPreview();
     void ExitProcedure();

@@ -72,9 +72,7 @@ QStringList CTarnwickDlg::AddFiles(const QStringList& paths)
             continue; // skipped without a message
         AppendRow(path);
         listed += path;
-        g_bClearSelActive = 1;
-        g_bClearAllActive = 1;
-        ShowClearButtonsState();
+        ShowListState();
     }
     return listed;
 }
@@ -90,12 +88,8 @@ void CTarnwickDlg::OnClearSelected()
     if (!Ask(QStringLiteral("Do you want to clear the selected file?"), this))
         return;
     m_list->removeRow(m_nSelectionMark);
-    if (m_list->rowCount() == 0) {
-        g_bClearSelActive = 0;
-        g_bClearAllActive = 0;
-        ShowClearButtonsState();
-    }
     Renumber();
+    ShowListState();
 }
 
 void CTarnwickDlg::OnClearAll()
@@ -107,9 +101,7 @@ void CTarnwickDlg::OnClearAll()
     m_list->setRowCount(0);
     m_list->horizontalScrollBar()->setValue(0);
     m_nSelectionMark = -1;
-    g_bClearSelActive = 0;
-    g_bClearAllActive = 0;
-    ShowClearButtonsState();
+    ShowListState();
 }
 
 QStringList CTarnwickDlg::ListedFiles() const
@@ -133,6 +125,15 @@ void CTarnwickDlg::AppendRow(const QString& path)
     m_list->setItem(row, kNameColumn, ReadOnlyItem(path));
 }
 
+// The clearing buttons act, and show that they do, while the list holds files.
+void CTarnwickDlg::ShowListState()
+{
+    const int active = m_list->rowCount() > 0 ? 1 : 0;
+    g_bClearSelActive = active;
+    g_bClearAllActive = active;
+    ShowClearButtonsState();
+}
+
 // Fills the list again from its paths, numbered from 1; afterwards no row is marked.
 void CTarnwickDlg::Renumber()
 {
@@ -144,4 +145,25 @@ void CTarnwickDlg::Renumber()
     m_nSelectionMark = -1;
     // Filled anew, the list starts again from the paths' beginnings.
     m_list->horizontalScrollBar()->setValue(0);
+}
+
+// Files deleted or moved since they were listed leave the list before a repair, and the user is
+// told which: the repair goes ahead with the files that are still there.
+void CTarnwickDlg::LeaveOutVanishedFiles()
+{
+    QStringList vanished;
+    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
+        const QString path = m_list->item(row, kNameColumn)->text();
+        if (!PathExists(path)) {
+            vanished.prepend(path);
+            m_list->removeRow(row);
+        }
+    }
+    if (vanished.isEmpty())
+        return;
+    Renumber();
+    ShowListState();
+    Inform((vanished.size() == 1 ? QStringLiteral("This file no longer exists and is left out:\n")
+                                 : QStringLiteral("These files no longer exist and are left out:\n"))
+           + vanished.join('\n'));
 }

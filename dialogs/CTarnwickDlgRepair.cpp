@@ -13,8 +13,9 @@
 
 void CTarnwickDlg::OnRepair()
 {
+    LeaveOutVanishedFiles();
     BuildFileList();
-    if (!PathExists(g_strLastPicked) || !g_pFileList) {
+    if (!g_pFileList) {
         Inform(QStringLiteral("No file selected, Kindly select a file."));
         return;
     }
