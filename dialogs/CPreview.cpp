@@ -354,6 +354,7 @@ void CPreview::OnGoToPreviousStep()
     if (!AskYesNo(this, QStringLiteral("Do you want to go to previous step ?")))
         return;
     g_nFileNumber = 1;
+    emit ReturningToMainWindow(geometry());
     reject();
 }
 

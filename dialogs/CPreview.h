@@ -49,6 +49,11 @@ public:
     // The viewer placed to show the document (the other one is hidden).
     CExplorer1* ShownViewer() const { return m_pShownViewer; }
 
+signals:
+    // Back is taking the user to the main window: it is to show itself in this window's place
+    // now, before this window goes.
+    void ReturningToMainWindow(const QRect& place);
+
 public slots:
     void OnNextFile();
     void OnBackFile();

@@ -61,6 +61,7 @@ private:
     void LeaveOutVanishedFiles();
     void BuildFileList();
     void RunPreview();
+    void ShowInPlaceOf(const QRect& place);
     void ExitProcedure();
     bool Ask(const QString& question, QWidget* owner);
     void Inform(const QString& text);

@@ -11,6 +11,41 @@
 #include "dialogs/EngineGlobals.h"
 #include "platform/FileOps.h"
 
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// The longest the main window waits to be drawn before the Preview goes.
+constexpr int kDrawnWaitMs = 1000;
+
+// Calls back when the window comes on the screen, just before it is drawn there.
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWindow* window, std::function<void()> exposed) : m_window(window), m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            m_exposed();
+        return false;
+    }
+
+private:
+    QWindow* m_window;
+    std::function<void()> m_exposed;
+};
+
+} // namespace
+
 void CTarnwickDlg::OnRepair()
 {
     LeaveOutVanishedFiles();
@@ -50,17 +85,33 @@ void CTarnwickDlg::BuildFileList()
 void CTarnwickDlg::RunPreview()
 {
     // Steps aside for the Preview, which opens where the user left this window; its own run goes
-    // on, so the user comes back to it, in the same place (a window manager would place a window
-    // shown again as it likes).
+    // on, so the user comes back to it, in the place the Preview had then (a window manager would
+    // place a window shown again as it likes).
     const QPoint place = pos();
     HideKeepingRun();
     {
         // The viewers go with the window, so the copies they showed are let go before the cleanup.
         CPreview preview;
         preview.move(place);
+        connect(&preview, &CPreview::ReturningToMainWindow, this, &CTarnwickDlg::ShowInPlaceOf);
         preview.exec();
     }
+    // The cleanup pauses for the viewers to let go: this window is on the screen meanwhile.
     CleanupWorkspace(CleanupForm::Repair);
-    move(place);
     show();
+}
+
+// Shown and drawn before the Preview goes, so that the screen never stands without a window of
+// the program while the workspace is cleaned.
+void CTarnwickDlg::ShowInPlaceOf(const QRect& place)
+{
+    setGeometry(place);
+    show();
+    raise();
+    QEventLoop drawn;
+    ExposureWatch watch(windowHandle(), [&drawn] { drawn.quit(); });
+    // A window manager that keeps the window off the screen would never let it be drawn.
+    QTimer::singleShot(kDrawnWaitMs, &drawn, &QEventLoop::quit);
+    if (!windowHandle()->isExposed())
+        drawn.exec();
 }
