@@ -12,8 +12,8 @@
 #include <QStringList>
 
 class BitmapButton;
+class FileListTable;
 class QMenuBar;
-class QTableWidget;
 
 class CTarnwickDlg : public CSkinnedDialog {
     Q_OBJECT
@@ -49,7 +49,8 @@ protected:
 private:
     void CreateControls();
     void CreateList();
-    BitmapButton* CreateButton(int id, const QString& caption, int x, int y, int w, int h);
+    BitmapButton* CreateButton(int id, const QString& caption, int x, int y, int w, int h,
+                               const Anchors& anchors = kStayTopLeft);
     void BindCommands();
     void SetUpButtons();
     void OnInitDialog();
@@ -66,7 +67,7 @@ private:
     bool Ask(const QString& question, QWidget* owner);
     void Inform(const QString& text);
 
-    QTableWidget* m_list = nullptr;
+    FileListTable* m_list = nullptr;
     BitmapButton* m_btnBrowse = nullptr;
     BitmapButton* m_btnClearSelected = nullptr;
     BitmapButton* m_btnClearAll = nullptr;

@@ -4,6 +4,7 @@
 #include "dialogs/CTarnwickDlg.h"
 
 #include "app/AppState.h"
+#include "dialogs/FileListTable.h"
 #include "platform/FileOps.h"
 #include "platform/LastFolders.h"
 #include "platform/Pickers.h"

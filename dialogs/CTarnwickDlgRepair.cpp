@@ -84,21 +84,23 @@ void CTarnwickDlg::BuildFileList()
 
 void CTarnwickDlg::RunPreview()
 {
-    // Steps aside for the Preview, which opens where the user left this window; its own run goes
-    // on, so the user comes back to it, in the place the Preview had then (a window manager would
-    // place a window shown again as it likes).
-    const QPoint place = pos();
+    // Steps aside for the Preview, which opens where the user left this window and as large; its
+    // own run goes on, so the user comes back to it, in the place the Preview had then (a window
+    // manager would place a window shown again as it likes).
+    const QRect place = geometry();
     HideKeepingRun();
     {
         // The viewers go with the window, so the copies they showed are let go before the cleanup.
         CPreview preview;
-        preview.move(place);
+        preview.setGeometry(place);
         connect(&preview, &CPreview::ReturningToMainWindow, this, &CTarnwickDlg::ShowInPlaceOf);
         preview.exec();
     }
+    // The Preview's Back has shown this window already; any other ending has not.
+    if (!isVisible())
+        ShowInPlaceOf(place);
     // The cleanup pauses for the viewers to let go: this window is on the screen meanwhile.
     CleanupWorkspace(CleanupForm::Repair);
-    show();
 }
 
 // Shown and drawn before the Preview goes, so that the screen never stands without a window of
