@@ -78,6 +78,7 @@ private:
     void UpdateStepButtons();
     void SetNextFileLook();
     void SetBackFileLook();
+    void LetTabStopAt(BitmapButton* button, bool active);
     void RunAnalysisStep();
     void PlaceViewer(CExplorer1* viewer, bool shown);
     void TakeWindowRect();

@@ -57,11 +57,11 @@ void CTarnwickDlg::CreateControls()
     CreateList();
     // The file buttons sit inside the skin's rounded panel (412 to 481), clear of the window's edge.
     const Anchors followRight{1, 0, 1, 0};
-    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 418, 76, 57, 14, followRight);
+    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("&Browse"), 418, 76, 57, 14, followRight);
     m_btnClearSelected =
-        CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear selected"), 416, 148, 61, 14, kFollowBottomRight);
-    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), 416, 170, 61, 14, kFollowBottomRight);
-    m_btnRepair = CreateButton(IDC_REPAIR, QStringLiteral("Repair"), 425, 269, 57, 14, kFollowBottomRight);
+        CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear &selected"), 416, 148, 61, 14, kFollowBottomRight);
+    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear A&ll"), 416, 170, 61, 14, kFollowBottomRight);
+    m_btnRepair = CreateButton(IDC_REPAIR, QStringLiteral("&Repair"), 425, 269, 57, 14, kFollowBottomRight);
     const int toolX[] = {1, 34, 66, 98, 130, 162};
     for (int i = 0; i < 6; ++i)
         CreateButton(IDC_TOOL_OPEN + i, QString(), toolX[i], 1, 34, 28);
@@ -130,6 +130,7 @@ void CTarnwickDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
     setWindowTitle(g_szAppTitle);
     g_pMainDlg = this;
+    MenuItem(m_menu, ID_FILE_SELECTSOURCEFILE)->setShortcut(QKeySequence::Open);
     MenuItem(m_menu, ID_FILE_SAVECURRENTFILE)->setEnabled(false);
     MenuItem(m_menu, ID_FILE_SAVEALLFILE)->setEnabled(false);
     // Their grey buttons do nothing here, so Tab passes them by.

@@ -186,7 +186,7 @@ void tst_main::opensWithCaptionColumnsAndGrayedSaveItems()
     for (const auto& [id, text] : items) {
         QAction* item = m_window->findChild<QMenuBar*>()->findChild<QAction*>(QString::number(id));
         QVERIFY2(item, qPrintable(text));
-        QCOMPARE(item->text(), text);
+        QCOMPARE(QString(item->text()).remove('&'), text); // an access key is marked, not shown
         QCOMPARE(item->isEnabled(), id != 32775 && id != 32776);
     }
     QAction* about = m_window->findChild<QAction*>("16");
