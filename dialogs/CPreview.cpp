@@ -364,7 +364,7 @@ void CPreview::OnGoToPreviousStep()
     if (!AskYesNo(this, QStringLiteral("Do you want to go to previous step ?")))
         return;
     g_nFileNumber = 1;
-    emit ReturningToMainWindow(geometry());
+    emit ReturningToMainWindow();
     reject();
 }
 

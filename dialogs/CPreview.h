@@ -50,9 +50,9 @@ public:
     CExplorer1* ShownViewer() const { return m_pShownViewer; }
 
 signals:
-    // Back is taking the user to the main window: it is to show itself in this window's place
-    // now, before this window goes.
-    void ReturningToMainWindow(const QRect& place);
+    // Back is taking the user to the main window: it is to show itself now, before this window
+    // goes.
+    void ReturningToMainWindow();
 
 public slots:
     void OnNextFile();

@@ -83,6 +83,11 @@ void CTarnwickDlg::CreateList()
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+    // A row's own menu, not the window's; a double click shows that file's repair first.
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::OnRowMenu);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { RepairFrom(m_list->item(row, 1)->text()); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 if (!selected.isEmpty())
@@ -141,7 +146,7 @@ void CTarnwickDlg::OnInitDialog()
     m_list->setHorizontalHeaderLabels({QStringLiteral(" File No."), QStringLiteral(" File Name")});
     m_list->setColumnWidth(0, 60);
     m_list->SetLastColumnWidth(500);
-    ShowClearButtonsState();
+    ShowListState();
 }
 
 void CTarnwickDlg::SetUpButtons()
@@ -247,7 +252,7 @@ void CTarnwickDlg::closeEvent(QCloseEvent* event)
     if (Ask(QStringLiteral("Do you want to exit?"), this))
         ExitProcedure();
     else
-        m_btnRepair->setEnabled(true);
+        ShowListState();
 }
 
 void CTarnwickDlg::ExitProcedure()

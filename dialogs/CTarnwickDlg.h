@@ -60,9 +60,12 @@ private:
     bool IsListed(const QString& path) const;
     void Renumber();
     void LeaveOutVanishedFiles();
-    void BuildFileList();
+    // Repairs the listed files, the Preview showing this one first ("" or not listed: the first).
+    void RepairFrom(const QString& firstShown);
+    void BuildFileList(const QString& current);
+    void OnRowMenu(const QPoint& at);
     void RunPreview();
-    void ShowInPlaceOf(const QRect& place);
+    void ShowInPlace(const QRect& place);
     void ExitProcedure();
     bool Ask(const QString& question, QWidget* owner);
     void Inform(const QString& text);

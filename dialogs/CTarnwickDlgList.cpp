@@ -8,9 +8,12 @@
 #include "platform/FileOps.h"
 #include "platform/LastFolders.h"
 #include "platform/Pickers.h"
+#include "skin/BitmapButton.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -29,13 +32,14 @@ QTableWidgetItem* ReadOnlyItem(const QString& text)
     return item;
 }
 
-// The files among dropped items; a folder, which Browse cannot pick, and anything not on this
-// machine's file system are passed over.
+// The PDF files among dropped items, as Browse's filter picks them; a folder, any other file and
+// anything not on this machine's file system are passed over.
 QStringList DroppedFiles(const QMimeData* data)
 {
     QStringList files;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+        const QFileInfo file(url.toLocalFile());
+        if (url.isLocalFile() && !file.isDir() && file.suffix().compare("pdf", Qt::CaseInsensitive) == 0)
             files += url.toLocalFile();
     }
     return files;
@@ -86,7 +90,8 @@ void CTarnwickDlg::OnClearSelected()
         Inform(QStringLiteral("Please select any file to remove."));
         return;
     }
-    if (!Ask(QStringLiteral("Do you want to clear the selected file?"), this))
+    const QString path = m_list->item(m_nSelectionMark, kNameColumn)->text();
+    if (!Ask(QStringLiteral("Do you want to clear the selected file?\n\n") + path, this))
         return;
     m_list->removeRow(m_nSelectionMark);
     Renumber();
@@ -126,13 +131,31 @@ void CTarnwickDlg::AppendRow(const QString& path)
     m_list->setItem(row, kNameColumn, ReadOnlyItem(path));
 }
 
-// The clearing buttons act, and show that they do, while the list holds files.
+// The clearing buttons act, and show that they do, while the list holds files; Repair is
+// enabled only then.
 void CTarnwickDlg::ShowListState()
 {
     const int active = m_list->rowCount() > 0 ? 1 : 0;
     g_bClearSelActive = active;
     g_bClearAllActive = active;
     ShowClearButtonsState();
+    m_btnRepair->setEnabled(active != 0);
+}
+
+// On a row: that row selected, and a menu of what can be done with its file.
+void CTarnwickDlg::OnRowMenu(const QPoint& at)
+{
+    const int row = m_list->rowAt(at.y());
+    if (row < 0)
+        return;
+    m_list->selectRow(row);
+    const QString path = m_list->item(row, kNameColumn)->text();
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("&Repair and show this file")), &QAction::triggered, this,
+            [this, path] { RepairFrom(path); });
+    connect(menu.addAction(QStringLiteral("Clear &selected")), &QAction::triggered, this,
+            &CTarnwickDlg::OnClearSelected);
+    menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 
 // Fills the list again from its paths, numbered from 1; afterwards no row is marked.

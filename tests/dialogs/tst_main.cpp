@@ -233,7 +233,7 @@ void tst_main::clearSelectedRenumbersAndForgetsTheMark()
 
     QCOMPARE(Rows(), (QStringList{"1 " + paths[0], "2 " + paths[2]}));
     QCOMPARE(m_boxes->Boxes().size(), 1);
-    QCOMPARE(m_boxes->Boxes()[0].text, QString("Do you want to clear the selected file?"));
+    QCOMPARE(m_boxes->Boxes()[0].text, "Do you want to clear the selected file?\n\n" + paths[1]);
     QCOMPARE(m_boxes->Boxes()[0].icon, MsgIcon::Question);
     QCOMPARE(m_boxes->Boxes()[0].buttons, MsgButtons::YesNo);
     QCOMPARE(m_boxes->Boxes()[0].caption, QString("Dovrel for Adobe PDF"));
@@ -462,6 +462,9 @@ void tst_main::exitCleansTheWorkspaceThenEnds()
 
 void tst_main::closeDisablesRepairWhileAsking()
 {
+    QVERIFY(!Button(1005)->isEnabled()); // nothing to repair yet
+    ListFiles({"one.pdf"});
+    QVERIFY(Button(1005)->isEnabled());
     m_boxes.reset();
     bool repairEnabledWhileAsking = true;
     MsgResult answer = MsgResult::No;

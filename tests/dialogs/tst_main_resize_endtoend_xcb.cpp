@@ -1,6 +1,6 @@
 // The main window grown by the user, on the real Dovrel_Pdf: it takes the size, its Repair button
 // follows the bottom-right corner, the Preview opens as large as it, and Back brings the main
-// window back in the Preview's place and size.
+// window back as it was left.
 
 #include "helpers/DesktopDriver.h"
 #include "tst_main_support.h"
@@ -36,19 +36,18 @@ void tst_main_resize_endtoend_xcb::grownMainWindowAndPreviewKeepOneSize()
 
     // Repair where the grown window has its button now.
     QVERIFY(WaitForFocusOn(mainWindow));
+    const QRect mainPlace = WindowRect(mainWindow);
     const QPoint growth(grown.width() - templateSize.width(), grown.height() - templateSize.height());
     ClickAt(ControlRect(mainWindow, kRepairButton).center() + growth);
     const QString preview = program.WaitForPreview(); // as large as the main window
     QVERIFY2(!preview.isEmpty(), "no Preview as large as the main window came");
 
     QVERIFY(WaitForFocusOn(preview));
-    const QRect previewPlace = WindowRect(preview);
     ClickAt(ControlRect(preview, kBackButton).center() + QPoint(0, growth.y()));
     QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
     XDo({"key", "alt+y"});
     QVERIFY(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }));
-    QCOMPARE(WindowRect(mainWindow), previewPlace);
-    QCOMPARE(previewPlace.size(), grown);
+    QCOMPARE(WindowRect(mainWindow), mainPlace);
 }
 
 QTEST_MAIN(tst_main_resize_endtoend_xcb)
