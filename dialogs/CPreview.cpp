@@ -136,12 +136,12 @@ void CPreview::CreateControls()
     PlaceDlu(m_lblPage, 377, 247, 100, 8, kFollowBottomRight); // right-aligned with the viewer
     m_lblPage->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Back File"), 250, 247, 61, 14, kFollowBottomCentre);
-    m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("Next File"), 314, 247, 61, 14, kFollowBottomCentre);
-    m_btnBack = button(IDC_BUTTON_BACK, QStringLiteral("Back"), 144, 268, 57, 14, kFollowBottomLeft);
+    m_btnBackFile = button(IDC_BUTTON_BACKFILE, QStringLiteral("Bac&k File"), 250, 247, 61, 14, kFollowBottomCentre);
+    m_btnNextFile = button(IDC_BUTTON_NEXTFILE, QStringLiteral("&Next File"), 314, 247, 61, 14, kFollowBottomCentre);
+    m_btnBack = button(IDC_BUTTON_BACK, QStringLiteral("&Back"), 144, 268, 57, 14, kFollowBottomLeft);
     m_btnSaveCurrent =
-        button(IDC_BUTTON_SAVECURRENT, QStringLiteral("Save Current File"), 335, 268, 73, 14, kFollowBottomRight);
-    m_btnSaveAll = button(IDC_BUTTON_SAVEALL, QStringLiteral("Save All"), 409, 268, 73, 14, kFollowBottomRight);
+        button(IDC_BUTTON_SAVECURRENT, QStringLiteral("Save &Current File"), 335, 268, 73, 14, kFollowBottomRight);
+    m_btnSaveAll = button(IDC_BUTTON_SAVEALL, QStringLiteral("Save &All"), 409, 268, 73, 14, kFollowBottomRight);
 
     connect(m_btnNextFile, &QPushButton::clicked, this, &CPreview::OnNextFile);
     connect(m_btnBackFile, &QPushButton::clicked, this, &CPreview::OnBackFile);
@@ -281,12 +281,22 @@ void CPreview::SetNextFileLook()
 {
     SetUpButton(m_btnNextFile, {}, BmpPath(m_bNextFileActive ? "nextfile-a.bmp" : "nextfile-d.bmp"),
                 QStringLiteral("Next File"));
+    LetTabStopAt(m_btnNextFile, m_bNextFileActive);
 }
 
 void CPreview::SetBackFileLook()
 {
     SetUpButton(m_btnBackFile, {}, BmpPath(m_bBackFileActive ? "backfile-a.bmp" : "backfile-d.bmp"),
                 QStringLiteral("Back File"));
+    LetTabStopAt(m_btnBackFile, m_bBackFileActive);
+}
+
+// A stepping button that does nothing now is passed by; holding the focus, it hands it on.
+void CPreview::LetTabStopAt(BitmapButton* button, bool active)
+{
+    button->setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+    if (!active && button->hasFocus())
+        focusNextChild();
 }
 
 void CPreview::OnNextFile()
@@ -353,6 +363,7 @@ void CPreview::OnGoToPreviousStep()
 {
     if (!AskYesNo(this, QStringLiteral("Do you want to go to previous step ?")))
         return;
+    emit ReturningToMainWindow();
     reject();
 }
 

@@ -58,6 +58,11 @@ public:
     bool NextFileActive() const { return m_bNextFileActive; }
     bool BackFileActive() const { return m_bBackFileActive; }
 
+signals:
+    // Back is taking the user to the main window: it is to show itself now, before this window
+    // goes.
+    void ReturningToMainWindow();
+
 public slots:
     void OnNextFile();
     void OnBackFile();
@@ -82,6 +87,7 @@ private:
     void UpdateStepButtons();
     void SetNextFileLook();
     void SetBackFileLook();
+    void LetTabStopAt(BitmapButton* button, bool active);
     void RunAnalysisStep();
     void PlaceViewer(CExplorer1* viewer, bool shown);
     void TakeWindowRect();

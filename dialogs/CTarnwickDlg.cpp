@@ -32,8 +32,9 @@ constexpr int kIconSize = 32;
 
 CTarnwickDlg::CTarnwickDlg(QWidget* parent) : CSkinnedDialog(parent)
 {
-    // A caption with the window menu and a minimise box; a window of its own in the task bar.
-    SetFrameBoxes(Qt::Window, true);
+    // A window of its own in the task bar, which the user may resize and maximise: the list grows
+    // with it.
+    AllowResizing(Qt::Window);
     setAcceptDrops(true);
     CreateControls();
     m_hIcon = LoadAppIcon();
@@ -48,13 +49,19 @@ void CTarnwickDlg::CreateControls()
     m_menu = CreateMenu135(this);
     SetMenuBar(m_menu);
     SetDialogSizeDlu(484, 290);
+    // Cut between the list and the button panel, and between the brand and the steps: the panel,
+    // the steps, the Repair band and the clearing buttons (over the panel's plain middle) follow
+    // the grown edges.
+    StretchSkinAt(410, 165);
 
     CreateList();
     // The file buttons sit inside the skin's rounded panel (412 to 481), clear of the window's edge.
-    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("Browse"), 418, 76, 57, 14);
-    m_btnClearSelected = CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear selected"), 416, 148, 61, 14);
-    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), 416, 170, 61, 14);
-    m_btnRepair = CreateButton(IDC_REPAIR, QStringLiteral("Repair"), 425, 269, 57, 14);
+    const Anchors followRight{1, 0, 1, 0};
+    m_btnBrowse = CreateButton(IDC_BROWSE, QStringLiteral("&Browse"), 418, 76, 57, 14, followRight);
+    m_btnClearSelected =
+        CreateButton(IDC_CLEAR_SELECTED, QStringLiteral("Clear &selected"), 416, 148, 61, 14, kFollowBottomRight);
+    m_btnClearAll = CreateButton(IDC_CLEAR_ALL, QStringLiteral("Clear A&ll"), 416, 170, 61, 14, kFollowBottomRight);
+    m_btnRepair = CreateButton(IDC_REPAIR, QStringLiteral("&Repair"), 425, 269, 57, 14, kFollowBottomRight);
     const int toolX[] = {1, 34, 66, 98, 130, 162};
     for (int i = 0; i < 6; ++i)
         CreateButton(IDC_TOOL_OPEN + i, QString(), toolX[i], 1, 34, 28);
@@ -66,7 +73,7 @@ void CTarnwickDlg::CreateList()
 {
     m_list = new FileListTable(0, 2, this);
     SetControlId(m_list, IDC_FILE_LIST);
-    PlaceDlu(m_list, 149, 76, 259, 108);
+    PlaceDlu(m_list, 149, 76, 259, 108, Anchors{0, 0, 1, 1});
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,6 +83,11 @@ void CTarnwickDlg::CreateList()
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+    // A row's own menu, not the window's; a double click shows that file's repair first.
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::OnRowMenu);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { RepairFrom(m_list->item(row, 1)->text()); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 if (!selected.isEmpty())
@@ -83,11 +95,12 @@ void CTarnwickDlg::CreateList()
             });
 }
 
-BitmapButton* CTarnwickDlg::CreateButton(int id, const QString& caption, int x, int y, int w, int h)
+BitmapButton* CTarnwickDlg::CreateButton(int id, const QString& caption, int x, int y, int w, int h,
+                                         const Anchors& anchors)
 {
     auto* button = new BitmapButton(caption, this);
     SetControlId(button, id);
-    PlaceDlu(button, x, y, w, h);
+    PlaceDlu(button, x, y, w, h, anchors);
     return button;
 }
 
@@ -122,6 +135,7 @@ void CTarnwickDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
     setWindowTitle(g_szAppTitle);
     g_pMainDlg = this;
+    MenuItem(m_menu, ID_FILE_SELECTSOURCEFILE)->setShortcut(QKeySequence::Open);
     MenuItem(m_menu, ID_FILE_SAVECURRENTFILE)->setEnabled(false);
     MenuItem(m_menu, ID_FILE_SAVEALLFILE)->setEnabled(false);
     // Their grey buttons do nothing here, so Tab passes them by.
@@ -131,8 +145,8 @@ void CTarnwickDlg::OnInitDialog()
     m_btnRepair->setDefault(true);
     m_list->setHorizontalHeaderLabels({QStringLiteral(" File No."), QStringLiteral(" File Name")});
     m_list->setColumnWidth(0, 60);
-    m_list->setColumnWidth(1, 500);
-    ShowClearButtonsState();
+    m_list->SetLastColumnWidth(500);
+    ShowListState();
 }
 
 void CTarnwickDlg::SetUpButtons()
@@ -238,7 +252,7 @@ void CTarnwickDlg::closeEvent(QCloseEvent* event)
     if (Ask(QStringLiteral("Do you want to exit?"), this))
         ExitProcedure();
     else
-        m_btnRepair->setEnabled(true);
+        ShowListState();
 }
 
 void CTarnwickDlg::ExitProcedure()

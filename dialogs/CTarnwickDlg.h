@@ -12,8 +12,8 @@
 #include <QStringList>
 
 class BitmapButton;
+class FileListTable;
 class QMenuBar;
-class QTableWidget;
 
 class CTarnwickDlg : public CSkinnedDialog {
     Q_OBJECT
@@ -49,21 +49,28 @@ protected:
 private:
     void CreateControls();
     void CreateList();
-    BitmapButton* CreateButton(int id, const QString& caption, int x, int y, int w, int h);
+    BitmapButton* CreateButton(int id, const QString& caption, int x, int y, int w, int h,
+                               const Anchors& anchors = kStayTopLeft);
     void BindCommands();
     void SetUpButtons();
     void OnInitDialog();
     void ShowClearButtonsState();
+    void ShowListState();
     void AppendRow(const QString& path);
     bool IsListed(const QString& path) const;
     void Renumber();
-    void BuildFileList();
+    void LeaveOutVanishedFiles();
+    // Repairs the listed files, the Preview showing this one first ("" or not listed: the first).
+    void RepairFrom(const QString& firstShown);
+    void BuildFileList(const QString& current);
+    void OnRowMenu(const QPoint& at);
     void RunPreview();
+    void ShowInPlace(const QRect& place);
     void ExitProcedure();
     bool Ask(const QString& question, QWidget* owner);
     void Inform(const QString& text);
 
-    QTableWidget* m_list = nullptr;
+    FileListTable* m_list = nullptr;
     BitmapButton* m_btnBrowse = nullptr;
     BitmapButton* m_btnClearSelected = nullptr;
     BitmapButton* m_btnClearAll = nullptr;

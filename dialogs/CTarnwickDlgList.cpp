@@ -4,12 +4,16 @@
 #include "dialogs/CTarnwickDlg.h"
 
 #include "app/AppState.h"
+#include "dialogs/FileListTable.h"
 #include "platform/FileOps.h"
 #include "platform/LastFolders.h"
 #include "platform/Pickers.h"
+#include "skin/BitmapButton.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -28,13 +32,14 @@ QTableWidgetItem* ReadOnlyItem(const QString& text)
     return item;
 }
 
-// The files among dropped items; a folder, which Browse cannot pick, and anything not on this
-// machine's file system are passed over.
+// The PDF files among dropped items, as Browse's filter picks them; a folder, any other file and
+// anything not on this machine's file system are passed over.
 QStringList DroppedFiles(const QMimeData* data)
 {
     QStringList files;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+        const QFileInfo file(url.toLocalFile());
+        if (url.isLocalFile() && !file.isDir() && file.suffix().compare("pdf", Qt::CaseInsensitive) == 0)
             files += url.toLocalFile();
     }
     return files;
@@ -72,8 +77,7 @@ QStringList CTarnwickDlg::AddFiles(const QStringList& paths)
             continue; // skipped without a message
         AppendRow(path);
         listed += path;
-        g_bClearSelActive = 1;
-        ShowClearButtonsState();
+        ShowListState();
     }
     return listed;
 }
@@ -86,14 +90,12 @@ void CTarnwickDlg::OnClearSelected()
         Inform(QStringLiteral("Please select any file to remove."));
         return;
     }
-    if (!Ask(QStringLiteral("Do you want to clear the selected file?"), this))
+    const QString path = m_list->item(m_nSelectionMark, kNameColumn)->text();
+    if (!Ask(QStringLiteral("Do you want to clear the selected file?\n\n") + path, this))
         return;
     m_list->removeRow(m_nSelectionMark);
-    if (m_list->rowCount() == 0) {
-        g_bClearSelActive = 0;
-        ShowClearButtonsState();
-    }
     Renumber();
+    ShowListState();
 }
 
 void CTarnwickDlg::OnClearAll()
@@ -105,8 +107,7 @@ void CTarnwickDlg::OnClearAll()
     m_list->setRowCount(0);
     m_list->horizontalScrollBar()->setValue(0);
     m_nSelectionMark = -1;
-    g_bClearSelActive = 0;
-    ShowClearButtonsState();
+    ShowListState();
 }
 
 QStringList CTarnwickDlg::ListedFiles() const
@@ -130,6 +131,32 @@ void CTarnwickDlg::AppendRow(const QString& path)
     m_list->setItem(row, kNameColumn, ReadOnlyItem(path));
 }
 
+// The clearing buttons act, and show that they do, while the list holds files; Repair is
+// enabled only then.
+void CTarnwickDlg::ShowListState()
+{
+    const int active = m_list->rowCount() > 0 ? 1 : 0;
+    g_bClearSelActive = active;
+    ShowClearButtonsState();
+    m_btnRepair->setEnabled(active != 0);
+}
+
+// On a row: that row selected, and a menu of what can be done with its file.
+void CTarnwickDlg::OnRowMenu(const QPoint& at)
+{
+    const int row = m_list->rowAt(at.y());
+    if (row < 0)
+        return;
+    m_list->selectRow(row);
+    const QString path = m_list->item(row, kNameColumn)->text();
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("&Repair and show this file")), &QAction::triggered, this,
+            [this, path] { RepairFrom(path); });
+    connect(menu.addAction(QStringLiteral("Clear &selected")), &QAction::triggered, this,
+            &CTarnwickDlg::OnClearSelected);
+    menu.exec(m_list->viewport()->mapToGlobal(at));
+}
+
 // Fills the list again from its paths, numbered from 1; afterwards no row is marked.
 void CTarnwickDlg::Renumber()
 {
@@ -141,4 +168,25 @@ void CTarnwickDlg::Renumber()
     m_nSelectionMark = -1;
     // Filled anew, the list starts again from the paths' beginnings.
     m_list->horizontalScrollBar()->setValue(0);
+}
+
+// Files deleted or moved since they were listed leave the list before a repair, and the user is
+// told which: the repair goes ahead with the files that are still there.
+void CTarnwickDlg::LeaveOutVanishedFiles()
+{
+    QStringList vanished;
+    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
+        const QString path = m_list->item(row, kNameColumn)->text();
+        if (!PathExists(path)) {
+            vanished.prepend(path);
+            m_list->removeRow(row);
+        }
+    }
+    if (vanished.isEmpty())
+        return;
+    Renumber();
+    ShowListState();
+    Inform((vanished.size() == 1 ? QStringLiteral("This file no longer exists and is left out:\n")
+                                 : QStringLiteral("These files no longer exist and are left out:\n"))
+           + vanished.join('\n'));
 }

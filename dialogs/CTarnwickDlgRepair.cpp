@@ -11,10 +11,51 @@
 #include "dialogs/EngineGlobals.h"
 #include "platform/FileOps.h"
 
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// The longest the main window waits to be drawn before the Preview goes.
+constexpr int kDrawnWaitMs = 1000;
+
+// Calls back when the window comes on the screen, just before it is drawn there.
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWindow* window, std::function<void()> exposed) : m_window(window), m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            m_exposed();
+        return false;
+    }
+
+private:
+    QWindow* m_window;
+    std::function<void()> m_exposed;
+};
+
+} // namespace
+
 void CTarnwickDlg::OnRepair()
 {
-    BuildFileList();
-    if (!PathExists(g_strLastPicked) || !g_pFileList) {
+    RepairFrom(QString());
+}
+
+void CTarnwickDlg::RepairFrom(const QString& firstShown)
+{
+    LeaveOutVanishedFiles();
+    BuildFileList(firstShown);
+    if (!g_pFileList) {
         Inform(QStringLiteral("No file selected, Kindly select a file."));
         return;
     }
@@ -27,11 +68,13 @@ void CTarnwickDlg::OnRepair()
         RunPreview();
 }
 
-// Starts a new shared file list from the rows, the first file current, and logs the run's first
-// line and one numbered line per row. The list of the last Repair is freed: nothing may still point into it.
-void CTarnwickDlg::BuildFileList()
+// Starts a new shared file list from the rows, that file current (the first when it is not
+// listed), and logs the run's first line and one numbered line per row. The list of the last
+// Repair is freed: nothing may still point into it.
+void CTarnwickDlg::BuildFileList(const QString& current)
 {
     const QStringList paths = ListedFiles();
+    const qsizetype currentIndex = qMax<qsizetype>(0, paths.indexOf(current));
     ReleaseFileList();
     g_nFileCount = static_cast<int>(paths.size());
     if (g_nFileCount > 0)
@@ -39,7 +82,7 @@ void CTarnwickDlg::BuildFileList()
                                       : QStringLiteral("Repair of %1 files").arg(g_nFileCount));
     FileNode** tail = &g_pFileList;
     for (int k = 1; k <= paths.size(); ++k) {
-        g_pNewFileNode = new FileNode{paths[k - 1], k == 1 ? 1 : 0, nullptr};
+        g_pNewFileNode = new FileNode{paths[k - 1], k - 1 == currentIndex ? 1 : 0, nullptr};
         *tail = g_pNewFileNode;
         tail = &g_pNewFileNode->pNext;
         LogFileLine(QString::number(k) + QStringLiteral("-   "), paths[k - 1]);
@@ -48,18 +91,36 @@ void CTarnwickDlg::BuildFileList()
 
 void CTarnwickDlg::RunPreview()
 {
-    // Steps aside for the Preview, which opens where the user left this window; its own run goes
-    // on, so the user comes back to it, in the same place (a window manager would place a window
-    // shown again as it likes).
-    const QPoint place = pos();
+    // Steps aside for the Preview, which opens where the user left this window and as large; its
+    // own run goes on, so the user comes back to it, in the same place (a window manager would
+    // place a window shown again as it likes).
+    const QRect place = geometry();
     HideKeepingRun();
     {
         // The viewers go with the window, so the copies they showed are let go before the cleanup.
         CPreview preview;
-        preview.move(place);
+        preview.setGeometry(place);
+        connect(&preview, &CPreview::ReturningToMainWindow, this, [this, place] { ShowInPlace(place); });
         preview.exec();
     }
+    // The Preview's Back has shown this window already; any other ending has not.
+    if (!isVisible())
+        ShowInPlace(place);
+    // The cleanup pauses for the viewers to let go: this window is on the screen meanwhile.
     CleanupWorkspace(CleanupForm::Repair);
-    move(place);
+}
+
+// Shown and drawn before the Preview goes, so that the screen never stands without a window of
+// the program while the workspace is cleaned.
+void CTarnwickDlg::ShowInPlace(const QRect& place)
+{
+    setGeometry(place);
     show();
+    raise();
+    QEventLoop drawn;
+    ExposureWatch watch(windowHandle(), [&drawn] { drawn.quit(); });
+    // A window manager that keeps the window off the screen would never let it be drawn.
+    QTimer::singleShot(kDrawnWaitMs, &drawn, &QEventLoop::quit);
+    if (!windowHandle()->isExposed())
+        drawn.exec();
 }

@@ -63,3 +63,26 @@ void FileListTable::keyPressEvent(QKeyEvent* event)
     }
     QTableWidget::keyPressEvent(event);
 }
+
+void FileListTable::SetLastColumnWidth(int width)
+{
+    m_nLastColumnWidth = width;
+    FitLastColumn();
+}
+
+void FileListTable::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    FitLastColumn();
+}
+
+void FileListTable::FitLastColumn()
+{
+    const int last = columnCount() - 1;
+    if (last < 0 || m_nLastColumnWidth <= 0)
+        return;
+    int others = 0;
+    for (int column = 0; column < last; ++column)
+        others += columnWidth(column);
+    setColumnWidth(last, qMax(m_nLastColumnWidth, viewport()->width() - others));
+}

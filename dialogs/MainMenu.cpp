@@ -19,14 +19,14 @@ QMenuBar* CreateMenu135(QWidget* owner)
 {
     auto* menuBar = new QMenuBar(owner);
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
-    AddItem(file, ID_FILE_SELECTSOURCEFILE, QStringLiteral("Select Source File"));
-    AddItem(file, ID_FILE_SAVECURRENTFILE, QStringLiteral("Save Current File"));
-    AddItem(file, ID_FILE_SAVEALLFILE, QStringLiteral("Save All  File"));
-    AddItem(file, ID_FILE_VIEWLOG, QStringLiteral("View Log"));
-    AddItem(file, ID_FILE_EXIT, QStringLiteral("Exit"));
+    AddItem(file, ID_FILE_SELECTSOURCEFILE, QStringLiteral("&Select Source File"));
+    AddItem(file, ID_FILE_SAVECURRENTFILE, QStringLiteral("Save &Current File"));
+    AddItem(file, ID_FILE_SAVEALLFILE, QStringLiteral("Save &All  File"));
+    AddItem(file, ID_FILE_VIEWLOG, QStringLiteral("&View Log"));
+    AddItem(file, ID_FILE_EXIT, QStringLiteral("E&xit"));
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
-    AddItem(help, ID_HELP_ABOUTUS, QStringLiteral("About Us"));
-    AddItem(help, ID_HELP_CONTENTS, QStringLiteral("Contents"));
+    AddItem(help, ID_HELP_ABOUTUS, QStringLiteral("&About Us"));
+    AddItem(help, ID_HELP_CONTENTS, QStringLiteral("&Contents"));
     return menuBar;
 }
 

@@ -5,6 +5,7 @@
 //   File: 32771 "Select Source File", 32775 "Save Current File", 32776 "Save All  File",
 //         32790 "View Log", 32777 "Exit"
 //   Help: 32785 "About Us", 32786 "Contents"
+// Each item's text marks its access key with "&", which is underlined, not shown.
 
 #include <QString>
 

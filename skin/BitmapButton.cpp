@@ -3,12 +3,19 @@
 #include "skin/FocusMark.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
 
 constexpr int kMargin = 2;     // least room between the frame and the contents
 constexpr int kCaptionGap = 3; // between the picture and the caption
+
+// The caption as it shows: an access key's "&" is not drawn, "&&" draws one "&".
+QString CaptionShown(QString caption)
+{
+    return caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
+}
 
 // The picture with every pixel of exactly the key colour made see-through.
 QImage WithoutKey(const QImage& source, QRgb key)
@@ -122,7 +129,7 @@ void BitmapButton::paintEvent(QPaintEvent*)
 
     // Picture and caption side by side, centred together; a caption too long for the button
     // starts right after the picture and is cut at the button's edge.
-    const int captionWidth = hasCaption ? fontMetrics().horizontalAdvance(text()) : 0;
+    const int captionWidth = hasCaption ? fontMetrics().horizontalAdvance(CaptionShown(text())) : 0;
     const int gap = hasCaption && !picture.IsNull() ? kCaptionGap : 0;
     const int contentsWidth = picture.Size().width() + gap + captionWidth;
     const int left = qMax(kMargin, (area.width() - contentsWidth) / 2) + shift;
@@ -180,8 +187,23 @@ void BitmapButton::hideEvent(QHideEvent* event)
 
 void BitmapButton::focusInEvent(QFocusEvent* event)
 {
-    m_bKeyboardFocus = ShowsFocusMark(event->reason());
+    // The focus given back as the window comes to the front again (after a dialog or a menu)
+    // wears the mark it wore before.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_bKeyboardFocus = ShowsFocusMark(event->reason());
     QPushButton::focusInEvent(event);
+}
+
+void BitmapButton::keyPressEvent(QKeyEvent* event)
+{
+    // A push button takes Enter only as its dialog's default; the platform's buttons take it
+    // whenever they have the focus, whatever the default.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void SetUpButton(BitmapButton* button, const QString& normalFile, const QString& hoverFile, const QString& tooltip)

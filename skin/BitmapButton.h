@@ -17,7 +17,8 @@ inline constexpr QRgb kNormalKeyColour = qRgb(2, 2, 2);
 // picture shows while the mouse is over it or it is pressed, and in every state when there is
 // no normal picture. A thin raised frame is drawn on hover, a sunken one while pressed; a
 // disabled button shows its picture greyed and embossed. A caption is drawn to the right of the
-// picture. A click is the ordinary clicked() signal. Each picture is laid out at its file's size;
+// picture, its access key underlined. A click is the ordinary clicked() signal; Enter clicks the
+// button that has the focus, as Space does. Each picture is laid out at its file's size;
 // on a denser screen its companion (skin/DensityPicture.h) is drawn there instead.
 class BitmapButton : public QPushButton {
     Q_OBJECT
@@ -49,6 +50,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const DensityPicture& PictureToShow() const;

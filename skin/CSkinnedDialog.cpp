@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <array>
+
 namespace {
 
 // Edit fields answer like static texts while they cannot be edited: the skin shows behind
@@ -148,11 +150,15 @@ void CSkinnedDialog::paintEvent(QPaintEvent* event)
     if (HasSkin()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(ClientOrigin(), m_skin.For(painter));
-        // The edges are drawn on pixel by pixel: smoothing would blend them with what lies beyond.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (m_bResizable)
-            ExtendSkinEdges(painter);
+        if (m_bResizable && m_stretchAt.x() >= 0) {
+            DrawSkinCutForGrowth(painter);
+        } else {
+            painter.drawImage(ClientOrigin(), m_skin.For(painter));
+            // The edges are drawn on pixel by pixel: smoothing would blend them with what lies beyond.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            if (m_bResizable)
+                ExtendSkinEdges(painter);
+        }
     }
     QDialog::paintEvent(event);
 }
@@ -173,6 +179,42 @@ void CSkinnedDialog::ExtendSkinEdges(QPainter& painter) const
                           QRect(picture.width() - 1, 0, 1, picture.height()));
     if (extraHeight > 0)
         DrawSkinRow(painter, skin.height() - 1, QRect(0, covered.bottom() + 1, client.width(), extraHeight));
+}
+
+void CSkinnedDialog::StretchSkinAt(int xDlu, int yDlu)
+{
+    m_stretchAt = QPoint(BaseUnits().ToPixelsX(xDlu), BaseUnits().ToPixelsY(yDlu));
+    update();
+}
+
+// Nine pieces: along each axis the part before the cut stays, the line before the cut is drawn
+// on over the growth, and the part from the cut on is drawn shifted by the growth.
+void CSkinnedDialog::DrawSkinCutForGrowth(QPainter& painter) const
+{
+    struct Span {
+        int from, length; // in the picture, in logical pixels
+        int to, drawn;    // in the client area
+        bool drawnOn;     // one line repeated, drawn pixel by pixel
+    };
+    const auto spans = [](int cut, int skin, int gained) {
+        cut = qBound(1, cut, skin);
+        gained = qMax(0, gained);
+        return std::array<Span, 3>{Span{0, cut, 0, cut, false}, Span{cut - 1, 1, cut, gained, true},
+                                   Span{cut, skin - cut, cut + gained, skin - cut, false}};
+    };
+    const QImage& picture = m_skin.For(painter);
+    const double ratio = picture.devicePixelRatio();
+    const QSize skin = picture.deviceIndependentSize().toSize();
+    const QSize gained = Growth();
+    for (const Span& x : spans(m_stretchAt.x(), skin.width(), gained.width())) {
+        for (const Span& y : spans(m_stretchAt.y(), skin.height(), gained.height())) {
+            if (x.drawn <= 0 || y.drawn <= 0)
+                continue;
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !x.drawnOn && !y.drawnOn);
+            painter.drawImage(QRectF(ClientOrigin() + QPoint(x.to, y.to), QSize(x.drawn, y.drawn)), picture,
+                              QRectF(x.from * ratio, y.from * ratio, x.length * ratio, y.length * ratio));
+        }
+    }
 }
 
 void CSkinnedDialog::DrawSkinRow(QPainter& painter, int row, const QRect& target) const

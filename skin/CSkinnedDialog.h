@@ -89,6 +89,12 @@ protected:
     // template size. Called before the dialog's size is set.
     void AllowResizing(Qt::WindowType type);
 
+    // A resizable dialog whose artwork has parts that must follow the right and bottom edges:
+    // the skin is cut at this column and row (dialog units of the client area); what lies right of
+    // and below them moves with the grown edges, and the column and row before the cut are drawn
+    // on over the width and height gained. Without it, only the picture's edges are drawn on.
+    void StretchSkinAt(int xDlu, int yDlu);
+
     // Draws one row of the skin stretched over the target's height: the target's x and y are in
     // the dialog, its left edge picks the row's first pixel, and past the picture's right edge the
     // row's last pixel goes on.
@@ -104,6 +110,7 @@ private:
     void FitToClientSize();
     QSize LiveGrowth() const;
     void ExtendSkinEdges(QPainter& painter) const;
+    void DrawSkinCutForGrowth(QPainter& painter) const;
 
     struct AnchoredControl {
         QPointer<QWidget> control;
@@ -115,6 +122,7 @@ private:
     std::vector<AnchoredControl> m_anchored; // the controls that follow the right or bottom edge
     QSize m_layoutGrowth{0, 0};              // the growth the controls stand for now
     QMenuBar* m_menuBar = nullptr;
-    int m_nClientTop = 0; // height of the menu bar above the client area
-    QSize m_clientSize;   // from SetDialogSizeDlu; invalid until then
+    int m_nClientTop = 0;       // height of the menu bar above the client area
+    QSize m_clientSize;         // from SetDialogSizeDlu; invalid until then
+    QPoint m_stretchAt{-1, -1}; // from StretchSkinAt, in pixels of the client area; none while negative
 };

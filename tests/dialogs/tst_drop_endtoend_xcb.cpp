@@ -1,7 +1,8 @@
 // Files dropped on the real Dovrel_Pdf's file list from another program are listed as Browse
 // lists them. The test is that other program: a small window of its own starts a drag of files
 // (Qt's drag over X) when xdotool presses the mouse on it, and xdotool carries it to the list.
-// A folder and an address of the web among the dropped items are passed over; the list shows in
+// A folder, a file that is no PDF document by its name (which Browse would not offer) and an
+// address of the web among the dropped items are passed over; the list shows in
 // the activity log on Repair.
 
 #include "helpers/DesktopDriver.h"
@@ -75,6 +76,7 @@ void tst_drop_endtoend_xcb::droppedFilesAreListed()
     const QString& first = sources[0];
     const QString& second = sources[1];
     QDir().mkpath(program.Path("src/folder.pdf"));
+    MainTestEnvironment::WriteBytes(program.Path("src/notes.txt"), "not a PDF document\n");
     const QString mainWindow = program.Start({first});
     QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
 
@@ -88,7 +90,8 @@ void tst_drop_endtoend_xcb::droppedFilesAreListed()
     moves << "mouseup"
           << "1";
     DragSource source({QUrl::fromLocalFile(second), QUrl::fromLocalFile(first),
-                       QUrl::fromLocalFile(program.Path("src/folder.pdf")), QUrl("https://example.com/a.pdf")},
+                       QUrl::fromLocalFile(program.Path("src/folder.pdf")), QUrl("https://example.com/a.pdf"),
+                       QUrl::fromLocalFile(program.Path("src/notes.txt"))},
                       moves);
     source.show();
     QVERIFY(QTest::qWaitForWindowExposed(&source));
@@ -104,6 +107,7 @@ void tst_drop_endtoend_xcb::droppedFilesAreListed()
     QCOMPARE(log.count(first), 1);
     QVERIFY(!log.contains("folder.pdf"));
     QVERIFY(!log.contains("example.com"));
+    QVERIFY(!log.contains("notes.txt"));
 }
 
 QTEST_MAIN(tst_drop_endtoend_xcb)

@@ -87,7 +87,7 @@ private slots:
     void clearSelectedAnsweredNoKeepsTheRow();
     void clearAllAsksOnlyWhenFilesAreListed();
     void clearingButtonsShowTheListState();
-    void repairLogsEveryRowEvenWhenThePreCheckRefuses();
+    void repairGoesAheadWithTheListedFilesThatExist();
     void repairShowsPreviewThenCleansTheWorkspace();
     void repairOfUnreadableSourceStaysInMainWindow();
     void escapeEndsAtOnceWithoutCleanup();
@@ -185,7 +185,7 @@ void tst_main::opensWithCaptionColumnsAndGrayedSaveItems()
     for (const auto& [id, text] : items) {
         QAction* item = m_window->findChild<QMenuBar*>()->findChild<QAction*>(QString::number(id));
         QVERIFY2(item, qPrintable(text));
-        QCOMPARE(item->text(), text);
+        QCOMPARE(QString(item->text()).remove('&'), text); // an access key is marked, not shown
         QCOMPARE(item->isEnabled(), id != 32775 && id != 32776);
     }
     QAction* about = m_window->findChild<QAction*>("16");
@@ -231,7 +231,7 @@ void tst_main::clearSelectedRenumbersAndForgetsTheMark()
 
     QCOMPARE(Rows(), (QStringList{"1 " + paths[0], "2 " + paths[2]}));
     QCOMPARE(m_boxes->Boxes().size(), 1);
-    QCOMPARE(m_boxes->Boxes()[0].text, QString("Do you want to clear the selected file?"));
+    QCOMPARE(m_boxes->Boxes()[0].text, "Do you want to clear the selected file?\n\n" + paths[1]);
     QCOMPARE(m_boxes->Boxes()[0].icon, MsgIcon::Question);
     QCOMPARE(m_boxes->Boxes()[0].buttons, MsgButtons::YesNo);
     QCOMPARE(m_boxes->Boxes()[0].caption, QString("Dovrel for Adobe PDF"));
@@ -332,35 +332,41 @@ void tst_main::clearingButtonsShowTheListState()
     QVERIFY(Button(1026)->isEnabled());
 }
 
-void tst_main::repairLogsEveryRowEvenWhenThePreCheckRefuses()
+void tst_main::repairGoesAheadWithTheListedFilesThatExist()
 {
     QFile::remove(m_env->LogFile());
-    const QStringList paths = ListFiles({"one.pdf", "two.pdf"});
+    const QStringList paths = ListFiles({"one.pdf", "two.pdf", "three.pdf"});
+    for (const QString& path : paths)
+        MainTestEnvironment::WriteBytes(path, DamagedPdf(2));
     Browse({m_env->Path("files/gone.pdf")}); // the last picked name does not exist
+    QFile::remove(paths[1]);                 // deleted since it was listed
+    bool previewShown = false;
+    const auto previewWatcher = WhenModal<CPreview>([&](CPreview* preview) {
+        previewShown = true;
+        preview->reject();
+    });
     Button(1005)->click();
 
-    const QByteArray expected =
-        "<time>  Repair of 2 files\n1-   " + paths[0].toUtf8() + "\n2-   " + paths[1].toUtf8() + "\n";
-    QCOMPARE(WithoutTimes(MainTestEnvironment::ReadBytes(m_env->LogFile())), expected);
+    QVERIFY(previewShown);
+    QCOMPARE(Rows(), (QStringList{"1 " + paths[0], "2 " + paths[2]}));
     QCOMPARE(m_boxes->Boxes().size(), 1);
-    QCOMPARE(m_boxes->Boxes()[0].text, QString("No file selected, Kindly select a file."));
+    QCOMPARE(m_boxes->Boxes()[0].text, "This file no longer exists and is left out:\n" + paths[1]);
     QCOMPARE(m_boxes->Boxes()[0].icon, MsgIcon::Information);
-    QCOMPARE(g_nFileCount, 2);
-    QCOMPARE(g_pFileList->strPath, paths[0]);
-    QCOMPARE(g_pFileList->bCurrent, 1);
-    QCOMPARE(g_pFileList->pNext->strPath, paths[1]);
-    QCOMPARE(g_pFileList->pNext->bCurrent, 0);
-    QVERIFY(!g_pFileList->pNext->pNext);
-
-    // An empty list refuses too, and adds nothing to the log.
-    m_boxes->QueueAnswer(MsgResult::Yes);
-    Button(1002)->click();
-    ListFiles({"three.pdf"});
-    m_boxes->QueueAnswer(MsgResult::Yes);
-    Button(1002)->click();
-    Button(1005)->click();
+    const QByteArray expected =
+        "<time>  Repair of 2 files\n1-   " + paths[0].toUtf8() + "\n2-   " + paths[2].toUtf8() + "\n";
     QCOMPARE(WithoutTimes(MainTestEnvironment::ReadBytes(m_env->LogFile())), expected);
-    QCOMPARE(m_boxes->Boxes().last().text, QString("No file selected, Kindly select a file."));
+    QCOMPARE(g_nFileCount, 2);
+
+    // When none is left, there is nothing to repair: the list is emptied, the log gets nothing.
+    for (const QString& path : paths)
+        QFile::remove(path);
+    Button(1005)->click();
+    QVERIFY(Rows().isEmpty());
+    QCOMPARE(m_boxes->Boxes().size(), 3);
+    QCOMPARE(m_boxes->Boxes()[1].text, "These files no longer exist and are left out:\n" + paths[0] + "\n" + paths[2]);
+    QCOMPARE(m_boxes->Boxes()[2].text, QString("No file selected, Kindly select a file."));
+    QCOMPARE(g_bClearSelActive, 0);
+    QCOMPARE(WithoutTimes(MainTestEnvironment::ReadBytes(m_env->LogFile())), expected);
     QVERIFY(!g_pFileList);
 }
 
@@ -453,6 +459,9 @@ void tst_main::exitCleansTheWorkspaceThenEnds()
 
 void tst_main::closeDisablesRepairWhileAsking()
 {
+    QVERIFY(!Button(1005)->isEnabled()); // nothing to repair yet
+    ListFiles({"one.pdf"});
+    QVERIFY(Button(1005)->isEnabled());
     m_boxes.reset();
     bool repairEnabledWhileAsking = true;
     MsgResult answer = MsgResult::No;

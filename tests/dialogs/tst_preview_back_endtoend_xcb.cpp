@@ -1,6 +1,6 @@
 // The road back from the Preview, driven as a person would on the real Dovrel_Pdf: Browse two
-// files, Repair, Back answered Yes. The main window comes back with its rows, the workspace copy
-// is gone, and a second Repair opens the Preview again.
+// files, Repair, Back answered Yes. The main window comes back with its rows before the Preview
+// goes, the workspace copy is gone, and a second Repair opens the Preview again.
 
 #include "helpers/DesktopDriver.h"
 #include "helpers/LogText.h"
@@ -12,6 +12,16 @@ namespace {
 
 const QRect kRepairButton(425, 269, 57, 14); // main window
 const QRect kBackButton(144, 268, 57, 14);   // Preview
+
+// Whether the window is on the screen: mapped, and not gone. Asked of one window, as a search
+// through all of them fails when one goes in the middle of it.
+bool IsViewable(const QString& window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {"-id", window});
+    xwininfo.waitForFinished(30000);
+    return xwininfo.readAllStandardOutput().contains("Map State: IsViewable");
+}
 
 } // namespace
 
@@ -43,9 +53,17 @@ void tst_preview_back_endtoend_xcb::backReturnsToTheMainWindowAndRepairRunsAgain
     QVERIFY(!WaitForFocus("^Dovrel for Adobe PDF$").isEmpty());
     XDo({"key", "alt+y"});
 
-    // The workspace is cleaned (its pause is 2 s), then the main window shows itself again.
-    QVERIFY(WaitUntil([&] { return VisibleWindows(kProgramCaption) == QStringList{mainWindow}; }));
-    QVERIFY2(program.WorkspaceCopies().isEmpty(), qPrintable(program.WorkspaceCopies().join(' ')));
+    // The main window shows itself again before the Preview goes: while the workspace is cleaned
+    // (its pause is 2 s) the screen never stands without a window of the program.
+    bool windowless = false;
+    QVERIFY(WaitUntil([&] {
+        const bool mainShown = IsViewable(mainWindow);
+        windowless = windowless || (!mainShown && !IsViewable(preview));
+        return mainShown && !IsViewable(preview);
+    }));
+    QVERIFY2(!windowless, "no window of the program was on the screen after Back");
+    QVERIFY2(WaitUntil([&] { return program.WorkspaceCopies().isEmpty(); }),
+             qPrintable(program.WorkspaceCopies().join(' ')));
     QTest::qWait(500);
     QCOMPARE(program.Process().state(), QProcess::Running);
 

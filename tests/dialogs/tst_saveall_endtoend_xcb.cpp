@@ -241,7 +241,8 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     QCOMPARE(MainTestEnvironment::ReadBytes(program.Path("opened")),
              QUrl::fromLocalFile(program.Path("out")).toEncoded() + "\n");
     XDo({"windowfocus", "--sync", completion});
-    XDo({"key", "Return"});
+    // The click left the focus on Open Folder, which Enter would press again: on to OK first.
+    XDo({"key", "--delay", "100", "Tab", "Return"});
     QVERIFY(program.Process().waitForFinished(kPatienceMs));
 
     QVERIFY(program.ActivityLog().endsWith(

@@ -45,6 +45,7 @@ private slots:
     void disabledButtonLooksDifferent();
     void captionIsDrawnRightOfThePicture();
     void missingPictureStillClicksAndShowsItsTooltip();
+    void enterClicksTheFocusedButtonAndTheMarkOutlastsAnotherWindow();
 };
 
 void BitmapButtonTest::keyColourPixelsShowTheSkin_data()
@@ -220,6 +221,44 @@ void BitmapButtonTest::missingPictureStillClicksAndShowsItsTooltip()
     QSignalSpy clicks(fixture.button, &QAbstractButton::clicked);
     QTest::mouseClick(fixture.button, Qt::LeftButton);
     QCOMPARE(clicks.count(), 1);
+}
+
+void BitmapButtonTest::enterClicksTheFocusedButtonAndTheMarkOutlastsAnotherWindow()
+{
+    TestPictures files;
+    ButtonOnSkin fixture(files);
+    auto* defaultButton = new BitmapButton(&fixture.dialog);
+    defaultButton->setGeometry(100, 0, 40, 40);
+    defaultButton->setDefault(true);
+    fixture.button->setAutoDefault(false);
+    fixture.dialog.show();
+    fixture.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.dialog));
+    fixture.button->setFocus(Qt::TabFocusReason);
+    const auto marked = [&] {
+        const QImage shown = fixture.Button();
+        const QRgb mark = fixture.button->palette().color(QPalette::WindowText).rgb();
+        for (int x = 2; x < 38; ++x) {
+            if (shown.pixel(x, 2) == mark)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(marked());
+
+    // Another window in front and gone again (a dialog the button opened): the mark comes back.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(fixture.button, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(fixture.button, &in);
+    QVERIFY(marked());
+
+    QSignalSpy clicks(fixture.button, &QAbstractButton::clicked);
+    QSignalSpy defaultClicks(defaultButton, &QAbstractButton::clicked);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(fixture.button, key);
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(defaultClicks.count(), 0);
 }
 
 QTEST_MAIN(BitmapButtonTest)
