@@ -670,7 +670,7 @@ void tst_save::endingTheFinalWaitAsksNothing()
     QCOMPARE(m_kit->Kills(), 0);
     QVERIFY(m_preview->isVisible());
     QCOMPARE(ReadFile(destination + "/a.pdf"), m_references[0]);
-    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + kCompletedLine);
+    QCOMPARE(LogGrowth(), RunStart("Save Current", destination) + SavedLines(destination, {"a.pdf"}) + kCompletedLine);
 }
 
 QTEST_MAIN(tst_save)
