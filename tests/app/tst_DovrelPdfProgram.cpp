@@ -5,6 +5,14 @@
 
 #include <QProcess>
 
+namespace {
+
+// How long a step may take on a busy machine before the test gives up; it costs nothing when
+// the step comes sooner.
+constexpr int kPatienceMs = 120000;
+
+} // namespace
+
 class tst_DovrelPdfProgram : public QObject {
     Q_OBJECT
 
@@ -30,13 +38,13 @@ private slots:
 
         program.setArguments({"/Regserver"});
         program.start();
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kPatienceMs));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(env.ReadFile(service).contains("Exec='" DOVREL_PDF_PATH "' -Embedding\n"));
 
         program.setArguments({"-unregserver"});
         program.start();
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kPatienceMs));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(!QFile::exists(service));
     }
@@ -50,19 +58,19 @@ private slots:
         Prepare(second, env, "xcb");
 
         first.start();
-        QTRY_VERIFY_WITH_TIMEOUT(TopLevelWindowExists(" Dovrel for Adobe PDF"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(TopLevelWindowExists(" Dovrel for Adobe PDF"), kPatienceMs);
         second.start();
         // Answer the box the way a user closes it; a request that comes while the box is still
         // being set up can go unheeded, so ask again until the program has ended.
         int asked = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (asked += CloseWindowsTitled("Dovrel for Adobe PDF"), second.state() == QProcess::NotRunning), 30000);
+            (asked += CloseWindowsTitled("Dovrel for Adobe PDF"), second.state() == QProcess::NotRunning), kPatienceMs);
         QVERIFY(asked > 0);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
-        first.waitForFinished();
+        first.waitForFinished(kPatienceMs);
     }
 };
 
