@@ -167,7 +167,7 @@ void PDF_Repair::LocateDamagedHeaders()
 
     // The records are newest first: each located object goes where its header stood.
     std::sort(located.begin(), located.end(), [](const Located& a, const Located& b) { return a.nOffset > b.nOffset; });
-    std::deque<ObjectRecord> merged;
+    ObjectRecords merged(m_found.objects.get_allocator());
     size_t next = 0;
     for (const ObjectRecord& record : m_found.objects) {
         while (next < located.size() && located[next].nOffset >= record.nEnd)
