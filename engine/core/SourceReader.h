@@ -72,7 +72,7 @@ private:
     // The windows of a mapped source, and how many of them keep their pages at once.
     static constexpr int kWindowBits = 21;
     static constexpr uint64_t kWindowSize = uint64_t{1} << kWindowBits;
-    static constexpr size_t kResidentWindows = 4;
+    static constexpr size_t kResidentWindows = 2;
     static constexpr size_t kChunk = size_t{1} << 20;
     // Small blocks: a read at a far place (a page, a stream's head) costs little to fetch.
     // A pass that moves block by block gets up to kReadAhead of them per system call.
