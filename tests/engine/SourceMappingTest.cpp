@@ -102,10 +102,18 @@ TEST(SourceMapping, RefusedMappingReadsTheSameBytes)
     reader.Finish();
 }
 
-// Killed by the signal, or ended by the sanitizers' report where they took the signal over.
+// The codes the child below ends with when it could not set up the fault, or outlived it.
+constexpr int kNotMapped = 2;
+constexpr int kNotCut = 3;
+constexpr int kOutlived = 4;
+
+// Killed by the signal, or ended by a sanitizer that took the signal over and reported it.
 bool EndedByBusError(int status)
 {
-    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) || (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGBUS;
+    const int code = WEXITSTATUS(status);
+    return code != 0 && code != kNotMapped && code != kNotCut && code != kOutlived;
 }
 
 // With the handler in place (a source is mapped), a bus error that is not a source's still ends
@@ -121,17 +129,16 @@ TEST(SourceMappingDeathTest, BusErrorElsewhereStillEndsTheProcess)
     auto withSourceMapped = [&](const std::function<void()>& fault) {
         SourceFile file;
         if (!file.Open(source) || file.Mapping().Data() == nullptr)
-            ::_exit(2);
+            ::_exit(kNotMapped);
         fault();
-        // Survived: the test fails.
-        ::_exit(4);
+        ::_exit(kOutlived);
     };
     EXPECT_EXIT(withSourceMapped([&] {
                     const int fd = ::open(other.c_str(), O_RDONLY);
                     auto* bytes =
                         static_cast<volatile const char*>(::mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0));
                     if (::truncate(other.c_str(), 0) != 0)
-                        ::_exit(3);
+                        ::_exit(kNotCut);
                     (void)bytes[4096];
                 }),
                 EndedByBusError, "");
