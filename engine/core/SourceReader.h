@@ -11,8 +11,8 @@
 #include "core/SourceFile.h"
 
 // Reads of the source at absolute offsets. A source its file could map is read in place, in
-// windows of a few MB: the reader hands out the mapping's bytes and gives back the pages of the
-// windows it used once it has used a few of them, so that it holds no more of a large file than
+// windows of a MB: the reader hands out the mapping's bytes and gives back the pages of the
+// windows it used once it has used two of them, so that it holds no more of a large file than
 // a small one. A source cut short during the job then reads as zeros (SourceMapping), and the
 // file reports the loss. A source that cannot be mapped is read through pread: the scan in large
 // sequential chunks, the many short reads of the other stages from the current chunk or from a
@@ -70,7 +70,7 @@ public:
 
 private:
     // The windows of a mapped source, and how many of them keep their pages at once.
-    static constexpr int kWindowBits = 21;
+    static constexpr int kWindowBits = 20;
     static constexpr uint64_t kWindowSize = uint64_t{1} << kWindowBits;
     static constexpr size_t kResidentWindows = 2;
     static constexpr size_t kChunk = size_t{1} << 20;
