@@ -29,7 +29,6 @@ struct sigaction g_previous {};
 std::once_flag g_handlerInstalled;
 std::atomic<bool> g_refuseAll{false};
 uintptr_t g_pageSize = 4096;
-constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
 
 // Not a fault in a mapping of ours: as if this handler were not there.
 void PassOn(int signal, siginfo_t* info, void* context)
@@ -130,21 +129,15 @@ bool SourceMapping::Map(int fd, uint64_t length)
     if (length == 0 || g_refuseAll)
         return false;
     std::call_once(g_handlerInstalled, InstallHandler);
-    if (length > SIZE_MAX - 2 * g_pageSize - kLargePage)
+    if (length > SIZE_MAX - 2 * g_pageSize)
         return false;
     const size_t fileBytes = static_cast<size_t>(RoundUp(length, g_pageSize));
-    // Zeros first, then the file over all but the last page: the bytes past the end read as
-    // zeros, also where the length is a whole number of pages. The file starts on a large-page
-    // boundary, so that the system can map the large pages of its cache whole.
+    // Zeros first, a page more than the file needs, then the file over all but that last page:
+    // the bytes past the end read as zeros, also where the length is a whole number of pages.
     const size_t reserved = fileBytes + g_pageSize;
-    void* area = ::mmap(nullptr, reserved + kLargePage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED)
+    void* base = ::mmap(nullptr, reserved, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
         return false;
-    auto* base = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(area) + kLargePage - 1) & ~(kLargePage - 1));
-    const size_t before = static_cast<size_t>(static_cast<uint8_t*>(base) - static_cast<uint8_t*>(area));
-    if (before > 0)
-        ::munmap(area, before);
-    ::munmap(static_cast<uint8_t*>(base) + reserved, kLargePage - before);
     if (::mmap(base, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         ::munmap(base, reserved);
         return false;
@@ -156,9 +149,6 @@ bool SourceMapping::Map(int fd, uint64_t length)
         return false;
     }
     ::madvise(base, fileBytes, MADV_SEQUENTIAL);
-#if defined(MADV_HUGEPAGE)
-    ::madvise(base, fileBytes, MADV_HUGEPAGE);
-#endif
     m_pData = static_cast<uint8_t*>(base);
     m_nLength = length;
     m_nReserved = reserved;
