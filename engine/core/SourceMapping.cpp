@@ -29,6 +29,9 @@ struct sigaction g_previous {};
 std::once_flag g_handlerInstalled;
 std::atomic<bool> g_refuseAll{false};
 uintptr_t g_pageSize = 4096;
+// Where a mapping starts: as large as the reader's windows and the system's blocks of pages
+// mapped around a fault.
+constexpr size_t kAligned = size_t{2} << 20;
 
 // Not a fault in a mapping of ours: as if this handler were not there.
 void PassOn(int signal, siginfo_t* info, void* context)
@@ -129,15 +132,23 @@ bool SourceMapping::Map(int fd, uint64_t length)
     if (length == 0 || g_refuseAll)
         return false;
     std::call_once(g_handlerInstalled, InstallHandler);
-    if (length > SIZE_MAX - 2 * g_pageSize)
+    if (length > SIZE_MAX - 2 * g_pageSize - kAligned)
         return false;
     const size_t fileBytes = static_cast<size_t>(RoundUp(length, g_pageSize));
     // Zeros first, a page more than the file needs, then the file over all but that last page:
     // the bytes past the end read as zeros, also where the length is a whole number of pages.
+    // The file starts on a boundary of kAligned bytes: the system maps the pages around a fault
+    // in aligned blocks of memory, which then never reach past a window of the reader into one
+    // whose pages it does not give back.
     const size_t reserved = fileBytes + g_pageSize;
-    void* base = ::mmap(nullptr, reserved, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
+    void* area = ::mmap(nullptr, reserved + kAligned, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
         return false;
+    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(area) + kAligned - 1) & ~(kAligned - 1));
+    const auto before = static_cast<size_t>(base - static_cast<uint8_t*>(area));
+    if (before > 0)
+        ::munmap(area, before);
+    ::munmap(base + reserved, kAligned - before);
     if (::mmap(base, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         ::munmap(base, reserved);
         return false;
@@ -149,7 +160,7 @@ bool SourceMapping::Map(int fd, uint64_t length)
         return false;
     }
     ::madvise(base, fileBytes, MADV_SEQUENTIAL);
-    m_pData = static_cast<uint8_t*>(base);
+    m_pData = base;
     m_nLength = length;
     m_nReserved = reserved;
     return true;

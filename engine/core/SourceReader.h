@@ -69,7 +69,8 @@ public:
     uint64_t EndOfPart(uint64_t offset) const { return offset >= kDecodedBase ? DecodedEnd() : m_nLength; }
 
 private:
-    // The windows of a mapped source, and how many of them keep their pages at once.
+    // The windows of a mapped source (no larger than the alignment of its mapping), and how many
+    // of them keep their pages at once.
     static constexpr int kWindowBits = 20;
     static constexpr uint64_t kWindowSize = uint64_t{1} << kWindowBits;
     static constexpr size_t kResidentWindows = 2;
