@@ -9,7 +9,7 @@
 void PreferLargePages(const void* data, size_t bytes);
 
 // Reserves room for n entries of a table that is about to be filled, on large pages.
-template <typename T> void ReserveLarge(std::vector<T>& table, size_t n)
+template <typename T, typename Allocator> void ReserveLarge(std::vector<T, Allocator>& table, size_t n)
 {
     table.reserve(n);
     PreferLargePages(table.data(), table.capacity() * sizeof(T));

@@ -49,11 +49,13 @@ bool SourceFile::Open(const std::string& path)
     m_nOpenedSize = st.st_size;
     m_nOpenedMtimeSec = st.st_mtim.tv_sec;
     m_nOpenedMtimeNsec = st.st_mtim.tv_nsec;
+    m_mapping.Map(fd, static_cast<uint64_t>(st.st_size));
     return true;
 }
 
 void SourceFile::Close()
 {
+    m_mapping.Unmap();
     if (m_fd >= 0) {
         // Closing releases the lock; a failed close of a read-only file loses nothing.
         ::close(m_fd);
@@ -75,6 +77,12 @@ bool SourceFile::Unchanged(int& error) const
     struct stat now {};
     if (m_fd < 0 || ::fstat(m_fd, &now) != 0) {
         error = m_fd < 0 ? EBADF : errno;
+        return false;
+    }
+    // A page the mapping lost tells even when the file looks the same again (cut and grown back).
+    const SourceMapping::Fault fault = m_mapping.Faulted();
+    if (fault != SourceMapping::Fault::None) {
+        error = fault == SourceMapping::Fault::Unreadable ? EIO : 0;
         return false;
     }
     if (now.st_size != m_nOpenedSize || now.st_mtim.tv_sec != m_nOpenedMtimeSec

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/FileIdentity.h"
+#include "core/SourceMapping.h"
 
 // The source of a repair job: opened read-only and locked exclusively, so that no other
-// program that honours the lock can use it during the job.
+// program that honours the lock can use it during the job, and mapped into memory where the
+// file system allows it.
 class SourceFile {
 public:
     SourceFile() = default;
@@ -26,14 +28,17 @@ public:
     // The length the file has now.
     uint64_t Length() const;
     // True while the file is as Open found it: the same length and modification time, and still
-    // the file its path names (one deleted meanwhile keeps its bytes for us). When not, `error`
-    // receives the system's error number if a look at the file failed, else 0.
+    // the file its path names (one deleted meanwhile keeps its bytes for us), and no read of its
+    // mapping met a page it lost. When not, `error` receives the system's error number if a look
+    // at the file failed (EIO for a page of the mapping that could not be read), else 0.
     bool Unchanged(int& error) const;
     FileIdentity Identity() const;
     // Reads up to n bytes at offset; returns the bytes read (fewer at the end of the file,
     // none at or past it), or -1 when the read itself fails.
     int64_t ReadAt(uint64_t offset, uint8_t* out, size_t n) const;
     int Descriptor() const { return m_fd; }
+    // The file's bytes as Open found them, when it could map them (Data() is null otherwise).
+    const SourceMapping& Mapping() const { return m_mapping; }
 
 private:
     int m_fd = -1;
@@ -43,4 +48,5 @@ private:
     int64_t m_nOpenedSize = 0;
     int64_t m_nOpenedMtimeSec = 0;
     int64_t m_nOpenedMtimeNsec = 0;
+    SourceMapping m_mapping;
 };

@@ -9,9 +9,17 @@
 void SourceReader::Begin(uint64_t length)
 {
     m_nLength = length;
+    // The mapping holds the file as it was opened: one that has another length now is read
+    // through pread, which sees what it holds now.
+    const SourceMapping& mapping = m_file.Mapping();
+    m_pMapped = mapping.Data() != nullptr && mapping.Length() == length ? mapping.Data() : nullptr;
+    m_nWindowsUsed = 0;
     m_nChunkSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kChunk));
     m_nSlots = static_cast<size_t>(std::clamp<uint64_t>((length + kBlockSize - 1) >> kBlockBits, 1, kSlots));
-    m_blocks = std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * kBlockSize);
+    if (m_pMapped)
+        m_blocks.reset();
+    else
+        m_blocks = std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * kBlockSize);
     m_chunk.reset();
     ForgetBlocks();
     m_bChunk = false;
@@ -26,12 +34,26 @@ void SourceReader::Finish()
     m_chunk.reset();
     m_bChunk = false;
     m_nLength = 0;
+    m_pMapped = nullptr;
+    m_nWindowsUsed = 0;
     m_decoded.Release();
     m_pDecodedOwner = nullptr;
 }
 
 const uint8_t* SourceReader::Sequential(uint64_t offset, uint64_t& covered)
 {
+    if (m_pMapped) {
+        if (offset >= m_nLength) {
+            covered = offset + kBlockSize - kLookahead;
+            return kZeroBlock.data();
+        }
+        // A window read for the first time is mapped in one go, not a fault at a time.
+        if (EnterWindow(offset))
+            m_file.Mapping().Populate(m_nHotStart, m_nHotStart + kWindowSize);
+        // The position at the end is covered too: the zeros past it are mapped.
+        covered = std::min(m_nHotStart + kWindowSize, m_nLength + 1);
+        return m_pMapped + offset;
+    }
     if (!m_bChunk || offset < m_nChunkStart || offset >= m_nChunkStart + m_nChunkSize) {
         if (!m_chunk)
             m_chunk = std::make_unique_for_overwrite<uint8_t[]>(m_nChunkSize + kLookahead);
@@ -98,10 +120,47 @@ const uint8_t* SourceReader::Block(uint64_t blockIndex)
     return data;
 }
 
+bool SourceReader::EnterWindow(uint64_t offset)
+{
+    const uint64_t window = offset >> kWindowBits;
+    const uint64_t start = window << kWindowBits;
+    SetHot(start, m_pMapped + start, std::min(kWindowSize, m_nLength - start) + kLookahead);
+    const auto used = m_windowsUsed.begin() + static_cast<std::ptrdiff_t>(m_nWindowsUsed);
+    if (std::find(m_windowsUsed.begin(), used, window) != used)
+        return false;
+    if (m_nWindowsUsed == kResidentWindows) {
+        for (uint64_t given : m_windowsUsed)
+            m_file.Mapping().Release(given << kWindowBits, (given + 1) << kWindowBits);
+        m_nWindowsUsed = 0;
+    }
+    m_windowsUsed[m_nWindowsUsed++] = window;
+    return true;
+}
+
+void SourceReader::ReadMapped(uint64_t offset, uint8_t* out, size_t n)
+{
+    m_nDirectReadEnd = offset + n;
+    while (n > 0 && offset < m_nLength) {
+        EnterWindow(offset);
+        const uint64_t windowEnd = std::min(m_nHotStart + kWindowSize, m_nLength);
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(n, windowEnd - offset));
+        std::memcpy(out, m_pMapped + offset, piece);
+        out += piece;
+        offset += piece;
+        n -= piece;
+    }
+    if (n > 0)
+        ReadDecoded(offset, out, n);
+}
+
 uint8_t SourceReader::AtElsewhere(uint64_t offset)
 {
     if (offset >= m_nLength)
         return offset >= kDecodedBase && offset < DecodedEnd() ? *Decoded(offset) : 0;
+    if (m_pMapped) {
+        EnterWindow(offset);
+        return m_pMapped[offset];
+    }
     if (InChunk(offset, 1))
         return m_chunk[offset - m_nChunkStart];
     return Block(offset >> kBlockBits)[offset & (kBlockSize - 1)];
@@ -114,6 +173,10 @@ void SourceReader::Read(uint64_t offset, uint8_t* out, size_t n)
         return;
     if (offset - m_nHotStart < m_nHotSize && n <= m_nHotSize - (offset - m_nHotStart)) {
         std::memcpy(out, m_pHot + (offset - m_nHotStart), n);
+        return;
+    }
+    if (m_pMapped) {
+        ReadMapped(offset, out, n);
         return;
     }
     if (InChunk(offset, n)) {
@@ -179,6 +242,11 @@ const uint8_t* SourceReader::Span(uint64_t offset, uint64_t& n)
         n = offset < kDecodedBase ? std::min(kBlockSize, kDecodedBase - offset) : kBlockSize;
         return kZeroBlock.data();
     }
+    if (m_pMapped) {
+        EnterWindow(offset);
+        n = std::min(m_nHotStart + kWindowSize, m_nLength) - offset;
+        return m_pMapped + offset;
+    }
     if (InChunk(offset, 1)) {
         n = m_nChunkStart + m_nChunkSize + kLookahead - offset;
         return m_chunk.get() + (offset - m_nChunkStart);
@@ -194,6 +262,10 @@ void SourceReader::ReadDirect(uint64_t offset, uint8_t* out, size_t n)
         return;
     if (offset >= kDecodedBase) {
         ReadDecoded(offset, out, n);
+        return;
+    }
+    if (m_pMapped) {
+        ReadMapped(offset, out, n);
         return;
     }
     m_nDirectReadEnd = offset + n;

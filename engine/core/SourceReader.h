@@ -10,12 +10,15 @@
 #include "core/DecodedArea.h"
 #include "core/SourceFile.h"
 
-// Reads of the source at absolute offsets. The scan walks the file in large sequential
-// chunks; the many short reads of the other stages are served from the current chunk or from
-// a block cache of a few MB (blocks large enough that a pass over the file costs a system call
-// per block, not per read). Reads go through pread, never a mapping: a source cut short during
-// the job then reads as zeros instead of faulting. Every byte at or past the end of the source
-// reads as zero; a failing read ends the job (JobAbort).
+// Reads of the source at absolute offsets. A source its file could map is read in place, in
+// windows of a MB: the reader hands out the mapping's bytes and gives back the pages of the
+// windows it used once it has used two of them, so that it holds no more of a large file than
+// a small one. A source cut short during the job then reads as zeros (SourceMapping), and the
+// file reports the loss. A source that cannot be mapped is read through pread: the scan in large
+// sequential chunks, the many short reads of the other stages from the current chunk or from a
+// block cache of a few MB (blocks large enough that a pass over the file costs a system call per
+// block, not per read); a failing read ends the job (JobAbort). Every byte at or past the end of
+// the source reads as zero.
 //
 // Objects decoded from the source's object streams are read the same way: they are appended
 // to a decoded area in memory that starts at kDecodedBase, far past the end of any file, so
@@ -69,6 +72,11 @@ public:
     uint64_t EndOfPart(uint64_t offset) const { return offset >= kDecodedBase ? DecodedEnd() : m_nLength; }
 
 private:
+    // The windows of a mapped source (no larger than the alignment of its mapping), and how many
+    // of them keep their pages at once.
+    static constexpr int kWindowBits = 20;
+    static constexpr uint64_t kWindowSize = uint64_t{1} << kWindowBits;
+    static constexpr size_t kResidentWindows = 2;
     static constexpr size_t kChunk = size_t{1} << 20;
     // Small blocks: a read at a far place (a page, a stream's head) costs little to fetch.
     // A pass that moves block by block gets up to kReadAhead of them per system call.
@@ -89,6 +97,10 @@ private:
     const uint8_t* Block(uint64_t blockIndex);
     void ForgetBlocks();
     void ReadDecoded(uint64_t offset, uint8_t* out, size_t n) const;
+    // Makes the mapped window that holds offset (below the source's length) the hot one; true
+    // when its pages had been given back or never read.
+    bool EnterWindow(uint64_t offset);
+    void ReadMapped(uint64_t offset, uint8_t* out, size_t n);
     bool InChunk(uint64_t offset, size_t n) const
     {
         return m_bChunk && offset >= m_nChunkStart && offset - m_nChunkStart <= m_nChunkSize + kLookahead - n
@@ -98,6 +110,11 @@ private:
     const SourceFile& m_file;
     uint64_t m_nLength = 0;
     uint64_t m_nDirectReadEnd = 0;
+    // The source's bytes in place, or null: it is read through pread.
+    const uint8_t* m_pMapped = nullptr;
+    // The windows whose pages the mapping may hold.
+    std::array<uint64_t, kResidentWindows> m_windowsUsed{};
+    size_t m_nWindowsUsed = 0;
     std::unique_ptr<uint8_t[]> m_blocks;
     std::array<uint64_t, kSlots> m_tags{};
     // The blocks fetched from the file last: m_nFetchedFirst to m_nFetchedLast.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FlateByteRestore.h"
+#include "core/JobArena.h"
 #include "core/LineEndRestore.h"
 #include "core/OutputFile.h"
 #include "core/PdfDictionary.h"
@@ -303,7 +304,9 @@ private:
     std::atomic<bool> m_bStopPageOrder{false};
     uint64_t m_nSourceLength = 0;
 
-    // What the scan found, the index Step 2 builds from it, and what the job wrote so far.
+    // What the scan found, the index Step 2 builds from it (their tables in the job's arena),
+    // and what the job wrote so far.
+    JobArena m_arena;
     ScanFindings m_found;
     ObjectIndex m_index;
     OutputState m_out;

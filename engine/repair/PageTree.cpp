@@ -35,8 +35,8 @@ void PDF_Repair::WritePagesObject(const std::vector<int64_t>& order)
     m_fileDest.Write(FormatDecimal(count));
     m_fileDest.Write("\n>>\nendobj\n");
     // The index has served: the cross-reference table that comes next needs the memory.
-    std::vector<ObjectIndex::NumberedRecord>().swap(m_index.recordsByNumber);
-    std::vector<size_t>().swap(m_index.numberStarts);
+    decltype(m_index.recordsByNumber)().swap(m_index.recordsByNumber);
+    decltype(m_index.numberStarts)().swap(m_index.numberStarts);
 }
 
 // The records sorted by number, newest first within a number; a number's records then lie

@@ -278,8 +278,12 @@ void PDF_Repair::ClearJobState()
     m_result.outputPath.clear();
     m_result.message.clear();
     m_nSourceLength = 0;
+    // The last job's records go back with the arena; this job's come from it afresh.
     m_found = ScanFindings{};
     m_index = ObjectIndex{};
+    m_arena.Release();
+    m_found = ScanFindings{&m_arena};
+    m_index = ObjectIndex{&m_arena};
     m_out = OutputState{};
     m_restoreWork = RestoreWork{[this] { CheckPoint(); }};
     m_byteRestoreWork = ByteRestoreWork{[this] { CheckPoint(); }};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/JobArena.h"
 #include "core/StandardSecurity.h"
 
 // One object found by the scan: its number and its bytes, from the first byte of its header
@@ -52,6 +53,10 @@ struct RevisionEnd {
     bool bEncrypted;
 };
 
+// The lists the scan makes by the million, in the job's arena.
+using ObjectRecords = std::deque<ObjectRecord, JobAllocator<ObjectRecord>>;
+using KidRecords = std::deque<KidRecord, JobAllocator<KidRecord>>;
+
 struct StreamMark {
     uint64_t nKeyword;
     uint64_t nHeader;
@@ -70,9 +75,16 @@ struct StreamMark {
 // trailer in effect (the head of trailers) before the copy starts and its /Root once the copy
 // has ended.
 struct ScanFindings {
-    std::deque<ObjectRecord> objects;   // newest first
+    ScanFindings() = default;
+    // The records in arena's memory.
+    explicit ScanFindings(JobArena* arena)
+        : objects(JobAllocator<ObjectRecord>(arena)), kids(JobAllocator<KidRecord>(arena))
+    {
+    }
+
+    ObjectRecords objects;              // newest first
     std::vector<PageRecord> pages;      // in the order found
-    std::deque<KidRecord> kids;         // newest first
+    KidRecords kids;                    // newest first
     std::deque<TrailerRecord> trailers; // newest first; the head is in effect
     // Where the source holds "endstream", in file order; whole only when the scan reached the end.
     std::vector<uint64_t> endstreams;

@@ -66,7 +66,7 @@ std::optional<size_t> RecordBodyStart(const std::vector<uint8_t>& b)
 
 } // namespace
 
-StreamMender::StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
+StreamMender::StreamMender(SourceReader& source, const ObjectRecords& objects, uint64_t sourceLength,
                            const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork,
                            CheckPointFunction checkPoint, const StandardSecurity* security,
                            ByteRestoreWork* byteRestoreWork)

@@ -49,7 +49,7 @@ public:
     // encrypted source, lets AES data prove its original. checkPoint runs while Flate data is
     // checked. With byteRestoreWork, Flate data that fails is first searched for one damaged
     // byte, spending from it.
-    StreamMender(SourceReader& source, const std::deque<ObjectRecord>& objects, uint64_t sourceLength,
+    StreamMender(SourceReader& source, const ObjectRecords& objects, uint64_t sourceLength,
                  const std::vector<uint64_t>* endstreams, bool bDecodeFlate, RestoreWork* restoreWork = nullptr,
                  CheckPointFunction checkPoint = {}, const StandardSecurity* security = nullptr,
                  ByteRestoreWork* byteRestoreWork = nullptr);
@@ -94,7 +94,7 @@ private:
     static std::string HeadWithLength(const Head& head, uint64_t length);
 
     SourceReader& m_source;
-    const std::deque<ObjectRecord>& m_objects;
+    const ObjectRecords& m_objects;
     uint64_t m_nSourceLength;
     bool m_bDecodeFlate;
     const std::vector<uint64_t>* m_pEndstreams;

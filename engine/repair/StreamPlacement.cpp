@@ -44,7 +44,7 @@ void PDF_Repair::PlaceObjects(const std::vector<MarkedStream>& streams, const st
         return a.stream > b.stream;
     });
 
-    std::deque<ObjectRecord> objects;
+    ObjectRecords objects(m_found.objects.get_allocator());
     size_t k = 0;
     for (size_t index = 0; index <= m_found.objects.size(); ++index) {
         CheckPoint();
@@ -85,7 +85,7 @@ void PDF_Repair::PlaceKids(const std::vector<MarkedStream>& streams, const std::
     if (std::all_of(recovered.begin(), recovered.end(), [](const RecoveredObjects& r) { return r.kids.empty(); }))
         return;
     const size_t total = m_found.kids.size();
-    std::deque<KidRecord> kids;
+    KidRecords kids(m_found.kids.get_allocator());
     size_t next = 0;
     for (size_t i = streams.size(); i-- > 0;) {
         size_t at = total - streams[i].mark.nKids;

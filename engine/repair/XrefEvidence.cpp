@@ -168,7 +168,7 @@ void PDF_Repair::LocateDamagedHeaders()
 
     // The records are newest first: each located object goes where its header stood.
     std::sort(located.begin(), located.end(), [](const Located& a, const Located& b) { return a.nOffset > b.nOffset; });
-    std::deque<ObjectRecord> merged;
+    ObjectRecords merged(m_found.objects.get_allocator());
     size_t next = 0;
     for (const ObjectRecord& record : m_found.objects) {
         while (next < located.size() && located[next].nOffset >= record.nEnd)
@@ -252,7 +252,7 @@ void PDF_Repair::DropCopiesATableSupersedes()
     if (!anyHeaded)
         return;
     // Newest first: the copies met before the named one are the superseded ones.
-    std::deque<ObjectRecord> kept;
+    ObjectRecords kept(m_found.objects.get_allocator());
     for (const ObjectRecord& record : m_found.objects) {
         const auto it = repeated.find(record.nNumber);
         if (it == repeated.end() || !it->second.bHeaded || it->second.bReached)

@@ -11,7 +11,9 @@
 
 #include "EngineTestSupport.h"
 #include "core/FileIdentity.h"
+#include "core/SourceMapping.h"
 #include "tests/TmpfsMount.h"
+#include "testsupport/PdfWriter.h"
 
 namespace {
 
@@ -216,9 +218,39 @@ TEST_F(HostileFiles, SourceDeletedWhileTheJobRuns)
     EXPECT_TRUE(ReadFileBytes(lastJob.outputPath) == undisturbed.output);
 }
 
+// Sources read as a file system that cannot map files has them: through pread.
+class UnmappedSources {
+public:
+    UnmappedSources() { SourceMapping::RefuseAll(true); }
+    ~UnmappedSources() { SourceMapping::RefuseAll(false); }
+    UnmappedSources(const UnmappedSources&) = delete;
+    UnmappedSources& operator=(const UnmappedSources&) = delete;
+};
+
+// A source that cannot be mapped is repaired as one that can.
+TEST_F(HostileFiles, UnmappedSourceGivesTheSameOutput)
+{
+    PdfWriter pages;
+    pages.Object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pages.Object(2, "<</Type/Pages/Kids [3 0 R 5 0 R]/Count 2>>");
+    pages.Object(3, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]/Contents 4 0 R>>");
+    pages.Stream(4, "BT /F1 12 Tf 72 700 Td (one) Tj ET");
+    pages.Object(5, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]/Contents 6 0 R>>");
+    pages.Stream(6, std::string(3 << 20, 'q') + " Q");
+    pages.Put("trailer\n<</Size 7/Root 1 0 R>>\n");
+    for (const std::string& bytes : {kSource, ObjectsSource(5), pages.Bytes()}) {
+        const RepairRun mapped = Repair(bytes);
+        ASSERT_EQ(mapped.result, 1);
+        UnmappedSources unmapped;
+        const RepairRun read = Repair(bytes);
+        EXPECT_EQ(read.result, 1);
+        EXPECT_TRUE(read.output == mapped.output);
+    }
+}
+
 // A source cut short or written over while the job reads it: bytes past a cut end read as
 // zeros and bytes written over mix two files, so the job fails, whatever step it was in, and
-// leaves nothing in the output folder.
+// leaves nothing in the output folder; whether the source is mapped or not.
 TEST_F(HostileFiles, SourceChangedWhileTheJobRuns)
 {
     const std::string bytes = ObjectsSource(3);
@@ -243,7 +275,7 @@ TEST_F(HostileFiles, SourceChangedWhileTheJobRuns)
              ::rename((source + ".new").c_str(), source.c_str());
          }},
     };
-    for (const Case& c : cases) {
+    auto runCase = [&](const Case& c) {
         SCOPED_TRACE(c.name);
         const std::string source = MakeSource(bytes);
         // Long before the job: any write during it gives the file another modification time.
@@ -260,7 +292,54 @@ TEST_F(HostileFiles, SourceChangedWhileTheJobRuns)
                   std::vector<std::string>{" Source file is not read !! \nit changed during the repair"});
         EXPECT_EQ(engine.SystemReason(), "it changed during the repair");
         EXPECT_TRUE(OutputFolderEntries().empty());
-    }
+    };
+    for (const Case& c : cases)
+        runCase(c);
+    UnmappedSources unmapped;
+    for (const Case& c : cases)
+        runCase(c);
+}
+
+// Cut short during the scan and given its length and time back before the copy: the mapped
+// source lost pages that the scan read as zeros, and the job fails all the same.
+TEST_F(HostileFiles, SourceCutAndGrownBackDuringTheJob)
+{
+    const std::string bytes = ObjectsSource(3);
+    const std::string source = MakeSource(bytes);
+    const struct timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), earlier, 0), 0);
+    struct CutThenRestore : ProgressTarget {
+        void BeginStep(const std::string& label) override
+        {
+            if (label.find("Step 2") != std::string::npos && cut) {
+                restore();
+                cut = false;
+            }
+        }
+        void SetPercent(int) override
+        {
+            if (!done) {
+                ::truncate(path.c_str(), 1 << 20);
+                done = cut = true;
+            }
+        }
+        std::string path;
+        std::function<void()> restore;
+        bool done = false;
+        bool cut = false;
+    } changer;
+    changer.path = source;
+    changer.restore = [&] {
+        ASSERT_EQ(::truncate(source.c_str(), static_cast<off_t>(bytes.size())), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), earlier, 0), 0);
+    };
+    progress = &changer;
+    PDF_Repair engine;
+    EXPECT_EQ(RunJob(source, engine).outcome, Outcome::SourceUnreadable);
+    EXPECT_FALSE(changer.cut);
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not read !! "});
+    EXPECT_EQ(engine.SystemReason(), "it changed during the repair");
+    EXPECT_TRUE(OutputFolderEntries().empty());
 }
 
 } // namespace
