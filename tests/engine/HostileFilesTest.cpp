@@ -337,7 +337,7 @@ TEST_F(HostileFiles, SourceCutAndGrownBackDuringTheJob)
     PDF_Repair engine;
     EXPECT_EQ(RunJob(source, engine).outcome, Outcome::SourceUnreadable);
     EXPECT_FALSE(changer.cut);
-    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not read !! "});
+    EXPECT_EQ(host.messages, std::vector<std::string>{" Source file is not read !! \nit changed during the repair"});
     EXPECT_EQ(engine.SystemReason(), "it changed during the repair");
     EXPECT_TRUE(OutputFolderEntries().empty());
 }
