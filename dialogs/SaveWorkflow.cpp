@@ -40,14 +40,26 @@ bool HoldsASource(const QString& folder)
     return false;
 }
 
+// Whether `folder` lies in one of the kernel's own file systems (/proc, /sys, /dev): nothing can
+// be saved there, and listing them can block (a read of /proc/kmsg waits for the kernel).
+bool IsKernelFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const char* top : {"/proc", "/sys", "/dev"}) {
+        if (canonical == QLatin1String(top) || canonical.startsWith(QLatin1String(top) + u'/'))
+            return true;
+    }
+    return false;
+}
+
 // Where the folder picker opens: the last destination of this run or of an earlier one, else the
-// home folder; never a folder of the sources, where nothing can be saved.
+// home folder; never a folder of the sources, where nothing can be saved, nor one of the kernel's.
 QString PickerStartFolder()
 {
     const QString candidates[] = {QString::fromStdString(g_strDestFolder), LastFolderOf(LastFolder::Destination),
                                   QDir::homePath(), QDir::rootPath()};
     for (const QString& folder : candidates) {
-        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !HoldsASource(folder))
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !HoldsASource(folder) && !IsKernelFolder(folder))
             return QDir::cleanPath(folder);
     }
     return QDir::rootPath();

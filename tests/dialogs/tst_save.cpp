@@ -302,6 +302,7 @@ void tst_save::pickerStartsInLastDestinationOrHome()
         {"last destination gone", home + "/gone/", home + "/gone", home, home},
         {"last destination is the sources' folder", sources + "/", sources, home, home},
         {"home is the sources' folder too", sources + "/", sources, sources, "/"},
+        {"last destination is the kernel's", "/proc/", "/sys/kernel", home, home},
     };
     for (const auto& c : cases) {
         g_strDestFolder = c.destination.toStdString();
