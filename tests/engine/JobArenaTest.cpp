@@ -26,7 +26,8 @@ TEST(JobArena, ContainersKeepTheirValuesAcrossBlocksAndJobs)
             std::vector<uint64_t, JobAllocator<uint64_t>> table{JobAllocator<uint64_t>(&arena)};
             table.reserve(1 << 20);
             for (int64_t n = 0; n < 300000; ++n) {
-                records.push_front(Record{n, static_cast<uint64_t>(n) * 3, static_cast<uint64_t>(n) * 3 + job});
+                records.push_front(
+                    Record{n, static_cast<uint64_t>(n) * 3, static_cast<uint64_t>(n) * 3 + static_cast<uint64_t>(job)});
                 // Pieces of every size, that leave the next one unaligned unless it is aligned.
                 if (n % 1000 == 0)
                     odd.push_back('x');
