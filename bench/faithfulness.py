@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import zlib
 
 TIMEOUT = 60
@@ -37,6 +38,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INFO_KEYS = ("Title", "Subject", "Author", "Creator", "Producer", "CreationDate")
 ASPECTS = ("pages", "page sizes", "text", "outline", "forms", "tagged", "info", "links", "labels")
 OTHER_TOOLS = ("qpdf", "mutool clean")
+
+
+def bench_script(name):
+    """Another bench script as a module: their names have dashes, so they cannot be imported."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name + ".py")
+    module = types.ModuleType(name.replace("-", "_"))
+    module.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
+    return module
 
 
 def log(message):
@@ -724,6 +735,19 @@ def differing(reference, seen):
 # ---------------------------------------------------------------------------------------------
 # The tools
 
+def tool_command(repair, tool, source, folder):
+    """The command that rebuilds source into folder under its own name: dovrel-repair when repair
+    (its program) is given, else the peer named tool (qpdf, mutool clean, or Ghostscript)."""
+    target = os.path.join(folder, os.path.basename(source))
+    if repair is not None:
+        return [repair, "-q", "-o", folder, "--force", source]
+    if tool == "qpdf":
+        return ["qpdf", source, target]
+    if tool == "mutool clean":
+        return ["mutool", "clean", source, target]
+    return ["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", target, source]
+
+
 def rebuild(tool, repair, source, folder):
     """The rebuilt file's path and a note; the path is None when the tool made nothing. repair is
     the dovrel-repair program for its columns, None for the other tools."""
@@ -731,11 +755,7 @@ def rebuild(tool, repair, source, folder):
     if repair is not None:
         folder = os.path.join(folder, os.path.splitext(name)[0])  # each run its own folder
         os.makedirs(folder, exist_ok=True)
-        args = [repair, "-q", "-o", folder, "--force", source]
-    elif tool == "qpdf":
-        args = ["qpdf", source, os.path.join(folder, name)]
-    else:
-        args = ["mutool", "clean", source, os.path.join(folder, name)]
+    args = tool_command(repair, tool, source, folder)
     target = os.path.join(folder, name)
     start = time.monotonic()
     try:

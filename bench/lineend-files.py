@@ -86,17 +86,8 @@ def sources(folder, skipped):
 
 
 def rebuild(tool, program, source, folder):
-    name = os.path.basename(source)
-    target = os.path.join(folder, name)
-    if program is not None:
-        args = [program, "-q", "-o", folder, "--force", source]
-    elif tool == "qpdf":
-        args = ["qpdf", source, target]
-    elif tool == "mutool clean":
-        args = ["mutool", "clean", source, target]
-    else:
-        args = ["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", target, source]
-    made.run(args)
+    target = os.path.join(folder, os.path.basename(source))
+    made.run(made.tool_command(program, tool, source, folder))
     return target if made.produced(target) else None
 
 

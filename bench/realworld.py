@@ -32,7 +32,6 @@ import shutil
 import sys
 import tempfile
 import time
-import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import corpus  # noqa: E402
@@ -45,19 +44,9 @@ NO_PAGE = "No page could be recovered"
 READERS = ("qpdf", "mutool", "poppler")
 
 
-def bench_script(name):
-    """Another bench script as a module: their names have dashes, so they cannot be imported."""
-    path = os.path.join(HERE, name + ".py")
-    module = types.ModuleType(name.replace("-", "_"))
-    module.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), module.__dict__)
-    return module
-
-
 def kinds_of_damage():
     """Group -> [(kind, damage(data, rng) -> bytes or None)]."""
-    lineend = bench_script("lineend-files")
+    lineend = made.bench_script("lineend-files")
     return {
         "structure": list(made.DAMAGES),
         "line-ends": [("crlf" if way == "whole" else "crlf-" + way.split()[0], lambda d, rng, c=convert: c(d))

@@ -129,16 +129,8 @@ def uncompressed(source, folder):
 def rebuild(tool, repair, source, folder):
     os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, os.path.basename(source))
-    if tool in (OURS, BEFORE):
-        args = [repair, "-q", "-f", "-o", folder, source]
-    elif tool == "qpdf":
-        args = ["qpdf", source, target]
-    elif tool == "mutool clean":
-        args = ["mutool", "clean", source, target]
-    else:
-        args = ["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", target, source]
     start = time.monotonic()
-    made.run(args)
+    made.run(made.tool_command(repair if tool in (OURS, BEFORE) else None, tool, source, folder))
     return (target if made.produced(target) else None), time.monotonic() - start
 
 

@@ -24,27 +24,19 @@ import subprocess
 import sys
 import tempfile
 import time
-import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT = 120
 OURS = "dovrel-repair"
 
 
-def bench_script(name):
-    """Another bench script as a module: their names have dashes, so they cannot be imported."""
-    path = os.path.join(HERE, name + ".py")
-    module = types.ModuleType(name.replace("-", "_"))
-    module.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), module.__dict__)
-    return module
+sys.path.insert(0, HERE)
+import faithfulness as made  # noqa: E402  (loads the other bench scripts)
 
-
-cuts = bench_script("cut-files")
-flips = bench_script("byte-flips")
-streams = bench_script("stream-damage")
-lineends = bench_script("lineend-files")
+cuts = made.bench_script("cut-files")
+flips = made.bench_script("byte-flips")
+streams = made.bench_script("stream-damage")
+lineends = made.bench_script("lineend-files")
 
 
 def zeros_in_middle(data, rng):

@@ -24,15 +24,7 @@ void tst_keyboard_road_endtoend_xcb::wholeRoadByKeys()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    // The desktop's opener, as the program finds it on its PATH, notes what it was given.
-    const QString opener = program.Path("bin/xdg-open");
-    QDir().mkpath(program.Path("bin"));
-    MainTestEnvironment::WriteBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + program.Path("opened").toUtf8()
-                                                + "\"\n");
-    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", program.Path("bin").toUtf8() + ':' + path);
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const OpenerStub opener(program);
     MainTestEnvironment::WriteBytes(program.Path("src/first.pdf"), DamagedPdf(3));
     MainTestEnvironment::WriteBytes(program.Path("src/second.pdf"), DamagedPdf(2));
     QDir().mkpath(program.Path("out"));

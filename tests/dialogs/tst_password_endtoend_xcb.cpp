@@ -51,22 +51,27 @@ private slots:
     void cancelledQuestionLeavesTheFileAsBefore();
 
 private:
-    // src/locked.pdf: the sample's three pages in object streams, encrypted with kPassword as its
-    // user password.
-    static bool WriteLockedSource(DesktopProgram& program);
+    // Writes src/locked.pdf (the sample's three pages in object streams, encrypted with kPassword
+    // as its user password), starts the program with it listed and presses Repair: the main
+    // window, or "" when any of that failed.
+    static QString RepairLockedSource(DesktopProgram& program);
 };
 
-bool tst_password_endtoend_xcb::WriteLockedSource(DesktopProgram& program)
+QString tst_password_endtoend_xcb::RepairLockedSource(DesktopProgram& program)
 {
     QDir().mkpath(program.Path("src"));
     const QString sample = qEnvironmentVariable("DOVREL_SOURCE_DIR") + "/resources/samples/damaged-sample.pdf";
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {"--warning-exit-0", "--object-streams=generate", "--encrypt", kPassword,
                                         "owner", "256", "--", sample, program.Path("src/locked.pdf")});
-    const bool made = qpdf.waitForFinished(kPatienceMs) && qpdf.exitCode() == 0;
-    if (!made)
-        qWarning("%s", qpdf.readAllStandardError().constData());
-    return made;
+    if (!qpdf.waitForFinished(kPatienceMs) || qpdf.exitCode() != 0) {
+        qWarning("qpdf could not write the encrypted source: %s", qpdf.readAllStandardError().constData());
+        return {};
+    }
+    const QString mainWindow = program.Start({program.Path("src/locked.pdf")});
+    if (!mainWindow.isEmpty())
+        ClickControl(mainWindow, kRepairButton);
+    return mainWindow;
 }
 
 void tst_password_endtoend_xcb::passwordTypedOpensThePagesForPreviewAndSave()
@@ -74,11 +79,8 @@ void tst_password_endtoend_xcb::passwordTypedOpensThePagesForPreviewAndSave()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    QVERIFY2(WriteLockedSource(program), "qpdf could not write the encrypted source");
-    const QString mainWindow = program.Start({program.Path("src/locked.pdf")});
-    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-
-    ClickControl(mainWindow, kRepairButton);
+    const QString mainWindow = RepairLockedSource(program);
+    QVERIFY2(!mainWindow.isEmpty(), "the program did not start with the encrypted source");
     const QString first = WaitForFocus(kQuestionCaption);
     QVERIFY2(!first.isEmpty(), "no password was asked for");
     TypeLine(QStringLiteral("wrong"));
@@ -119,11 +121,8 @@ void tst_password_endtoend_xcb::cancelledQuestionLeavesTheFileAsBefore()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    QVERIFY2(WriteLockedSource(program), "qpdf could not write the encrypted source");
-    const QString mainWindow = program.Start({program.Path("src/locked.pdf")});
-    QVERIFY2(!mainWindow.isEmpty(), "the program did not show its main window alone");
-
-    ClickControl(mainWindow, kRepairButton);
+    const QString mainWindow = RepairLockedSource(program);
+    QVERIFY2(!mainWindow.isEmpty(), "the program did not start with the encrypted source");
     const QString question = WaitForFocus(kQuestionCaption);
     QVERIFY2(!question.isEmpty(), "no password was asked for");
     XDo({"key", "Escape"});

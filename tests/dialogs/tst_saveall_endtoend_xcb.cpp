@@ -207,15 +207,7 @@ void tst_saveall_endtoend_xcb::fiveFilesWithTwoFailuresEndInOneSummary()
     if (const QString missing = MissingDesktop(); !missing.isEmpty())
         DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
     DesktopProgram program;
-    // The desktop's opener, as the program finds it on its PATH, notes what it was given.
-    const QString opener = program.Path("bin/xdg-open");
-    QDir().mkpath(program.Path("bin"));
-    MainTestEnvironment::WriteBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + program.Path("opened").toUtf8()
-                                                + "\"\n");
-    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", program.Path("bin").toUtf8() + ':' + path);
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const OpenerStub opener(program);
     const QStringList names{"a.pdf", "notes.pdf", "b.pdf", "empty.pdf", "c.pdf"};
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
         MainTestEnvironment::WriteBytes(program.Path(QStringLiteral("src/") + name), DamagedPdf(2));

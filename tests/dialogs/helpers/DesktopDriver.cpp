@@ -310,3 +310,20 @@ QString DesktopProgram::ActivityLog() const
     QFile file(Path("log/Activity Log.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+OpenerStub::OpenerStub(const DesktopProgram& program) : m_savedPath(qgetenv("PATH"))
+{
+    const QString opener = program.Path("bin/xdg-open");
+    QDir().mkpath(program.Path("bin"));
+    QFile file(opener);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + program.Path("opened").toUtf8() + "\"\n");
+    file.close();
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", program.Path("bin").toUtf8() + ':' + m_savedPath);
+}
+
+OpenerStub::~OpenerStub()
+{
+    qputenv("PATH", m_savedPath);
+}

@@ -122,3 +122,16 @@ private:
     QString m_mainWindow;
     QProcess m_program;
 };
+
+// The desktop's opener (xdg-open), as the program finds it on its PATH while this lives: it
+// appends each argument it is given, a line each, to the scratch folder's "opened".
+class OpenerStub {
+public:
+    explicit OpenerStub(const DesktopProgram& program);
+    ~OpenerStub();
+    OpenerStub(const OpenerStub&) = delete;
+    OpenerStub& operator=(const OpenerStub&) = delete;
+
+private:
+    QByteArray m_savedPath;
+};
