@@ -7,6 +7,10 @@
 //
 // The document's name is the rest of the arguments joined by single spaces: the shell splits its
 // parameter text at every space and the name is passed unquoted.
+//
+// Keys: Ctrl+F opens a find field (Return or F3 finds the next match, Shift+F3 the one before,
+// from the end round to the start); Escape closes the find field, or else the window, as does
+// Ctrl+W.
 
 #include "dialogs/HelpViewer.h"
 
@@ -17,11 +21,14 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -51,6 +58,46 @@ void ShowLog(QTextBrowser& viewer, const QString& path, bool first)
     }
 }
 
+// The next match of the find field's text after the viewer's cursor (before it, backward),
+// going round the document's end once.
+void FindNext(QTextBrowser& viewer, const QString& text, bool backward)
+{
+    if (text.isEmpty())
+        return;
+    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (viewer.find(text, flags))
+        return;
+    QTextCursor round(viewer.document());
+    round.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    viewer.setTextCursor(round);
+    viewer.find(text, flags);
+}
+
+// The window's keys: find, and close.
+void AddKeys(QWidget& window, QTextBrowser& viewer, QLineEdit& find)
+{
+    auto key = [&window](const QKeySequence& sequence, auto action) {
+        QObject::connect(new QShortcut(sequence, &window), &QShortcut::activated, &window, action);
+    };
+    key(QKeySequence::Find, [&find] {
+        find.show();
+        find.setFocus();
+        find.selectAll();
+    });
+    QObject::connect(&find, &QLineEdit::returnPressed, &window, [&] { FindNext(viewer, find.text(), false); });
+    key(QKeySequence::FindNext, [&] { FindNext(viewer, find.text(), false); });
+    key(QKeySequence::FindPrevious, [&] { FindNext(viewer, find.text(), true); });
+    key(QKeySequence(Qt::Key_Escape), [&] {
+        if (!find.isVisible()) {
+            window.close();
+            return;
+        }
+        find.hide();
+        viewer.setFocus();
+    });
+    key(QKeySequence::Close, [&window] { window.close(); });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -62,7 +109,18 @@ int main(int argc, char* argv[])
         arguments.removeFirst();
     const QString fullName = arguments.join(' ');
 
-    QTextBrowser viewer;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QTextBrowser& viewer = *new QTextBrowser(&window);
+    QLineEdit& find = *new QLineEdit(&window);
+    find.setPlaceholderText(QStringLiteral("Find"));
+    find.setClearButtonEnabled(true);
+    find.hide();
+    layout->addWidget(&viewer);
+    layout->addWidget(&find);
+    AddKeys(window, viewer, find);
     QFileSystemWatcher watcher;
     if (log) {
         viewer.setLineWrapMode(QTextEdit::NoWrap);
@@ -81,21 +139,22 @@ int main(int argc, char* argv[])
         };
         QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &viewer, reload);
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &viewer, reload);
-        viewer.setWindowTitle(kLogWindowCaption);
+        window.setWindowTitle(kLogWindowCaption);
     } else {
         viewer.setOpenExternalLinks(true);
         if (QFileInfo(fullName).isFile())
             viewer.setSource(QUrl::fromLocalFile(fullName));
         else
             viewer.setPlainText(QStringLiteral("The help file cannot be opened:\n%1").arg(fullName));
-        viewer.setWindowTitle(kHelpWindowCaption);
+        window.setWindowTitle(kHelpWindowCaption);
     }
     // Whole on the screen: in its middle, smaller than the screen on a small one. The frame the
     // window manager adds is not known before the window shows; a tenth of the screen leaves it room.
-    const QRect screen = viewer.screen()->availableGeometry();
+    const QRect screen = window.screen()->availableGeometry();
     const QSize size = QSize(760, 640).boundedTo(screen.size() * 9 / 10);
-    viewer.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
-    viewer.show();
+    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
+    window.show();
+    viewer.setFocus();
     // Laid out only now: the end is where the view starts.
     if (log)
         viewer.ensureCursorVisible();

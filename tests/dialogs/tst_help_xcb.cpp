@@ -26,6 +26,7 @@ private slots:
     void openHelpWindowComesToTheFront();
     void ourViewerOpensOnceUnderItsCaption_data();
     void ourViewerOpensOnceUnderItsCaption();
+    void viewerFindsWithItsKeysAndClosesWithEscapeOrCtrlW();
 
 private:
     std::unique_ptr<MainTestEnvironment> m_env;
@@ -58,7 +59,7 @@ void tst_help_xcb::cleanup()
     for (qint64 pid : std::as_const(m_viewers))
         ::kill(pid_t(pid), SIGTERM);
     m_viewers.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(!TopLevelWindowExists(kHelpWindowCaption), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TopLevelWindowExists(kHelpWindowCaption), kPatienceMs);
 }
 
 void tst_help_xcb::openHelpWindowComesToTheFront()
@@ -110,13 +111,38 @@ void tst_help_xcb::ourViewerOpensOnceUnderItsCaption()
 
     ShowHelpFile();
     QCOMPARE(m_shellCalls, QStringList{appFolder + "/dovrel-help"});
-    QTRY_VERIFY_WITH_TIMEOUT(TopLevelWindowExists(kHelpWindowCaption), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TopLevelWindowExists(kHelpWindowCaption), kPatienceMs);
 
     // The second request finds the window: no second viewer.
     ShowHelpFile();
     QCOMPARE(m_shellCalls.size(), 1);
     QTest::qWait(500);
     QCOMPARE(FindTopLevelWindows(kHelpWindowCaption).size(), size_t(1));
+}
+
+// The viewer driven by its keys: Ctrl+F and a word select its first place in the document (Ctrl+C
+// then copies it), Escape closes the find field and then the window; Ctrl+W closes it too.
+void tst_help_xcb::viewerFindsWithItsKeysAndClosesWithEscapeOrCtrlW()
+{
+    if (const QString missing = MissingDesktop(); !missing.isEmpty())
+        DOVREL_QSKIP_OR_FAIL(qPrintable(missing));
+    const QString builtFolder = QDir(QCoreApplication::applicationDirPath() + "/../../appdir").canonicalPath();
+    const QStringList document = QString(builtFolder + "/help/Dovrel for Adobe PDF.html").split(' ');
+    for (const QString& close : {QStringLiteral("Escape"), QStringLiteral("ctrl+w")}) {
+        QProcess viewer;
+        viewer.start(builtFolder + "/dovrel-help", document);
+        const QString window = WaitForFocus("^" + kHelpWindowCaption + "$");
+        QVERIFY2(!window.isEmpty(), "the help window did not come");
+        if (close == "Escape") {
+            XDo({"key", "ctrl+f"});
+            TypeLine(QStringLiteral("password"));
+            XDo({"key", "Escape"});
+            QCOMPARE(CopyFromFocus().trimmed().toLower(), QString("password"));
+        }
+        XDo({"key", close});
+        QVERIFY2(viewer.waitForFinished(kPatienceMs), qPrintable(close + " did not close the window"));
+        QCOMPARE(viewer.exitCode(), 0);
+    }
 }
 
 QTEST_MAIN(tst_help_xcb)
