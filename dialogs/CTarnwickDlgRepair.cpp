@@ -20,8 +20,9 @@
 
 namespace {
 
-// The longest the main window waits to be drawn before the Preview goes.
-constexpr int kDrawnWaitMs = 1000;
+// The longest the main window waits to be drawn before the Preview goes: a window manager on a
+// busy machine can take seconds to put it on the screen, and one that never does costs this once.
+constexpr int kDrawnWaitMs = 10000;
 
 // Calls back when the window comes on the screen, just before it is drawn there.
 class ExposureWatch : public QObject {
